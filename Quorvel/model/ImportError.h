@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace quorvel {
+
+// A failure whose message is complete, user-facing text (one or more
+// sentences); views show it unchanged.
+class ImportError : public std::exception {
+public:
+    explicit ImportError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+} // namespace quorvel
