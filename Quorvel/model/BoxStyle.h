@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Fill.h"
+#include "Stroke.h"
+
+namespace quorvel {
+
+// The box drawn behind text.
+struct BoxStyle {
+    Fill fill = Fill::none();
+    double cornerRadius = 0;
+    Stroke stroke;
+
+    bool operator==(const BoxStyle &) const = default;
+    void hashInto(Hasher &h) const { h.addAll(fill, cornerRadius, stroke); }
+};
+
+} // namespace quorvel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "DocumentEnums.h"
+#include "Hashing.h"
+
+namespace quorvel {
+
+struct ImageContent {
+    std::optional<QString> assetID;
+    ImageFit fit = ImageFit::fit;
+    double cornerRadius = 0;
+
+    bool operator==(const ImageContent &) const = default;
+    void hashInto(Hasher &h) const { h.addAll(assetID, fit, cornerRadius); }
+};
+
+} // namespace quorvel

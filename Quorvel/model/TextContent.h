@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BoxStyle.h"
+#include "TextStyle.h"
+
+namespace quorvel {
+
+struct TextContent {
+    QString text = QStringLiteral("Your Name");
+    TextStyle style;
+    BoxStyle background;
+    double padding = 0;
+
+    bool operator==(const TextContent &) const = default;
+    void hashInto(Hasher &h) const { h.addAll(text, style, background, padding); }
+};
+
+} // namespace quorvel
