@@ -269,8 +269,8 @@ void TestWebMParser::alphaBytesAreVP9Frames()
         QVERIFY(frame.alpha->end <= data.size());
         QVERIFY(frame.alpha->start >= frame.colour.end || frame.alpha->end <= frame.colour.start);
         // Both begin with a VP9 frame marker (binary 10).
-        QCOMPARE(std::uint8_t(data[frame.colour.start]) & 0xC0, 0x80);
-        QCOMPARE(std::uint8_t(data[frame.alpha->start]) & 0xC0, 0x80);
+        QCOMPARE(std::uint8_t(data.at(qsizetype(frame.colour.start))) & 0xC0, 0x80);
+        QCOMPARE(std::uint8_t(data.at(qsizetype(frame.alpha->start))) & 0xC0, 0x80);
     }
 }
 
