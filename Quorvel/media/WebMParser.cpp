@@ -157,6 +157,19 @@ std::optional<WebMParser::BlockHeader> WebMParser::readBlockHeader(std::int64_t 
     return header;
 }
 
+template<typename Visit>
+void WebMParser::forEachChild(std::int64_t start, std::int64_t end, Visit visit) const
+{
+    std::int64_t offset = start;
+    while (offset < end && offset < dataEnd()) {
+        const auto child = readHeader(offset, end);
+        if (!child)
+            return;
+        visit(*child);
+        offset = child->bodyEnd;
+    }
+}
+
 bool WebMParser::parseTopLevel()
 {
     std::int64_t offset = 0;
@@ -201,48 +214,34 @@ void WebMParser::parseSegment(std::int64_t start, std::int64_t end)
 
 void WebMParser::parseInfo(std::int64_t start, std::int64_t end)
 {
-    std::int64_t offset = start;
-    while (offset < end && offset < dataEnd()) {
-        const auto child = readHeader(offset, end);
-        if (!child)
-            return;
-        if (child->id == timecodeScaleID)
-            m_timecodeScale = std::max<std::uint64_t>(readUInt(*child), 1);
-        offset = child->bodyEnd;
-    }
+    forEachChild(start, end, [&](const Header &child) {
+        if (child.id == timecodeScaleID)
+            m_timecodeScale = std::max<std::uint64_t>(readUInt(child), 1);
+    });
 }
 
 void WebMParser::parseTracks(std::int64_t start, std::int64_t end)
 {
-    std::int64_t offset = start;
-    while (offset < end && offset < dataEnd()) {
-        const auto child = readHeader(offset, end);
-        if (!child)
-            return;
-        if (child->id == trackEntryID)
-            parseTrackEntry(child->bodyStart, child->bodyEnd);
-        offset = child->bodyEnd;
-    }
+    forEachChild(start, end, [&](const Header &child) {
+        if (child.id == trackEntryID)
+            parseTrackEntry(child.bodyStart, child.bodyEnd);
+    });
 }
 
 void WebMParser::parseTrackEntry(std::int64_t start, std::int64_t end)
 {
     Track track;
-    std::int64_t offset = start;
-    while (offset < end && offset < dataEnd()) {
-        const auto child = readHeader(offset, end);
-        if (!child)
-            break;
-        switch (child->id) {
+    forEachChild(start, end, [&](const Header &child) {
+        switch (child.id) {
         case trackNumberID:
-            track.number = readUInt(*child);
+            track.number = readUInt(child);
             break;
         case trackTypeID:
-            track.type = readUInt(*child);
+            track.type = readUInt(child);
             break;
         case codecIDID: {
-            const std::int64_t length = std::min(child->bodyEnd - child->bodyStart, MediaLimits::maxCodecIDBytes);
-            QString codec = QString::fromUtf8(reinterpret_cast<const char *>(m_bytes.data() + child->bodyStart), length);
+            const std::int64_t length = std::min(child.bodyEnd - child.bodyStart, MediaLimits::maxCodecIDBytes);
+            QString codec = QString::fromUtf8(reinterpret_cast<const char *>(m_bytes.data() + child.bodyStart), length);
             qsizetype first = 0;
             qsizetype last = codec.size();
             while (first < last && codec.at(first) == QChar(0))
@@ -252,25 +251,18 @@ void WebMParser::parseTrackEntry(std::int64_t start, std::int64_t end)
             track.codec = codec.mid(first, last - first);
             break;
         }
-        case videoID: {
-            std::int64_t inner = child->bodyStart;
-            while (inner < child->bodyEnd && inner < dataEnd()) {
-                const auto field = readHeader(inner, child->bodyEnd);
-                if (!field)
-                    break;
-                if (field->id == pixelWidthID)
-                    track.width = clampToInt64(readUInt(*field));
-                else if (field->id == pixelHeightID)
-                    track.height = clampToInt64(readUInt(*field));
-                inner = field->bodyEnd;
-            }
+        case videoID:
+            forEachChild(child.bodyStart, child.bodyEnd, [&](const Header &field) {
+                if (field.id == pixelWidthID)
+                    track.width = clampToInt64(readUInt(field));
+                else if (field.id == pixelHeightID)
+                    track.height = clampToInt64(readUInt(field));
+            });
             break;
-        }
         default:
             break;
         }
-        offset = child->bodyEnd;
-    }
+    });
 
     // Only the chosen track is kept: later entries cannot replace it, so a
     // file of thousands of entries costs nothing.
@@ -322,43 +314,28 @@ void WebMParser::parseBlockGroup(std::int64_t start, std::int64_t end, std::opti
     std::optional<Range> alpha;
     bool isKey = true;
 
-    std::int64_t offset = start;
-    while (offset < end && offset < dataEnd()) {
-        const auto child = readHeader(offset, end);
-        if (!child)
-            break;
-        if (child->id == blockID) {
-            block = Range{child->bodyStart, child->bodyEnd};
-        } else if (child->id == referenceBlockID) {
+    forEachChild(start, end, [&](const Header &child) {
+        if (child.id == blockID) {
+            block = Range{child.bodyStart, child.bodyEnd};
+        } else if (child.id == referenceBlockID) {
             isKey = false;
-        } else if (child->id == blockAdditionsID) {
-            std::int64_t moreOffset = child->bodyStart;
-            while (moreOffset < child->bodyEnd && moreOffset < dataEnd()) {
-                const auto more = readHeader(moreOffset, child->bodyEnd);
-                if (!more)
-                    break;
-                if (more->id == blockMoreID && more->bodyEnd > more->bodyStart) {
-                    std::uint64_t addID = 1;
-                    std::optional<Range> additional;
-                    std::int64_t fieldOffset = more->bodyStart;
-                    while (fieldOffset < more->bodyEnd && fieldOffset < dataEnd()) {
-                        const auto field = readHeader(fieldOffset, more->bodyEnd);
-                        if (!field)
-                            break;
-                        if (field->id == blockAddIDID)
-                            addID = readUInt(*field);
-                        else if (field->id == blockAdditionalID)
-                            additional = Range{field->bodyStart, field->bodyEnd};
-                        fieldOffset = field->bodyEnd;
-                    }
-                    if (addID == 1 && additional)
-                        alpha = additional;
-                }
-                moreOffset = more->bodyEnd;
-            }
+        } else if (child.id == blockAdditionsID) {
+            forEachChild(child.bodyStart, child.bodyEnd, [&](const Header &more) {
+                if (more.id != blockMoreID || more.bodyEnd <= more.bodyStart)
+                    return;
+                std::uint64_t addID = 1;
+                std::optional<Range> additional;
+                forEachChild(more.bodyStart, more.bodyEnd, [&](const Header &field) {
+                    if (field.id == blockAddIDID)
+                        addID = readUInt(field);
+                    else if (field.id == blockAdditionalID)
+                        additional = Range{field.bodyStart, field.bodyEnd};
+                });
+                if (addID == 1 && additional)
+                    alpha = additional;
+            });
         }
-        offset = child->bodyEnd;
-    }
+    });
 
     if (!block)
         return;

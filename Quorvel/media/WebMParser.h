@@ -85,6 +85,11 @@ private:
     std::uint64_t readUInt(const Header &element) const;
     std::optional<BlockHeader> readBlockHeader(std::int64_t bodyStart, std::int64_t bodyEnd) const;
 
+    // Calls visit(header) for each child of [start, end) until a malformed
+    // header ends the walk.
+    template<typename Visit>
+    void forEachChild(std::int64_t start, std::int64_t end, Visit visit) const;
+
     bool parseTopLevel();
     void parseSegment(std::int64_t start, std::int64_t end);
     void parseInfo(std::int64_t start, std::int64_t end);

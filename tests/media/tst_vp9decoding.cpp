@@ -1,4 +1,5 @@
 #include "Quorvel/media/AlphaMerge.h"
+#include "Quorvel/media/MediaFile.h"
 #include "Quorvel/media/VP9BitReader.h"
 #include "Quorvel/media/VP9Decoder.h"
 #include "Quorvel/media/VP9FrameHeader.h"
@@ -6,32 +7,18 @@
 #include "Quorvel/media/WebMParser.h"
 #include "Quorvel/model/ImportError.h"
 #include "tests/media/EbmlWriter.h"
+#include "tests/media/MediaTestSupport.h"
 
-#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorvel;
 namespace ebml = quorvel::test::ebml;
+using quorvel::test::bytesOf;
+using quorvel::test::fixture;
+using quorvel::test::fixturePath;
 
 namespace {
-
-std::span<const std::uint8_t> bytesOf(const QByteArray &data)
-{
-    return {reinterpret_cast<const std::uint8_t *>(data.constData()), size_t(data.size())};
-}
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QString fixturePath(const QString &name)
-{
-    return QStringLiteral(QUORVEL_TEST_DATA "/") + name;
-}
 
 // Bytes of one pixel in memory order: "b g r a".
 QString pixel(const QImage &image, int x, int y)
@@ -160,6 +147,7 @@ private slots:
     void alphaPixels();
     void opaqueFramesAndTimes();
     void undecodableFramesAreDropped();
+    void fileReading();
 };
 
 void TestVP9Decoding::bitReader()
@@ -474,6 +462,24 @@ void TestVP9Decoding::undecodableFramesAreDropped()
             QVERIFY(near(*frame.image, 56, 8, {201, 100, 49, 255}, 4));
     }
     QCOMPARE(seen.join(' '), QStringLiteral("dropped opaque alpha dropped"));
+}
+
+void TestVP9Decoding::fileReading()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("clip.webm");
+    const QByteArray content = fixture("alpha.webm");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QCOMPARE(readMediaFile(path, content.size()), content);
+    QCOMPARE(messageOf([&] { readMediaFile(path, content.size() - 1); }), QStringLiteral("“clip.webm” is too large to import."));
+    QCOMPARE(messageOf([&] { WebMFrameReader(folder.filePath("missing.webm")); }),
+             QStringLiteral("Couldn't read “missing.webm” (No such file or directory)."));
+    QCOMPARE(messageOf([&] { readMediaFile(folder.path(), 100); }).left(20), QStringLiteral("Couldn't read “%1”").arg(QFileInfo(folder.path()).fileName()).left(20));
 }
 
 QTEST_GUILESS_MAIN(TestVP9Decoding)

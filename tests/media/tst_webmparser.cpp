@@ -1,27 +1,16 @@
 #include "Quorvel/media/WebMParser.h"
 #include "Quorvel/model/ImportError.h"
 #include "tests/media/EbmlWriter.h"
+#include "tests/media/MediaTestSupport.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace quorvel;
 namespace ebml = quorvel::test::ebml;
+using quorvel::test::bytesOf;
+using quorvel::test::fixture;
 
 namespace {
-
-std::span<const std::uint8_t> bytesOf(const QByteArray &data)
-{
-    return {reinterpret_cast<const std::uint8_t *>(data.constData()), size_t(data.size())};
-}
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
 
 // "codec WxH | time K|- cN [aN] | ..." or the error message.
 QString summary(const QByteArray &data, const QString &name = QStringLiteral("clip.webm"))
