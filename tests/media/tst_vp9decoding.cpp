@@ -146,6 +146,8 @@ private slots:
     void readerMessages();
     void alphaPixels();
     void opaqueFramesAndTimes();
+    void otherLayouts_data();
+    void otherLayouts();
     void undecodableFramesAreDropped();
     void fileReading();
 };
@@ -435,6 +437,31 @@ void TestVP9Decoding::opaqueFramesAndTimes()
         if (name == QLatin1String("start2s.webm"))
             QCOMPARE(first, 2'000'000'000);
     }
+}
+
+void TestVP9Decoding::otherLayouts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("4:4:4") << "profile1.webm" << "p1 8-bit cs0 limited 0/0";
+    QTest::newRow("10 bits") << "profile2.webm" << "p2 10-bit cs0 limited 1/1";
+}
+
+// The flat colour of alpha.webm comes out the same from other sample layouts.
+void TestVP9Decoding::otherLayouts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, header);
+    WebMFrameReader reader(fixturePath(name));
+    QCOMPARE(headerSummary(reader.colourHeader()), header);
+    int frames = 0;
+    while (!reader.atEnd()) {
+        const auto frame = reader.decodeNext();
+        QVERIFY(frame.image);
+        QVERIFY(near(*frame.image, 20, 20, {201, 100, 49, 255}, 5));
+        ++frames;
+    }
+    QCOMPARE(frames, 2);
 }
 
 void TestVP9Decoding::undecodableFramesAreDropped()

@@ -33,3 +33,10 @@ ffmpeg "${common[@]}" -f lavfi -i testsrc2=s=64x64:r=10:d=0.3 \
 # Matroska rather than WebM.
 ffmpeg "${common[@]}" -f lavfi -i testsrc2=s=64x64:r=10:d=0.3 \
   "${vp9[@]}" -pix_fmt yuv420p "${out[@]}" clip.mkv
+
+# The same flat colour as alpha.webm in 4:4:4 (profile 1) and in 10 bits
+# (profile 2), 2 frames each.
+for variant in "yuv444p:profile1" "yuv420p10le:profile2"; do
+  ffmpeg "${common[@]}" -f lavfi -i color=c=0x3366CC:s=64x64:r=10:d=0.2 \
+    "${vp9[@]}" -pix_fmt "${variant%%:*}" "${out[@]}" "${variant##*:}.webm"
+done
