@@ -1,0 +1,239 @@
+#include "Quorvel/media/VP9Decoder.h"
+
+#include "Quorvel/media/MediaLimits.h"
+#include "Quorvel/media/VP9FrameSize.h"
+#include "Quorvel/model/ImportError.h"
+
+#include <libyuv.h>
+#include <vpx/vp8dx.h>
+#include <vpx/vpx_decoder.h>
+#include <vpx/vpx_frame_buffer.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+// Frame-buffer bytes libvpx needs for a picture of this size at worst
+// (4:4:4, 16 bits per sample) with its borders and alignment.
+std::size_t frameBufferBytes(std::int64_t width, std::int64_t height)
+{
+    constexpr std::int64_t border = 160;
+    const std::int64_t alignedWidth = (width + 7) & ~std::int64_t(7);
+    const std::int64_t alignedHeight = (height + 7) & ~std::int64_t(7);
+    const std::int64_t stride = (alignedWidth + 2 * border + 31) & ~std::int64_t(31);
+    const std::int64_t plane = (alignedHeight + 2 * border) * stride;
+    return std::size_t(plane * 3 * 2 + 4096);
+}
+
+struct FrameBuffer {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    bool inUse = false;
+};
+
+const libyuv::YuvConstants *matrixFor(const vpx_image_t &image)
+{
+    const bool full = image.range == VPX_CR_FULL_RANGE;
+    switch (image.cs) {
+    case VPX_CS_BT_709:
+        return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    case VPX_CS_BT_2020:
+        return full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+    default:
+        return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+    }
+}
+
+// One plane as 8-bit samples, converted from high bit depth when needed.
+struct Plane8 {
+    const std::uint8_t *data = nullptr;
+    int stride = 0;
+    std::vector<std::uint8_t> storage;
+};
+
+Plane8 plane8(const vpx_image_t &image, int index, int width, int height)
+{
+    Plane8 plane;
+    if (!(image.fmt & VPX_IMG_FMT_HIGHBITDEPTH)) {
+        plane.data = image.planes[index];
+        plane.stride = image.stride[index];
+        return plane;
+    }
+    plane.storage.resize(std::size_t(width) * std::size_t(height));
+    const int bitDepth = std::clamp(int(image.bit_depth), 8, 16);
+    libyuv::Convert16To8Plane(reinterpret_cast<const std::uint16_t *>(image.planes[index]), image.stride[index] / 2,
+                              plane.storage.data(), width, 1 << (24 - bitDepth), width, height);
+    plane.data = plane.storage.data();
+    plane.stride = width;
+    return plane;
+}
+
+} // namespace
+
+struct VP9Decoder::Private {
+    vpx_codec_ctx_t codec{};
+    bool codecReady = false;
+    PixelFormat format = PixelFormat::bgra;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::size_t bufferLimit = 0;
+    std::vector<std::unique_ptr<FrameBuffer>> buffers;
+
+    static int getBuffer(void *priv, std::size_t minSize, vpx_codec_frame_buffer_t *fb)
+    {
+        auto *self = static_cast<Private *>(priv);
+        if (minSize > self->bufferLimit)
+            return -1;
+        FrameBuffer *chosen = nullptr;
+        for (auto &buffer : self->buffers) {
+            if (!buffer->inUse && buffer->size >= minSize) {
+                chosen = buffer.get();
+                break;
+            }
+        }
+        if (!chosen) {
+            auto buffer = std::make_unique<FrameBuffer>();
+            // Zeroed: libvpx may read border pixels it never wrote.
+            buffer->data.reset(new (std::nothrow) std::uint8_t[minSize]());
+            if (!buffer->data)
+                return -1;
+            buffer->size = minSize;
+            chosen = buffer.get();
+            self->buffers.push_back(std::move(buffer));
+        }
+        chosen->inUse = true;
+        fb->data = chosen->data.get();
+        fb->size = chosen->size;
+        fb->priv = chosen;
+        return 0;
+    }
+
+    static int releaseBuffer(void *, vpx_codec_frame_buffer_t *fb)
+    {
+        if (fb->priv)
+            static_cast<FrameBuffer *>(fb->priv)->inUse = false;
+        return 0;
+    }
+};
+
+VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat format, const QString &fileName)
+    : d(std::make_unique<Private>())
+{
+    if (width < 1 || height < 1 || width > MediaLimits::maxVideoSide || height > MediaLimits::maxVideoSide)
+        throw ImportError(QStringLiteral("Couldn't read the video settings in “%1”.").arg(fileName));
+    d->format = format;
+    d->width = width;
+    d->height = height;
+    d->bufferLimit = frameBufferBytes(width, height);
+
+    vpx_codec_dec_cfg_t config{};
+    config.threads = unsigned(std::clamp(QThread::idealThreadCount(), 1, 8));
+    vpx_codec_err_t status = vpx_codec_dec_init(&d->codec, vpx_codec_vp9_dx(), &config, 0);
+    if (status == VPX_CODEC_OK) {
+        d->codecReady = true;
+        status = vpx_codec_set_frame_buffer_functions(&d->codec, &Private::getBuffer, &Private::releaseBuffer, d.get());
+    }
+    if (status != VPX_CODEC_OK) {
+        throw ImportError(QStringLiteral("This Mac can't decode the VP9 video in “%1” (error %2). Export it as a MOV "
+                                         "(ProRes 4444 or HEVC with transparency) and import that instead.")
+                              .arg(fileName)
+                              .arg(int(status)));
+    }
+}
+
+VP9Decoder::~VP9Decoder()
+{
+    if (d->codecReady)
+        vpx_codec_destroy(&d->codec);
+}
+
+std::size_t VP9Decoder::frameBufferLimit() const
+{
+    return d->bufferLimit;
+}
+
+std::optional<QImage> VP9Decoder::decode(std::span<const std::uint8_t> frame)
+{
+    if (frame.empty() || frame.size() > UINT_MAX)
+        throw ImportError(QStringLiteral("Couldn't read a video frame."));
+
+    const auto failed = [](int status) {
+        return ImportError(QStringLiteral("A video frame couldn't be decoded (error %1).").arg(status));
+    };
+
+    // libvpx sizes its tables from the header before any frame buffer is
+    // asked for, so a header that claims a huge picture is stopped here.
+    const VP9FrameSize stated = largestVP9FrameSize(frame);
+    if (stated.width > d->width || stated.height > d->height)
+        throw failed(VPX_CODEC_MEM_ERROR);
+
+    const vpx_codec_err_t status = vpx_codec_decode(&d->codec, frame.data(), unsigned(frame.size()), nullptr, 0);
+    if (status != VPX_CODEC_OK)
+        throw failed(status);
+
+    vpx_codec_iter_t iterator = nullptr;
+    const vpx_image_t *image = nullptr;
+    while (const vpx_image_t *next = vpx_codec_get_frame(&d->codec, &iterator))
+        image = next;
+    if (!image)
+        return std::nullopt;
+
+    const int width = int(image->d_w);
+    const int height = int(image->d_h);
+    if (width < 1 || height < 1 || width > d->width || height > d->height)
+        throw failed(VPX_CODEC_MEM_ERROR);
+
+    if (d->format == PixelFormat::alphaPlane) {
+        QImage alpha(width, height, QImage::Format_Grayscale8);
+        if (alpha.isNull())
+            throw ImportError(QStringLiteral("Out of memory while decoding video."));
+        const Plane8 luma = plane8(*image, VPX_PLANE_Y, width, height);
+        libyuv::CopyPlane(luma.data, luma.stride, alpha.bits(), int(alpha.bytesPerLine()), width, height);
+        return alpha;
+    }
+
+    QImage colour(width, height, QImage::Format_ARGB32);
+    if (colour.isNull())
+        throw ImportError(QStringLiteral("Out of memory while decoding video."));
+    const int shiftX = int(image->x_chroma_shift);
+    const int shiftY = int(image->y_chroma_shift);
+    const int chromaWidth = (width + shiftX) >> shiftX;
+    const int chromaHeight = (height + shiftY) >> shiftY;
+    const Plane8 y = plane8(*image, VPX_PLANE_Y, width, height);
+    const Plane8 u = plane8(*image, VPX_PLANE_U, chromaWidth, chromaHeight);
+    const Plane8 v = plane8(*image, VPX_PLANE_V, chromaWidth, chromaHeight);
+    std::uint8_t *out = colour.bits();
+    const int outStride = int(colour.bytesPerLine());
+    const libyuv::YuvConstants *matrix = matrixFor(*image);
+
+    int result = -1;
+    if (shiftX == 1 && shiftY == 1) {
+        result = libyuv::I420ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+    } else if (shiftX == 1 && shiftY == 0) {
+        result = libyuv::I422ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+    } else if (shiftX == 0 && shiftY == 0 && image->cs == VPX_CS_SRGB) {
+        // RGB streams carry G, B, R in the Y, U, V planes.
+        libyuv::MergeARGBPlane(v.data, v.stride, y.data, y.stride, u.data, u.stride, nullptr, 0, out, outStride, width, height);
+        result = 0;
+    } else if (shiftX == 0 && shiftY == 0) {
+        result = libyuv::I444ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+    } else if (shiftX == 0 && shiftY == 1) {
+        // 4:4:0: stretch the chroma rows to full height, then as 4:4:4.
+        std::vector<std::uint8_t> fullU(std::size_t(width) * std::size_t(height));
+        std::vector<std::uint8_t> fullV(fullU.size());
+        libyuv::ScalePlane(u.data, u.stride, chromaWidth, chromaHeight, fullU.data(), width, width, height, libyuv::kFilterBilinear);
+        libyuv::ScalePlane(v.data, v.stride, chromaWidth, chromaHeight, fullV.data(), width, width, height, libyuv::kFilterBilinear);
+        result = libyuv::I444ToARGBMatrix(y.data, y.stride, fullU.data(), width, fullV.data(), width, out, outStride, matrix, width, height);
+    }
+    if (result != 0)
+        throw failed(VPX_CODEC_UNSUP_FEATURE);
+    return colour;
+}
+
+} // namespace quorvel

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Makes the small WebM and Matroska samples the media tests read.
+# The results are committed, so the tests need no ffmpeg; run this again
+# only to change a sample.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+common=(-hide_banner -loglevel error -y)
+out=(-map_metadata -1 -fflags +bitexact)
+vp9=(-c:v libvpx-vp9 -threads 1 -deadline good -cpu-used 4 -b:v 100k -flags:v +bitexact)
+
+# Opaque VP9 in SimpleBlocks: 6 frames at 10 fps, key frames at 0 and 3.
+ffmpeg "${common[@]}" -f lavfi -i testsrc2=s=64x64:r=10:d=0.6 \
+  "${vp9[@]}" -g 3 -pix_fmt yuv420p "${out[@]}" opaque.webm
+
+# VP9 with alpha (BlockGroups with BlockAdditions): one flat colour #3366CC,
+# opaque in the left half and alpha 64 in the right half; 4 frames.
+ffmpeg "${common[@]}" -f lavfi \
+  -i "color=c=0x3366CC:s=64x64:r=10:d=0.4,format=yuva420p,geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='if(lt(X,32),255,64)'" \
+  "${vp9[@]}" -crf 4 -b:v 0 -pix_fmt yuva420p -auto-alt-ref 0 "${out[@]}" alpha.webm
+
+# The older codec, refused by the converter.
+ffmpeg "${common[@]}" -f lavfi -i testsrc2=s=64x64:r=10:d=0.3 \
+  -c:v libvpx -threads 1 -b:v 100k -flags:v +bitexact "${out[@]}" vp8.webm
+
+# No video track at all.
+ffmpeg "${common[@]}" -f lavfi -i sine=f=440:d=0.1 -c:a libopus -flags:a +bitexact "${out[@]}" audio.webm
+
+# First frame at 2 s.
+ffmpeg "${common[@]}" -f lavfi -i testsrc2=s=64x64:r=10:d=0.3 \
+  "${vp9[@]}" -pix_fmt yuv420p -output_ts_offset 2 "${out[@]}" start2s.webm
+
+# Matroska rather than WebM.
+ffmpeg "${common[@]}" -f lavfi -i testsrc2=s=64x64:r=10:d=0.3 \
+  "${vp9[@]}" -pix_fmt yuv420p "${out[@]}" clip.mkv
+
+# The same flat colour as alpha.webm in 4:4:4 (profile 1) and in 10 bits
+# (profile 2), 2 frames each.
+for variant in "yuv444p:profile1" "yuv420p10le:profile2"; do
+  ffmpeg "${common[@]}" -f lavfi -i color=c=0x3366CC:s=64x64:r=10:d=0.2 \
+    "${vp9[@]}" -pix_fmt "${variant%%:*}" "${out[@]}" "${variant##*:}.webm"
+done
