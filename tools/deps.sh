@@ -11,6 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libxcb1-dev libxcb-keysyms1-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont fontconfig
+  fonts-urw-base35 fonts-gfs-didot fonts-comic-neue libfontconfig-dev
   ffmpeg
 )
 

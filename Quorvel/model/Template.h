@@ -34,6 +34,9 @@ struct Template {
     // A copy for a new, separate template: new ids for it and its layers,
     // " Copy" appended to the name, no shortcut, not a library template.
     Template duplicated() const;
+
+    // The four oldest built-in templates, built afresh on every call.
+    static QList<Template> samples();
 };
 
 } // namespace quorvel
