@@ -40,3 +40,7 @@ for variant in "yuv444p:profile1" "yuv420p10le:profile2"; do
   ffmpeg "${common[@]}" -f lavfi -i color=c=0x3366CC:s=64x64:r=10:d=0.2 \
     "${vp9[@]}" -pix_fmt "${variant%%:*}" "${out[@]}" "${variant##*:}.webm"
 done
+
+# Odd sides, which 4:2:0 cannot hold exactly: 63 × 35, 3 frames.
+ffmpeg "${common[@]}" -f lavfi -i "testsrc2=s=64x36:r=10:d=0.3,format=yuv444p,crop=63:35:0:0" \
+  "${vp9[@]}" -pix_fmt yuv420p "${out[@]}" odd.webm

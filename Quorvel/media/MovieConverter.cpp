@@ -1,0 +1,185 @@
+#include "Quorvel/media/MovieConverter.h"
+
+#include "Quorvel/media/MovieWriter.h"
+#include "Quorvel/media/WebMFrameReader.h"
+#include "Quorvel/model/ImportError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::int64_t nanosPerSecond = WebMFrameReader::timeScale;
+
+// The coarsest clock that holds every frame's offset exactly, so that the
+// movie keeps the source's times; microseconds at the finest.
+int movieTimeScale(const WebMParser::Movie &movie)
+{
+    std::int64_t step = 0;
+    const std::int64_t first = movie.frames.front().time;
+    for (const auto &frame : movie.frames) {
+        std::int64_t offset = 0;
+        if (__builtin_sub_overflow(frame.time, first, &offset) || offset == INT64_MIN)
+            return 1'000'000;
+        step = std::gcd(step, offset < 0 ? -offset : offset);
+    }
+    if (step == 0)
+        return 1000;
+    const std::int64_t scale = nanosPerSecond / std::gcd(step, nanosPerSecond);
+    return int(std::min<std::int64_t>(scale, 1'000'000));
+}
+
+// Nearest tick of a clock of `scale` ticks per second.
+std::int64_t ticksFromNanos(std::int64_t nanos, int scale)
+{
+    const __int128 product = __int128(nanos) * scale;
+    __int128 ticks = product / nanosPerSecond;
+    const __int128 rest = product % nanosPerSecond;
+    if (2 * (rest < 0 ? -rest : rest) >= nanosPerSecond)
+        ticks += product < 0 ? -1 : 1;
+    return std::int64_t(ticks); // |nanos| bounds it: scale is at most 10^9
+}
+
+double averageFrameRate(const WebMParser::Movie &movie)
+{
+    const auto count = movie.frames.size();
+    const double span = double(movie.frames.back().time) - double(movie.frames.front().time);
+    if (count < 2 || !(span > 0))
+        return 30.0;
+    return std::clamp(double(count - 1) * double(nanosPerSecond) / span, 1.0, 240.0);
+}
+
+// Removes the partial movie unless it became the destination.
+class PartialFile {
+public:
+    explicit PartialFile(QString path) : m_path(std::move(path)) { QFile::remove(m_path); }
+    ~PartialFile()
+    {
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    // Replaces the destination in one step; the system's message on failure.
+    std::optional<QString> moveTo(const QString &destination)
+    {
+        std::error_code error;
+        std::filesystem::rename(m_path.toStdString(), destination.toStdString(), error);
+        if (error)
+            return QString::fromStdString(error.message());
+        m_kept = true;
+        return std::nullopt;
+    }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+} // namespace
+
+QString MovieConverter::partialPath(const QString &destination)
+{
+    return destination + QStringLiteral(".part");
+}
+
+QSize MovieConverter::convert(const QString &source, const QString &destination, const Progress &progress)
+{
+    const QString name = QFileInfo(source).fileName();
+    // Reading, parsing, the codec and size checks and both decoders.
+    WebMFrameReader reader(source);
+    const WebMParser::Movie &movie = reader.movie();
+
+    PartialFile partial(partialPath(destination));
+    std::int64_t appended = 0;
+    bool completed = false;
+    QString writerError;
+    {
+        MovieWriter writer(partial.path());
+        MovieWriter::Settings settings;
+        settings.codec = reader.hasAlpha() ? MovieWriter::Codec::prores4444 : MovieWriter::Codec::hevc;
+        settings.width = int(reader.width());
+        settings.height = int(reader.height());
+        settings.averageBitRate = MovieWriter::hevcBitRate(reader.width(), reader.height());
+        settings.timeScale = movieTimeScale(movie);
+        settings.frameRate = averageFrameRate(movie);
+        const QString cannotCreate = QStringLiteral("Couldn't create a movie for “%1”.").arg(name);
+        if (!writer.addVideoInput(settings))
+            throw ImportError(cannotCreate);
+        if (const auto error = writer.startWriting())
+            throw ImportError(error->isEmpty() ? cannotCreate : *error);
+
+        const auto toMovieTime = [&](std::int64_t nanos) {
+            return ticksFromNanos(nanos, settings.timeScale);
+        };
+        std::optional<std::int64_t> lastTime;
+        const std::int64_t count = reader.frameCount();
+        for (std::int64_t i = 0; i < count; ++i) {
+            const WebMFrameReader::DecodedFrame frame = reader.decodeNext();
+            if (frame.image) {
+                const std::int64_t time = toMovieTime(frame.presentationTime);
+                if (!lastTime || time > *lastTime) {
+                    if (writer.failed())
+                        break;
+                    if (writer.append(*frame.image, time, toMovieTime(frame.duration))) {
+                        ++appended;
+                        lastTime = time;
+                    }
+                }
+            }
+            if (i % 10 == 0 && progress)
+                progress(double(i + 1) / double(count));
+        }
+        completed = writer.finishWriting();
+        writerError = writer.error();
+    }
+
+    if (completed && appended > 0) {
+        if (const auto error = partial.moveTo(destination))
+            throw ImportError(*error);
+        if (progress)
+            progress(1.0);
+        return QSize(int(reader.width()), int(reader.height()));
+    }
+    if (appended == 0) {
+        throw ImportError(QStringLiteral("Quorvel couldn't decode the video in “%1”. Try exporting it again as VP9 "
+                                         "WebM or as a MOV.")
+                              .arg(name));
+    }
+    throw ImportError(writerError.isEmpty() ? QStringLiteral("Couldn't finish converting “%1”.").arg(name)
+                                            : writerError);
+}
+
+QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination,
+                                              std::function<void(double)> progress)
+{
+    auto promise = std::make_shared<QPromise<QSize>>();
+    QFuture<QSize> future = promise->future();
+    promise->start();
+    // A thread of its own: a conversion takes long and must not hold a
+    // shared pool's thread that other tasks wait for.
+    std::thread([promise, source, destination, progress = std::move(progress)]() {
+        try {
+            promise->addResult(MovieConverter::convert(source, destination, progress));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    }).detach();
+    return future;
+}
+
+} // namespace quorvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFuture>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace quorvel {
+
+// Rewrites a VP9 WebM or Matroska file as a QuickTime movie that the video
+// player takes with its transparency: HEVC when the source is opaque,
+// ProRes 4444 with alpha when its frames carry alpha.
+class MovieConverter {
+public:
+    using Progress = std::function<void(double fraction)>;
+
+    // Converts on the calling thread and returns the track's declared size.
+    // The movie is written beside the destination with ".part" appended and
+    // takes the destination's name only once complete, so an interrupted
+    // conversion never leaves a partial movie under that name. Progress
+    // (when given) is called on the calling thread. Throws ImportError.
+    static QSize convert(const QString &source, const QString &destination, const Progress &progress);
+
+    static QString partialPath(const QString &destination);
+};
+
+// Runs MovieConverter::convert on a thread of its own; the future gives the
+// size or the conversion's ImportError unchanged. Progress is reported from
+// that thread.
+QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination,
+                                              std::function<void(double)> progress);
+
+} // namespace quorvel

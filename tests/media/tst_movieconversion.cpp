@@ -1,0 +1,343 @@
+#include "Quorvel/media/MovieConverter.h"
+#include "Quorvel/media/MovieWriter.h"
+#include "Quorvel/media/WebMParser.h"
+#include "Quorvel/model/ImportError.h"
+
+#include "tests/media/EbmlWriter.h"
+#include "tests/media/MediaTestSupport.h"
+#include "tests/media/MovieProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cmath>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+// The red, green and blue of a BT.601 limited-range sample.
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb rgbOf(const MovieProbe &probe, int frame, int x, int y)
+{
+    const double luma = probe.level(frame, 0, x, y) - 16, cb = probe.level(frame, 1, x, y) - 128,
+                 cr = probe.level(frame, 2, x, y) - 128;
+    return {1.164 * luma + 1.596 * cr, 1.164 * luma - 0.392 * cb - 0.813 * cr, 1.164 * luma + 2.017 * cb};
+}
+
+// A VP9 file rebuilt from the frames of a fixture, each with its own time
+// (milliseconds) and, where asked, its alpha frame.
+QByteArray rebuilt(const QString &fixtureName, const QList<int> &times, const QList<bool> &keepAlpha = {})
+{
+    const QByteArray bytes = fixture(fixtureName);
+    const WebMParser::Movie movie = WebMParser::parse(bytesOf(bytes), fixtureName);
+    const auto slice = [&](const WebMParser::Range &range) { return bytes.mid(range.start, range.size()); };
+    QList<QByteArray> blocks;
+    for (int i = 0; i < times.size(); ++i) {
+        const WebMParser::Frame &frame = movie.frames.at(std::size_t(i));
+        const auto relative = std::int16_t(times[i]);
+        if (frame.alpha && keepAlpha.value(i)) {
+            QByteArray group = ebml::element(ebml::Block, ebml::blockBody(1, relative, 0, slice(frame.colour)));
+            group += ebml::element(ebml::BlockAdditions, ebml::blockMore(slice(*frame.alpha)));
+            if (!frame.isKey)
+                group += ebml::uintElement(ebml::ReferenceBlock, 1);
+            blocks.append(ebml::element(ebml::BlockGroup, group));
+        } else {
+            blocks.append(ebml::simpleBlock(1, relative, frame.isKey ? 0x80 : 0, slice(frame.colour)));
+        }
+    }
+    return ebml::file({ebml::info(1'000'000),
+                       ebml::tracks({ebml::trackEntry(1, 1, "V_VP9", int(movie.width), int(movie.height))}),
+                       ebml::cluster(0, blocks)});
+}
+
+// Movie times are kept exact to the source's millisecond clock.
+bool sameTimes(const QList<double> &actual, const QList<double> &expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        if (std::abs(actual[i] - expected[i]) > 1e-3)
+            return false;
+    }
+    return true;
+}
+
+QString timesText(const QList<double> &times)
+{
+    QStringList parts;
+    for (const double time : times)
+        parts.append(QString::number(time));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class tst_MovieConversion : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return file.fileName();
+    }
+
+private slots:
+    void opaqueSourceBecomesHevc_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<double>("frameDuration");
+
+        QTest::newRow("webm") << "opaque.webm" << QSize(64, 64) << 6 << 0.1;
+        QTest::newRow("matroska") << "clip.mkv" << QSize(64, 64) << 3 << 0.1;
+        QTest::newRow("odd sides") << "odd.webm" << QSize(63, 35) << 3 << 0.1;
+        QTest::newRow("first frame at 2 s") << "start2s.webm" << QSize(64, 64) << 3 << 0.1;
+    }
+
+    void opaqueSourceBecomesHevc()
+    {
+        QFETCH(QString, source);
+        QFETCH(QSize, size);
+        QFETCH(int, frames);
+        QFETCH(double, frameDuration);
+
+        const QString destination = path(QStringLiteral("opaque-%1.mov").arg(QTest::currentDataTag()));
+        QCOMPARE(MovieConverter::convert(fixturePath(source), destination, {}), size);
+        QVERIFY(!QFile::exists(MovieConverter::partialPath(destination)));
+
+        const MovieProbe movie = MovieProbe::read(destination);
+        QVERIFY(movie.opened);
+        QCOMPARE(movie.videoStreams, 1);
+        QCOMPARE(movie.codec, AV_CODEC_ID_HEVC);
+        QCOMPARE(movie.codecTag, unsigned(MKTAG('h', 'v', 'c', '1')));
+        QCOMPARE(QSize(movie.width, movie.height), size);
+        QCOMPARE(movie.frameTimes.size(), frames);
+        // Times start at zero and keep the source's spacing; the last frame
+        // keeps a full frame's duration.
+        for (int i = 0; i < frames; ++i)
+            QVERIFY2(std::abs(movie.frameTimes[i] - i * frameDuration) < 1e-3, qPrintable(QString::number(movie.frameTimes[i])));
+        QVERIFY2(std::abs(movie.duration - frames * frameDuration) < 1e-3, qPrintable(QString::number(movie.duration)));
+    }
+
+    void alphaSourceBecomesProRes4444WithStraightAlpha()
+    {
+        const QString destination = path(QStringLiteral("alpha.mov"));
+        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {}), QSize(64, 64));
+
+        const MovieProbe movie = MovieProbe::read(destination);
+        QVERIFY(movie.opened);
+        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QCOMPARE(movie.codecTag, unsigned(MKTAG('a', 'p', '4', 'h')));
+        QCOMPARE(QSize(movie.width, movie.height), QSize(64, 64));
+        QVERIFY2(sameTimes(movie.frameTimes, {0.0, 0.1, 0.2, 0.3}), qPrintable(timesText(movie.frameTimes)));
+        // ProRes 4444 decodes to full chroma with an alpha plane.
+        const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(movie.pixelFormat());
+        QVERIFY(format->flags & AV_PIX_FMT_FLAG_ALPHA);
+        QCOMPARE(format->log2_chroma_w + format->log2_chroma_h, 0);
+
+        // Left half opaque, right half alpha 64.
+        QVERIFY(movie.level(0, 3, 8, 32) > 254);
+        QVERIFY(std::abs(movie.level(0, 3, 56, 32) - 64) < 2);
+        // Straight alpha: the see-through half keeps its full colour #3366CC.
+        for (const int x : {8, 56}) {
+            const Rgb colour = rgbOf(movie, 0, x, 32);
+            QVERIFY2(std::abs(colour.r - 0x33) < 10 && std::abs(colour.g - 0x66) < 10 && std::abs(colour.b - 0xCC) < 10,
+                     qPrintable(QStringLiteral("%1 %2 %3 at %4").arg(colour.r).arg(colour.g).arg(colour.b).arg(x)));
+        }
+    }
+
+    void framesWithoutAlphaAreOpaque()
+    {
+        const QString source = write(QStringLiteral("some-alpha.webm"), rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
+        const QString destination = path(QStringLiteral("some-alpha.mov"));
+        MovieConverter::convert(source, destination, {});
+
+        const MovieProbe movie = MovieProbe::read(destination, 2);
+        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QCOMPARE(movie.frames.size(), std::size_t(2));
+        QVERIFY(std::abs(movie.level(0, 3, 56, 32) - 64) < 2);
+        QVERIFY(movie.level(1, 3, 56, 32) > 254);
+    }
+
+    void framesWhoseTimeDoesNotIncreaseAreDropped()
+    {
+        const QString source = write(QStringLiteral("repeated.webm"), rebuilt(QStringLiteral("opaque.webm"), {0, 100, 100, 50, 300, 400}));
+        const QString destination = path(QStringLiteral("repeated.mov"));
+        MovieConverter::convert(source, destination, {});
+        const QList<double> times = MovieProbe::read(destination).frameTimes;
+        QVERIFY2(sameTimes(times, {0.0, 0.1, 0.3, 0.4}), qPrintable(timesText(times)));
+    }
+
+    void progressRisesToOneOffTheCallersThread_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("6 frames") << "opaque.webm" << QList<double>{1.0 / 6, 1.0};
+        QTest::newRow("4 frames with alpha") << "alpha.webm" << QList<double>{1.0 / 4, 1.0};
+    }
+
+    void progressRisesToOneOffTheCallersThread()
+    {
+        QFETCH(QString, source);
+        QFETCH(QList<double>, expected);
+
+        QMutex mutex;
+        QList<double> reported;
+        bool onCallersThread = false;
+        QThread *const caller = QThread::currentThread();
+        const QString destination = path(QStringLiteral("progress-%1.mov").arg(QTest::currentDataTag()));
+        QFuture<QSize> conversion = convertWebMToMovieInBackground(fixturePath(source), destination, [&](double fraction) {
+            QMutexLocker lock(&mutex);
+            reported.append(fraction);
+            onCallersThread = onCallersThread || QThread::currentThread() == caller;
+        });
+        QCOMPARE(conversion.result(), QSize(64, 64));
+        QVERIFY(!onCallersThread);
+        QCOMPARE(reported, expected);
+    }
+
+    void tenthFramesReportProgress()
+    {
+        // 25 frames: after frames 1, 11 and 21, then the end.
+        QList<int> times;
+        for (int i = 0; i < 25; ++i)
+            times.append(i * 40);
+        QByteArray bytes = fixture(QStringLiteral("opaque.webm"));
+        const WebMParser::Movie movie = WebMParser::parse(bytesOf(bytes), QStringLiteral("opaque.webm"));
+        QList<QByteArray> blocks;
+        for (int i = 0; i < 25; ++i) {
+            const WebMParser::Frame &frame = movie.frames.at(std::size_t(i % 6));
+            blocks.append(ebml::simpleBlock(1, std::int16_t(times[i]), frame.isKey ? 0x80 : 0,
+                                            bytes.mid(frame.colour.start, frame.colour.size())));
+        }
+        const QString source = write(QStringLiteral("25.webm"),
+                                     ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_VP9", 64, 64)}),
+                                                 ebml::cluster(0, blocks)}));
+        QList<double> reported;
+        MovieConverter::convert(source, path(QStringLiteral("25.mov")), [&](double fraction) { reported.append(fraction); });
+        QCOMPARE(reported, (QList<double>{1.0 / 25, 11.0 / 25, 21.0 / 25, 1.0}));
+    }
+
+    void failureLeavesNoFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("not a webm") << QByteArray("this is not a video at all") << "“bad.webm” isn't a WebM video Quorvel can read.";
+        QTest::newRow("vp8") << fixture(QStringLiteral("vp8.webm"))
+                             << "“bad.webm” uses the older VP8 video format, which macOS can't decode. Export it again as "
+                                "VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
+        QTest::newRow("audio only") << fixture(QStringLiteral("audio.webm")) << "“bad.webm” isn't a WebM video Quorvel can read.";
+        QTest::newRow("other codec")
+            << ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_AV1")}),
+                           ebml::cluster(0, {ebml::simpleBlock(1, 0, 0x80, "frame")})})
+            << "“bad.webm” uses a video format Quorvel can't convert (V_AV1). Export it as VP9 WebM or as a MOV and try again.";
+        QTest::newRow("no frames") << ebml::file({ebml::info(1'000'000), ebml::vp9Tracks()})
+                                   << "“bad.webm” doesn't contain any video frames.";
+        QTest::newRow("no frame decodes")
+            << ebml::file({ebml::info(1'000'000), ebml::vp9Tracks(),
+                           ebml::cluster(0, {ebml::simpleBlock(1, 0, 0x80, QByteArray(40, '\x5a')),
+                                             ebml::simpleBlock(1, 40, 0, QByteArray(40, '\x17'))})})
+            << "Quorvel couldn't decode the video in “bad.webm”. Try exporting it again as VP9 WebM or as a MOV.";
+    }
+
+    void failureLeavesNoFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("bad.webm"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const QString destination = dir.filePath(QStringLiteral("out.mov"));
+        QFuture<QSize> conversion = convertWebMToMovieInBackground(source, destination, {});
+        try {
+            conversion.waitForFinished();
+            conversion.result();
+            QFAIL("the conversion succeeded");
+        } catch (const ImportError &error) {
+            QCOMPARE(error.message(), message);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bad.webm")});
+    }
+
+    void existingDestinationIsReplacedOnlyByACompleteMovie()
+    {
+        QTemporaryDir dir;
+        const QString destination = dir.filePath(QStringLiteral("out.mov"));
+        QFile old(destination);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older movie");
+        old.close();
+        // A stale partial file of an earlier run does not get in the way.
+        QFile stale(MovieConverter::partialPath(destination));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+
+        QVERIFY_THROWS_EXCEPTION(ImportError, MovieConverter::convert(fixturePath(QStringLiteral("vp8.webm")), destination, {}));
+        QCOMPARE(QFileInfo(destination).size(), qint64(14));
+
+        MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {});
+        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.mov")});
+    }
+
+    void unreadableSourceAndUnwritableDestinationFail()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(ImportError, MovieConverter::convert(dir.filePath(QStringLiteral("missing.webm")),
+                                                                       dir.filePath(QStringLiteral("a.mov")), {}));
+        try {
+            MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")),
+                                    dir.filePath(QStringLiteral("no/such/folder/a.mov")), {});
+            QFAIL("the conversion succeeded");
+        } catch (const ImportError &error) {
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
+    }
+
+    void hevcBitRate_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::addColumn<qint64>("bitRate");
+        QTest::newRow("raised to the floor") << qint64(640) << qint64(360) << qint64(4'000'000);
+        QTest::newRow("ten per pixel") << qint64(1920) << qint64(1080) << qint64(20'736'000);
+        QTest::newRow("capped") << qint64(3840) << qint64(2160) << qint64(60'000'000);
+        QTest::newRow("one pixel") << qint64(1) << qint64(1) << qint64(4'000'000);
+        QTest::newRow("product past 64 bits") << (qint64(1) << 40) << (qint64(1) << 40) << qint64(60'000'000);
+    }
+
+    void hevcBitRate()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QFETCH(qint64, bitRate);
+        QCOMPARE(MovieWriter::hevcBitRate(width, height), bitRate);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_MovieConversion)
+#include "tst_movieconversion.moc"
