@@ -9,6 +9,10 @@
 #include <QPromise>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -89,6 +93,67 @@ private:
     bool m_kept = false;
 };
 
+// Decodes frames on a thread of its own a few frames ahead of the encoder,
+// so that decoding and encoding overlap.
+class DecodeAhead {
+public:
+    explicit DecodeAhead(WebMFrameReader &reader)
+        : m_thread([this, &reader] {
+              try {
+                  while (!reader.atEnd()) {
+                      WebMFrameReader::DecodedFrame frame = reader.decodeNext();
+                      std::unique_lock lock(m_mutex);
+                      m_changed.wait(lock, [this] { return m_stopped || m_frames.size() < capacity; });
+                      if (m_stopped)
+                          return;
+                      m_frames.push_back(std::move(frame));
+                      m_changed.notify_all();
+                  }
+              } catch (...) {
+                  std::lock_guard lock(m_mutex);
+                  m_error = std::current_exception();
+                  m_changed.notify_all();
+              }
+          })
+    {
+    }
+
+    ~DecodeAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            m_changed.notify_all();
+        }
+        m_thread.join();
+    }
+
+    DecodeAhead(const DecodeAhead &) = delete;
+    DecodeAhead &operator=(const DecodeAhead &) = delete;
+
+    // The next frame in file order; only as many calls as the reader has frames.
+    WebMFrameReader::DecodedFrame next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_frames.empty() || m_error; });
+        if (m_frames.empty())
+            std::rethrow_exception(m_error);
+        WebMFrameReader::DecodedFrame frame = std::move(m_frames.front());
+        m_frames.pop_front();
+        m_changed.notify_all();
+        return frame;
+    }
+
+private:
+    static constexpr std::size_t capacity = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<WebMFrameReader::DecodedFrame> m_frames;
+    std::exception_ptr m_error;
+    bool m_stopped = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
+
 } // namespace
 
 QString MovieConverter::partialPath(const QString &destination)
@@ -127,8 +192,9 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
         };
         std::optional<std::int64_t> lastTime;
         const std::int64_t count = reader.frameCount();
+        DecodeAhead frames(reader);
         for (std::int64_t i = 0; i < count; ++i) {
-            const WebMFrameReader::DecodedFrame frame = reader.decodeNext();
+            const WebMFrameReader::DecodedFrame frame = frames.next();
             if (frame.image) {
                 const std::int64_t time = toMovieTime(frame.presentationTime);
                 if (!lastTime || time > *lastTime) {

@@ -179,7 +179,9 @@ bool MovieWriter::addVideoInput(const Settings &settings)
                                                         : hevcBitRate(settings.width, settings.height);
         // A key frame about every two seconds keeps seeking and looping cheap.
         encoder->gop_size = int(std::clamp(std::lround(frameRate * 2), 1L, 600L));
-        av_dict_set(&options, "preset", "fast", 0);
+        // At ten bits per pixel a quick preset loses little, and an import
+        // should not wait for the slower searches.
+        av_dict_set(&options, "preset", "superfast", 0);
         av_dict_set(&options, "x265-params", "log-level=error", 0);
     } else {
         encoder->pix_fmt = AV_PIX_FMT_YUVA444P10LE;
