@@ -105,6 +105,31 @@ int ImageDecoder::frameCount()
     return m_count = count > 0 ? count : 1;
 }
 
+bool ImageDecoder::fitsBounds()
+{
+    open();
+    m_error = m_openError;
+    if (m_error == DecodeError::tooLarge)
+        return false;
+    switch (m_kind) {
+    case Kind::qt: {
+        QImageReaderHolder header(m_path);
+        return sizeAllowed(header.reader.size());
+    }
+    case Kind::heif:
+        for (int i = 0; i < m_heif->frameCount(); ++i) {
+            if (!sizeAllowed(m_heif->frameSize(i)))
+                return false;
+        }
+        return true;
+    case Kind::apng: // bounded when it was opened
+    case Kind::unknown:
+    case Kind::missing:
+        return true;
+    }
+    return true;
+}
+
 bool ImageDecoder::sizeAllowed(QSize size)
 {
     if (!size.isValid())

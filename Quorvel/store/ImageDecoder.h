@@ -43,6 +43,9 @@ public:
 
     // The number of frames; 0 when the file does not open as a picture.
     int frameCount();
+    // Whether the picture's size, as its header gives it, is within the
+    // bounds; reads no pixels. Sets error() when it is not.
+    bool fitsBounds();
     // Frame index, or none (error() says why).
     std::optional<DecodedFrame> frame(int index);
     DecodeError error() const { return m_error; }
