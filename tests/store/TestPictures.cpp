@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <libheif/heif.h>
 #include <zlib.h>
 
 namespace testpictures {
@@ -180,6 +181,43 @@ QByteArray jpegWithOrientation(const QImage &image, int orientation)
     app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff));
     app1 += exif;
     return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+QByteArray heic(const QImage &picture)
+{
+    heif_init(nullptr);
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        return {};
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_image *image = nullptr;
+    QByteArray bytes;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+               == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok) {
+        heif_encoder_set_lossy_quality(encoder, 95);
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
+            heif_writer writer{};
+            writer.writer_api_version = 1;
+            writer.write = [](heif_context *, const void *data, size_t size, void *target) {
+                static_cast<QByteArray *>(target)->append(static_cast<const char *>(data), qsizetype(size));
+                return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+            };
+            heif_context_write(context, &writer, &bytes);
+        }
+    }
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return bytes;
 }
 
 QByteArray pngHeaderOnly(QSize size)

@@ -33,6 +33,9 @@ QByteArray apng(QSize canvas, const std::vector<ApngFrame> &frames, const QImage
 // A JPEG whose EXIF data asks viewers to turn it by the given orientation.
 QByteArray jpegWithOrientation(const QImage &image, int orientation);
 
+// A HEIC file of the picture, or nothing when libheif has no HEVC encoder here.
+QByteArray heic(const QImage &image);
+
 // Only a PNG header and an image header announcing the given size.
 QByteArray pngHeaderOnly(QSize size);
 

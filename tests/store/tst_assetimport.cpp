@@ -143,6 +143,9 @@ void TestAssetImport::importImage_data()
     QTest::newRow("gif of one frame") << "still.gif" << gif(s, {1}, {std::nullopt}) << true << "gif" << s;
     QTest::newRow("animated gif without extension") << "animation" << threeGif << true << "png" << s;
     QTest::newRow("bmp") << "scan.BMP" << encoded(solid(s, Qt::red), "BMP") << false << "png" << s;
+    const QByteArray heicBytes = heic(solid(QSize(64, 48), Qt::red));
+    if (!heicBytes.isEmpty())
+        QTest::newRow("heic") << "photo.HEIC" << heicBytes << false << "png" << QSize(64, 48);
     QTest::newRow("tiff of one page") << "page.tiff" << encoded(solid(s, Qt::red), "TIFF") << false << "png" << s;
 }
 

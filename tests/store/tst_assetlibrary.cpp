@@ -67,6 +67,7 @@ private slots:
     void framesPastTheBudgetAreDecodedWhenShown();
     void exifOrientationIsApplied();
     void concurrentUseGivesOneAnswer();
+    void heicDecodes();
 
 private:
     QTemporaryDir m_dir;
@@ -431,6 +432,23 @@ void TestAssetLibrary::concurrentUseGivesOneAnswer()
         QCOMPARE(a.animationFrames, 3);
         QCOMPARE(a.still, qRgb(255, 0, 0));
     }
+}
+
+void TestAssetLibrary::heicDecodes()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QPainter(&picture).fillRect(0, 0, 64, 24, Qt::red);
+    const QByteArray bytes = heic(picture);
+    if (bytes.isEmpty())
+        QSKIP("libheif has no HEVC encoder on this machine");
+    put(QStringLiteral("photo.heic"), bytes);
+    AssetLibrary library = libraryIn(m_dir.path());
+    QCOMPARE(library.frameCount(QStringLiteral("photo.heic")), 1);
+    const QImage image = library.image(QStringLiteral("photo.heic"));
+    QCOMPARE(image.size(), QSize(64, 48));
+    QVERIFY(image.pixelColor(32, 6).red() > 200 && image.pixelColor(32, 6).blue() < 60);
+    QVERIFY(image.pixelColor(32, 42).blue() > 200 && image.pixelColor(32, 42).red() < 60);
 }
 
 QTEST_MAIN(TestAssetLibrary)
