@@ -58,6 +58,7 @@ private slots:
     void apngComposition_data();
     void apngComposition();
     void brokenApngFallsBackToItsDefaultImage();
+    void damagedAnimatedPngsAreSafe();
     void missingAssetCountIsRemembered();
     void stillPictureIsNoAnimation();
     void undecodableFilesGiveNothing_data();
@@ -292,6 +293,33 @@ void TestAssetLibrary::brokenApngFallsBackToItsDefaultImage()
     QCOMPARE(library.frameCount(QStringLiteral("broken.png")), 1);
     QVERIFY(!library.animation(QStringLiteral("broken.png")));
     QCOMPARE(library.image(QStringLiteral("broken.png")).pixelColor(0, 0), QColor(Qt::red));
+}
+
+void TestAssetLibrary::damagedAnimatedPngsAreSafe()
+{
+    // Seeded damage to lengths, sizes, offsets and data of a small animation;
+    // every variant must decode or fail cleanly (the sanitizers watch).
+    const QSize canvas(6, 5);
+    const QByteArray original = apng(canvas, {{solid(canvas, Qt::red), 0, 0, 1, 10, 2, 0},
+                                              {solid(QSize(3, 2), Qt::blue), 2, 1, 1, 10, 1, 1},
+                                              {solid(QSize(2, 2), Qt::green), 4, 3, 1, 10, 0, 0}});
+    QRandomGenerator random(4711);
+    const QString file = path(QStringLiteral("damaged.png"));
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = original;
+        const int changes = 1 + int(random.bounded(4));
+        for (int c = 0; c < changes; ++c)
+            bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+        if (round % 5 == 0)
+            bytes.truncate(random.bounded(int(bytes.size())));
+        QVERIFY(writeFile(file, bytes));
+        ImageDecoder decoder(file);
+        const int count = decoder.frameCount();
+        for (int i = 0; i < std::min(count, 8); ++i) {
+            if (const auto frame = decoder.frame(i))
+                QVERIFY(frame->image.width() <= ImageDecoder::maxSide && frame->image.height() <= ImageDecoder::maxSide);
+        }
+    }
 }
 
 void TestAssetLibrary::missingAssetCountIsRemembered()
