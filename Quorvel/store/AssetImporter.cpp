@@ -108,7 +108,18 @@ QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, Pro
     const QString id = newIdentifier(converted || extension.isEmpty() ? QStringLiteral("mov") : extension);
     const QString destination = QDir(m_assetsFolder).filePath(id);
     const AssetImporter self = *this;
+    if (m_hold)
+        m_hold(id);
     return runDetached([self, sourcePath, destination, id, converted, progress]() -> ImportedVideo {
+        struct Release {
+            const AssetImporter &importer;
+            const QString &id;
+            ~Release()
+            {
+                if (importer.m_release)
+                    importer.m_release(id);
+            }
+        } release{self, id};
         try {
             if (converted) {
                 QFuture<QSize> conversion = self.m_converter(sourcePath, destination, progress);
@@ -121,6 +132,12 @@ QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, Pro
             throw;
         }
     });
+}
+
+void AssetImporter::setAssetHold(AssetHold hold, AssetHold release)
+{
+    m_hold = std::move(hold);
+    m_release = std::move(release);
 }
 
 bool AssetImporter::installFont(const QString &sourcePath) const

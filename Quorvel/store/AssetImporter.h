@@ -35,6 +35,11 @@ public:
     // on failure, and the error reaches the future unchanged.
     QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {}) const;
 
+    // Called with a new video's identifier before its file is made and after
+    // the import ends, so a sweep meanwhile keeps it.
+    using AssetHold = std::function<void(const QString &assetID)>;
+    void setAssetHold(AssetHold hold, AssetHold release);
+
     // Copies the font into "Fonts" and registers it for this process. A file
     // of the same name and bytes is reused; a different font under that name
     // is stored under a free name. False when copying or registering fails.
@@ -50,6 +55,8 @@ private:
     QString m_assetsFolder;
     QString m_fontsFolder;
     Converter m_converter;
+    AssetHold m_hold;
+    AssetHold m_release;
 };
 
 } // namespace quorvel

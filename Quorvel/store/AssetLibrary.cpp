@@ -1,5 +1,7 @@
 #include "Quorvel/store/AssetLibrary.h"
 
+#include "Quorvel/store/TemplateStore.h"
+
 #include "Quorvel/store/ImageDecoder.h"
 
 #include <algorithm>
@@ -43,6 +45,12 @@ private:
 };
 
 } // namespace
+
+AssetLibrary &AssetLibrary::shared()
+{
+    static AssetLibrary library([](const QString &assetID) { return TemplateStore::shared().assetURL(assetID); });
+    return library;
+}
 
 AssetLibrary::AssetLibrary(Resolver resolver, qint64 animationByteBudget)
     : m_resolver(std::move(resolver)), m_animationByteBudget(animationByteBudget)

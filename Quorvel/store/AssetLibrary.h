@@ -28,6 +28,9 @@ public:
 
     explicit AssetLibrary(Resolver resolver, qint64 animationByteBudget = defaultAnimationByteBudget);
 
+    // The process-wide library, resolving through the shared template store.
+    static AssetLibrary &shared();
+
     // The first frame; a null image when the file is missing or undecodable.
     QImage image(const QString &assetID);
     // Frames in the asset's file, 0 when there is no readable file; counted

@@ -294,8 +294,10 @@ void TemplateStore::removeUnusedAssets(const QList<Template> &templates, const Q
     }
     {
         std::lock_guard lock(m_mutex);
-        for (auto it = m_heldAssets.cbegin(); it != m_heldAssets.cend(); ++it)
+        for (auto it = m_heldAssets.cbegin(); it != m_heldAssets.cend(); ++it) {
             keep.insert(it.key());
+            keep.insert(it.key() + QStringLiteral(".part")); // a conversion still writing
+        }
     }
 
     // A backup of an unreadable list may still be recovered by hand; its
@@ -386,6 +388,29 @@ Template TemplateStore::importTemplate(const QString &source)
     if (result.background)
         remap(result.background->assetID);
     return result;
+}
+
+QString TemplateStore::importImage(const QString &sourcePath) const
+{
+    return AssetImporter(m_assetsURL, m_fontsURL).importImage(sourcePath);
+}
+
+QFuture<ImportedVideo> TemplateStore::importVideo(const QString &sourcePath, ProgressCallback progress)
+{
+    // The sweep must not take the new file while it is being copied or converted.
+    AssetImporter importer(m_assetsURL, m_fontsURL);
+    importer.setAssetHold([this](const QString &id) { holdAsset(id); }, [this](const QString &id) { releaseAsset(id); });
+    return importer.importVideo(sourcePath, std::move(progress));
+}
+
+bool TemplateStore::installFont(const QString &sourcePath) const
+{
+    return AssetImporter(m_assetsURL, m_fontsURL).installFont(sourcePath);
+}
+
+void TemplateStore::registerInstalledFonts() const
+{
+    AssetImporter(m_assetsURL, m_fontsURL).registerInstalledFonts();
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/model/TemplateFile.h"
+#include "Quorvel/store/AssetImporter.h"
 #include "platform/SerialQueue.h"
 
 #include <QHash>
@@ -83,6 +84,12 @@ public:
     // copy of its template pointing at them. Throws ImportError or
     // TemplateJSONError; asset files written before a failure stay.
     Template importTemplate(const QString &source);
+
+    // Imports into "Assets" and "Fonts"; see AssetImporter.
+    QString importImage(const QString &sourcePath) const;
+    QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {});
+    bool installFont(const QString &sourcePath) const;
+    void registerInstalledFonts() const;
 
     // The extension an imported asset keeps: the old identifier's own (from
     // its last path component, letters and digits only, at most 16), else

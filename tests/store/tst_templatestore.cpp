@@ -137,6 +137,8 @@ private slots:
     void importedAssetNames_data();
     void importedAssetNames();
     void importAndExportFailures();
+    void importsLandInTheStoreFolders();
+    void sweepKeepsHeldAssetsAndTheirPartialFiles();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -636,6 +638,42 @@ void TestTemplateStore::importAndExportFailures()
     QVERIFY(!QFile::exists(target));
     QVERIFY_THROWS_EXCEPTION(ImportError,
                              store->exportTemplate(bareTemplate(), m_temp->filePath("no/such/folder/x.quorvel")));
+}
+
+void TestTemplateStore::importsLandInTheStoreFolders()
+{
+    auto store = makeStore();
+    QImage picture(8, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString pngPath = m_temp->filePath(QStringLiteral("red.png"));
+    QVERIFY(picture.save(pngPath));
+    const QString imageID = store->importImage(pngPath);
+    QVERIFY(imageID.endsWith(QStringLiteral(".png")));
+    QCOMPARE(store->assetURL(imageID), std::optional(QDir(store->assetsURL()).filePath(imageID)));
+
+    QFuture<ImportedVideo> video = store->importVideo(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/store/data/plain.mp4"));
+    const ImportedVideo imported = video.result();
+    QVERIFY(imported.assetID.endsWith(QStringLiteral(".mp4")));
+    QVERIFY(QFileInfo::exists(QDir(store->assetsURL()).filePath(imported.assetID)));
+    QVERIFY(imported.size.isValid());
+}
+
+void TestTemplateStore::sweepKeepsHeldAssetsAndTheirPartialFiles()
+{
+    auto store = makeStore();
+    const QDir assets(store->assetsURL());
+    for (const char *name : {"HELD.mov", "HELD.mov.part", "OTHER.mov.part"}) {
+        QFile file(assets.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    store->holdAsset(QStringLiteral("HELD.mov"));
+    store->removeUnusedAssets({});
+    QVERIFY(assets.exists(QStringLiteral("HELD.mov")));
+    QVERIFY(assets.exists(QStringLiteral("HELD.mov.part")));
+    QVERIFY(!assets.exists(QStringLiteral("OTHER.mov.part")));
+    store->releaseAsset(QStringLiteral("HELD.mov"));
+    store->removeUnusedAssets({});
+    QVERIFY(!assets.exists(QStringLiteral("HELD.mov")));
 }
 
 int main(int argc, char *argv[])
