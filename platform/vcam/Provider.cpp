@@ -171,6 +171,12 @@ bool Provider::publish(QString *error)
         return true;
     if (!Registry::ensureFolder(error))
         return false;
+    // A live instance keeps its device; a dead one's entry is simply replaced.
+    if (const auto live = Registry::find(m_entry.uid, QString()); live && live->pid != getpid()) {
+        if (error)
+            *error = QStringLiteral("the device is already published by process %1").arg(live->pid);
+        return false;
+    }
     m_listenFd = PacketSocket::listenAt(m_entry.socketPath, error);
     if (m_listenFd < 0)
         return false;
