@@ -616,22 +616,27 @@ void Provider::handleRelease(const std::shared_ptr<Peer> &peer, std::uint64_t fr
     peer->held.erase(it);
 }
 
+void Provider::revokeExpired(Peer &peer, SteadyClock::time_point oldest,
+                             std::vector<std::shared_ptr<const void>> &released)
+{
+    for (auto it = peer.held.begin(); it != peer.held.end();) {
+        if (it->second.sentAt < oldest) {
+            released.push_back(std::move(it->second.lease));
+            it = peer.held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void Provider::sweepReaders()
 {
     std::vector<std::shared_ptr<const void>> released;
     const auto oldest = SteadyClock::now()
         - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(readerHoldSeconds));
     std::lock_guard lock(m_mutex);
-    for (auto &[id, peer] : m_peers) {
-        for (auto it = peer->held.begin(); it != peer->held.end();) {
-            if (it->second.sentAt < oldest) {
-                released.push_back(std::move(it->second.lease));
-                it = peer->held.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    for (auto &[id, peer] : m_peers)
+        revokeExpired(*peer, oldest, released);
 }
 
 std::uint8_t *Provider::beginCard(std::uint32_t card)
@@ -700,14 +705,7 @@ void Provider::deliver(int stream, const Outgoing &frame)
         if (std::find(peer->started.begin(), peer->started.end(), stream) == peer->started.end()
             || peer->sinkStream == stream)
             continue;
-        for (auto it = peer->held.begin(); it != peer->held.end();) {
-            if (it->second.sentAt < oldest) {
-                released.push_back(std::move(it->second.lease));
-                it = peer->held.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        revokeExpired(*peer, oldest, released);
         // A reader that keeps frames is passed by; it never holds up others.
         if (peer->held.size() >= readerMaxHeld)
             continue;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -122,6 +123,8 @@ private:
     void stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released,
                         std::vector<ConsumeCompletion> &failed);
     void sweepReaders();
+    static void revokeExpired(Peer &peer, std::chrono::steady_clock::time_point oldest,
+                              std::vector<std::shared_ptr<const void>> &released);
     void deliver(int stream, const Outgoing &frame);
     void reply(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, Status status, std::uint32_t value = 0,
                const QByteArray &text = {});
