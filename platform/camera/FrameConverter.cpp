@@ -2,13 +2,36 @@
 
 #include "platform/camera/CameraFormat.h"
 
+#include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
 
 #include <linux/videodev2.h>
 
 #include <cstring>
+#include <vector>
 
 namespace quorvel {
+
+namespace {
+
+// JPEG colour is full-range BT.601, which libyuv's one-step MJPEG path reads
+// as video range (crushed blacks and whites); go through I420 and convert
+// with the JPEG matrix instead.
+int mjpegToBgra(const std::uint8_t *data, std::size_t size, std::uint8_t *dst, int dstStride, int width, int height)
+{
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    thread_local std::vector<std::uint8_t> planes;
+    planes.resize(std::size_t(width) * std::size_t(height) + 2 * std::size_t(chromaWidth) * std::size_t(chromaHeight));
+    std::uint8_t *y = planes.data();
+    std::uint8_t *u = y + std::size_t(width) * std::size_t(height);
+    std::uint8_t *v = u + std::size_t(chromaWidth) * std::size_t(chromaHeight);
+    if (libyuv::MJPGToI420(data, size, y, width, u, chromaWidth, v, chromaWidth, width, height, width, height) != 0)
+        return -1;
+    return libyuv::J420ToARGB(y, width, u, chromaWidth, v, chromaWidth, dst, dstStride, width, height);
+}
+
+} // namespace
 
 bool FrameConverter::isSupported(std::uint32_t pixelFormat)
 {
@@ -48,7 +71,7 @@ QImage FrameConverter::toBgra(std::uint32_t pixelFormat, const std::uint8_t *dat
     case V4L2_PIX_FMT_MJPEG:
         if (size == 0)
             return {};
-        result = libyuv::MJPGToARGB(data, size, dst, dstStride, width, height, width, height);
+        result = mjpegToBgra(data, size, dst, dstStride, width, height);
         break;
     case bgraPixelFormat:
         if (stride < std::size_t(width) * 4 || size < stride * rows)
