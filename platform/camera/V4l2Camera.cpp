@@ -53,6 +53,16 @@ int formatRank(std::uint32_t pixelFormat)
 
 constexpr unsigned bufferCount = 4;
 
+// Asks for mmap buffers (0 frees them); how many the driver gave, or -1.
+int requestBuffers(int fd, unsigned count)
+{
+    v4l2_requestbuffers request{};
+    request.count = count;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    return xioctl(fd, VIDIOC_REQBUFS, &request) == -1 ? -1 : int(request.count);
+}
+
 } // namespace
 
 V4l2Camera::V4l2Camera(const QString &path, const QString &uniqueID, const QString &name)
@@ -246,15 +256,12 @@ bool V4l2Camera::startStreaming(FrameHandler handler, QString *error)
     if (m_fd < 0 || m_active.width <= 0)
         return fail(EINVAL);
 
-    v4l2_requestbuffers request{};
-    request.count = bufferCount;
-    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    request.memory = V4L2_MEMORY_MMAP;
-    if (xioctl(m_fd, VIDIOC_REQBUFS, &request) == -1)
+    const int granted = requestBuffers(m_fd, bufferCount);
+    if (granted < 0)
         return fail(errno);
-    if (request.count < 2)
+    if (granted < 2)
         return fail(ENOMEM);
-    for (std::uint32_t index = 0; index < request.count; ++index) {
+    for (std::uint32_t index = 0; index < std::uint32_t(granted); ++index) {
         v4l2_buffer buffer{};
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
@@ -300,13 +307,8 @@ void V4l2Camera::releaseBuffers()
 {
     for (const Buffer &buffer : m_buffers)
         ::munmap(buffer.start, buffer.length);
-    if (!m_buffers.empty() && m_fd >= 0) {
-        v4l2_requestbuffers request{};
-        request.count = 0;
-        request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        request.memory = V4L2_MEMORY_MMAP;
-        xioctl(m_fd, VIDIOC_REQBUFS, &request);
-    }
+    if (!m_buffers.empty() && m_fd >= 0)
+        requestBuffers(m_fd, 0);
     m_buffers.clear();
     if (m_wakeFd >= 0) {
         ::close(m_wakeFd);

@@ -89,6 +89,23 @@ void settle(CameraCapture &capture)
     capture.sessionQueue().sync([] {});
 }
 
+// A capture over synthetic cameras, with its reports recorded.
+struct Rig {
+    std::shared_ptr<SyntheticCameraBackend> backend = std::make_shared<SyntheticCameraBackend>();
+    std::unique_ptr<CameraCapture> capture;
+    Recorder recorder;
+
+    explicit Rig(bool withCamera = true, const SyntheticCameraBehaviour &behaviour = {})
+    {
+        if (withCamera)
+            backend->addCamera(cameraID, cameraName, behaviour);
+        capture = std::make_unique<CameraCapture>(backend);
+        recorder.attach(*capture);
+    }
+    ~Rig() { capture.reset(); } // before the recorder it reports to
+    std::shared_ptr<SyntheticCamera> device(const QString &id = cameraID) const { return backend->lastDevice(id); }
+};
+
 } // namespace
 
 class TestCameraCapture : public QObject {
@@ -250,23 +267,19 @@ void TestCameraCapture::startDeliversFramesOnTheVideoQueue()
 
 void TestCameraCapture::startWithTheOpenCameraOnlyStartsTheSession()
 {
-    auto backend = std::make_shared<SyntheticCameraBackend>();
-    backend->addCamera(cameraID, cameraName);
-    CameraCapture capture(backend);
-    Recorder recorder;
-    recorder.attach(capture);
+    Rig rig;
 
-    capture.start(cameraID);
-    capture.start(cameraID); // already running: nothing more
-    capture.stop();
-    capture.start(cameraID); // the input stays: only the session starts again
-    settle(capture);
+    rig.capture->start(cameraID);
+    rig.capture->start(cameraID); // already running: nothing more
+    rig.capture->stop();
+    rig.capture->start(cameraID); // the input stays: only the session starts again
+    settle(*rig.capture);
 
-    QVERIFY(capture.isRunning());
-    QCOMPARE(backend->lookups(cameraID), 1);
-    QCOMPARE(backend->lastDevice(cameraID)->openCount(), 1);
-    QCOMPARE(backend->lastDevice(cameraID)->streamStarts(), 2);
-    QCOMPARE(recorder.modeList().size(), 1);
+    QVERIFY(rig.capture->isRunning());
+    QCOMPARE(rig.backend->lookups(cameraID), 1);
+    QCOMPARE(rig.device()->openCount(), 1);
+    QCOMPARE(rig.device()->streamStarts(), 2);
+    QCOMPARE(rig.recorder.modeList().size(), 1);
 }
 
 void TestCameraCapture::startFailuresAreReported_data()
@@ -307,45 +320,38 @@ void TestCameraCapture::startFailuresAreReported()
     QFETCH(bool, running);
     QFETCH(int, modeReports);
 
-    auto backend = std::make_shared<SyntheticCameraBackend>();
     SyntheticCameraBehaviour behaviour;
     behaviour.openError = openError;
     behaviour.usable = usable;
     behaviour.formatError = formatError;
     behaviour.streamError = streamError;
-    backend->addCamera(cameraID, cameraName, behaviour);
-    CameraCapture capture(backend);
-    Recorder recorder;
-    recorder.attach(capture);
+    Rig rig(true, behaviour);
 
-    capture.start(id);
-    settle(capture);
-    QCOMPARE(recorder.errorList(), QStringList{reported});
-    QCOMPARE(capture.isRunning(), running);
-    QCOMPARE(recorder.modeList().size(), modeReports);
-    std::lock_guard lock(recorder.mutex);
-    QVERIFY(!recorder.offQueue);
+    rig.capture->start(id);
+    settle(*rig.capture);
+    QCOMPARE(rig.recorder.errorList(), QStringList{reported});
+    QCOMPARE(rig.capture->isRunning(), running);
+    QCOMPARE(rig.recorder.modeList().size(), modeReports);
+    std::lock_guard lock(rig.recorder.mutex);
+    QVERIFY(!rig.recorder.offQueue);
 }
 
 void TestCameraCapture::startAfterAFailureConfiguresAgain()
 {
-    auto backend = std::make_shared<SyntheticCameraBackend>();
-    CameraCapture capture(backend);
-    Recorder recorder;
-    recorder.attach(capture);
+    Rig rig(false);
 
-    capture.start(cameraID);
-    settle(capture);
-    QCOMPARE(recorder.errorList(), QStringList{QStringLiteral("Camera not found")});
-    QVERIFY(!capture.isRunning());
+    rig.capture->start(cameraID);
+    settle(*rig.capture);
+    QCOMPARE(rig.recorder.errorList(), QStringList{QStringLiteral("Camera not found")});
+    QVERIFY(!rig.capture->isRunning());
 
     // The camera is plugged in; the same identifier is tried afresh.
-    backend->addCamera(cameraID, cameraName);
-    capture.start(cameraID);
-    settle(capture);
-    QVERIFY(capture.isRunning());
-    QCOMPARE(backend->lookups(cameraID), 2);
-    QVERIFY(backend->lastDevice(cameraID)->isStreaming());
+    rig.backend->addCamera(cameraID, cameraName);
+    rig.capture->start(cameraID);
+    settle(*rig.capture);
+    QVERIFY(rig.capture->isRunning());
+    QCOMPARE(rig.backend->lookups(cameraID), 2);
+    QVERIFY(rig.device()->isStreaming());
 }
 
 void TestCameraCapture::reportsTheChosenMode_data()
@@ -383,71 +389,59 @@ void TestCameraCapture::reportsTheChosenMode()
     QFETCH(QSize, activeSize);
     QFETCH(bool, fixedAt30);
 
-    auto backend = std::make_shared<SyntheticCameraBackend>();
     SyntheticCameraBehaviour behaviour;
     behaviour.formats = formats;
-    backend->addCamera(cameraID, cameraName, behaviour);
-    CameraCapture capture(backend);
-    capture.setAvoidVideoEffects(avoidEffects);
-    Recorder recorder;
-    recorder.attach(capture);
+    Rig rig(true, behaviour);
+    rig.capture->setAvoidVideoEffects(avoidEffects);
 
-    capture.start(cameraID);
-    settle(capture);
-    QCOMPARE(recorder.modeList(), (QList<QPair<QString, bool>>{{text, effectsPossible}}));
-    const auto device = backend->lastDevice(cameraID);
+    rig.capture->start(cameraID);
+    settle(*rig.capture);
+    QCOMPARE(rig.recorder.modeList(), (QList<QPair<QString, bool>>{{text, effectsPossible}}));
+    const auto device = rig.device();
     QCOMPARE(QSize(device->activeFormat().width, device->activeFormat().height), activeSize);
     QCOMPARE(device->chosenFrameRate().has_value(), fixedAt30);
-    QVERIFY(capture.isRunning());
+    QVERIFY(rig.capture->isRunning());
 }
 
 void TestCameraCapture::reconfigureAppliesTheSettingAndKeepsRunning()
 {
-    auto backend = std::make_shared<SyntheticCameraBackend>();
-    backend->addCamera(cameraID, cameraName);
-    CameraCapture capture(backend);
-    Recorder recorder;
-    recorder.attach(capture);
+    Rig rig;
 
-    capture.start(cameraID);
-    settle(capture);
-    const auto first = backend->lastDevice(cameraID);
+    rig.capture->start(cameraID);
+    settle(*rig.capture);
+    const auto first = rig.device();
 
-    capture.setAvoidVideoEffects(false);
-    capture.reconfigure();
-    settle(capture);
-    QCOMPARE(recorder.modeList(),
+    rig.capture->setAvoidVideoEffects(false);
+    rig.capture->reconfigure();
+    settle(*rig.capture);
+    QCOMPARE(rig.recorder.modeList(),
              (QList<QPair<QString, bool>>{{QStringLiteral("1280×720, video-effect-free mode"), false},
                                           {QStringLiteral("1280×720, standard mode"), false}}));
-    QVERIFY(capture.isRunning());
+    QVERIFY(rig.capture->isRunning());
     QVERIFY(!first->isStreaming());
-    QVERIFY(backend->lastDevice(cameraID) != first);
-    QVERIFY(backend->lastDevice(cameraID)->isStreaming());
-    const std::size_t before = recorder.frameCount();
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.frameCount() > before, 10000);
+    QVERIFY(rig.device() != first);
+    QVERIFY(rig.device()->isStreaming());
+    const std::size_t before = rig.recorder.frameCount();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.frameCount() > before, 10000);
 }
 
 void TestCameraCapture::reconfigureWithoutACameraOrStoppedStartsNothing()
 {
-    auto backend = std::make_shared<SyntheticCameraBackend>();
-    backend->addCamera(cameraID, cameraName);
-    CameraCapture capture(backend);
-    Recorder recorder;
-    recorder.attach(capture);
+    Rig rig;
 
-    capture.reconfigure(); // never configured
-    settle(capture);
-    QCOMPARE(backend->lookups(cameraID), 0);
-    QVERIFY(recorder.modeList().isEmpty());
+    rig.capture->reconfigure(); // never configured
+    settle(*rig.capture);
+    QCOMPARE(rig.backend->lookups(cameraID), 0);
+    QVERIFY(rig.recorder.modeList().isEmpty());
 
-    capture.start(cameraID);
-    capture.stop();
-    capture.reconfigure();
-    settle(capture);
-    QCOMPARE(backend->lookups(cameraID), 2);
-    QCOMPARE(recorder.modeList().size(), 2);
-    QVERIFY(!capture.isRunning());
-    QVERIFY(!backend->lastDevice(cameraID)->isStreaming());
+    rig.capture->start(cameraID);
+    rig.capture->stop();
+    rig.capture->reconfigure();
+    settle(*rig.capture);
+    QCOMPARE(rig.backend->lookups(cameraID), 2);
+    QCOMPARE(rig.recorder.modeList().size(), 2);
+    QVERIFY(!rig.capture->isRunning());
+    QVERIFY(!rig.device()->isStreaming());
 }
 
 void TestCameraCapture::switchingCamerasWhileRunningKeepsRunning()
@@ -482,19 +476,15 @@ void TestCameraCapture::switchingCamerasWhileRunningKeepsRunning()
 
 void TestCameraCapture::aLateFrameReplacesTheWaitingOne()
 {
-    auto backend = std::make_shared<SyntheticCameraBackend>();
-    backend->addCamera(cameraID, cameraName);
-    CameraCapture capture(backend);
-    Recorder recorder;
-    recorder.attach(capture);
-    capture.start(cameraID);
-    settle(capture);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.frameCount() >= 1, 10000);
+    Rig rig;
+    rig.capture->start(cameraID);
+    settle(*rig.capture);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.frameCount() >= 1, 10000);
 
     // Hold the video queue for about ten frame periods.
     std::promise<double> blockStarted;
     std::promise<void> release;
-    capture.videoQueue().async([&, done = release.get_future().share()] {
+    rig.capture->videoQueue().async([&, done = release.get_future().share()] {
         blockStarted.set_value(mediaTime());
         done.wait();
     });
@@ -502,13 +492,13 @@ void TestCameraCapture::aLateFrameReplacesTheWaitingOne()
     QTest::qWait(330);
     const double until = mediaTime();
     release.set_value();
-    capture.videoQueue().sync([] {});
-    capture.stop();
-    settle(capture);
+    rig.capture->videoQueue().sync([] {});
+    rig.capture->stop();
+    settle(*rig.capture);
 
-    std::lock_guard lock(recorder.mutex);
+    std::lock_guard lock(rig.recorder.mutex);
     int heldBack = 0;
-    for (const CameraFrame &frame : recorder.frames)
+    for (const CameraFrame &frame : rig.recorder.frames)
         if (frame.time > from + 0.02 && frame.time < until - 0.05)
             ++heldBack;
     QVERIFY2(heldBack <= 1, qPrintable(QString::number(heldBack)));
