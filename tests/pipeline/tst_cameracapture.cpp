@@ -227,14 +227,12 @@ void TestCameraCapture::rawModesWinTiesAgainstMjpeg()
 
 void TestCameraCapture::startDeliversFramesOnTheVideoQueue()
 {
-    auto backend = std::make_shared<SyntheticCameraBackend>();
-    backend->addCamera(cameraID, cameraName);
-    CameraCapture capture(backend);
+    Rig rig;
+    CameraCapture &capture = *rig.capture;
+    Recorder &recorder = rig.recorder;
     QCOMPARE(capture.videoQueue().label(), QStringLiteral("quorvel.video"));
     QCOMPARE(capture.sessionQueue().label(), QStringLiteral("quorvel.session"));
     QVERIFY(capture.avoidVideoEffects());
-    Recorder recorder;
-    recorder.attach(capture);
 
     capture.start(cameraID);
     settle(capture);
@@ -246,7 +244,7 @@ void TestCameraCapture::startDeliversFramesOnTheVideoQueue()
     capture.stop();
     settle(capture);
     QVERIFY(!capture.isRunning());
-    QVERIFY(!backend->lastDevice(cameraID)->isStreaming());
+    QVERIFY(!rig.device()->isStreaming());
     capture.videoQueue().sync([] {});
     const std::size_t delivered = recorder.frameCount();
     QTest::qWait(120);
@@ -447,12 +445,10 @@ void TestCameraCapture::reconfigureWithoutACameraOrStoppedStartsNothing()
 void TestCameraCapture::switchingCamerasWhileRunningKeepsRunning()
 {
     const QString otherID = QStringLiteral("usb-Room_Camera-video-index0");
-    auto backend = std::make_shared<SyntheticCameraBackend>();
-    backend->addCamera(cameraID, cameraName);
-    backend->addCamera(otherID, QStringLiteral("Room Camera"));
-    CameraCapture capture(backend);
-    Recorder recorder;
-    recorder.attach(capture);
+    Rig rig;
+    rig.backend->addCamera(otherID, QStringLiteral("Room Camera"));
+    CameraCapture &capture = *rig.capture;
+    const auto &backend = rig.backend;
 
     capture.start(cameraID);
     settle(capture);
@@ -471,7 +467,7 @@ void TestCameraCapture::switchingCamerasWhileRunningKeepsRunning()
     capture.start(cameraID);
     settle(capture);
     QVERIFY(backend->lastDevice(cameraID)->isStreaming());
-    QCOMPARE(recorder.errorList(), QStringList{QStringLiteral("Camera not found")});
+    QCOMPARE(rig.recorder.errorList(), QStringList{QStringLiteral("Camera not found")});
 }
 
 void TestCameraCapture::aLateFrameReplacesTheWaitingOne()
