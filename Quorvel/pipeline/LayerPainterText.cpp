@@ -93,9 +93,25 @@ double alignmentFactor(TextAlign alignment)
     return 0;
 }
 
-// The height of `text` wrapped at `width`, lines stacked without gaps beyond
-// their own leading.
-double wrappedHeight(QTextLayout &layout, double width)
+// Fonts snap to whole pixel sizes, so text is laid out at one fixed size and
+// scaled: unhinted outlines and design metrics scale exactly.
+constexpr double referenceSize = 256;
+
+double scaleFactor(const TextStyle &style)
+{
+    return std::max(smallestFontSize, style.fontSize) / referenceSize;
+}
+
+QFont referenceFont(const TextStyle &style)
+{
+    QFont font = LayerPainter::font(style);
+    font.setPointSizeF(referenceSize);
+    return font;
+}
+
+// Lays the text out in lines of `width` (reference units), stacked with
+// their own leading; returns the height in reference units.
+double layOutLines(QTextLayout &layout, double width)
 {
     layout.setTextOption(layoutOption(true));
     layout.beginLayout();
@@ -110,15 +126,31 @@ double wrappedHeight(QTextLayout &layout, double width)
     return y;
 }
 
-void addGlyphs(QPainterPath &path, const QList<QGlyphRun> &runs, const QPointF &offset)
+// The height of several lines of `text` wrapped at `width` design points.
+double wrappedHeight(const QString &text, const TextStyle &style, double width)
+{
+    const double factor = scaleFactor(style);
+    QTextLayout layout(withLineSeparators(text), referenceFont(style), layoutDevice());
+    return layOutLines(layout, width / factor) * factor;
+}
+
+void addGlyphs(QPainterPath &path, const QList<QGlyphRun> &runs, const QTransform &place)
 {
     for (const QGlyphRun &run : runs) {
         const QRawFont rawFont = run.rawFont();
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
-            path.addPath(rawFont.pathForGlyph(indexes[i]).translated(positions[i] + offset));
+            path.addPath(place.map(rawFont.pathForGlyph(indexes[i]).translated(positions[i])));
     }
+}
+
+QTransform placement(double x, double y, double factor)
+{
+    QTransform transform;
+    transform.translate(x, y);
+    transform.scale(factor, factor);
+    return transform;
 }
 
 // The outlines of the text's glyphs laid out in `box`, in design points.
@@ -126,9 +158,10 @@ QPainterPath glyphOutlines(const QString &text, const TextStyle &style, bool one
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    const double factor = alignmentFactor(style.alignment);
+    const double align = alignmentFactor(style.alignment);
+    const double factor = scaleFactor(style);
     if (oneLine) {
-        QTextLayout layout(text, LayerPainter::font(style), layoutDevice());
+        QTextLayout layout(text, referenceFont(style), layoutDevice());
         layout.setTextOption(layoutOption(false));
         layout.beginLayout();
         QTextLine line = layout.createLine();
@@ -137,19 +170,19 @@ QPainterPath glyphOutlines(const QString &text, const TextStyle &style, bool one
         layout.endLayout();
         if (!line.isValid())
             return path;
-        const double width = line.horizontalAdvance();
-        const double x = box.left() + (box.width() - width) * factor;
-        const double top = box.top() + (box.height() - (line.ascent() + line.descent())) / 2;
-        addGlyphs(path, line.glyphRuns(), QPointF(x, top));
+        const double width = line.horizontalAdvance() * factor;
+        const double x = box.left() + (box.width() - width) * align;
+        const double top = box.top() + (box.height() - (line.ascent() + line.descent()) * factor) / 2;
+        addGlyphs(path, line.glyphRuns(), placement(x, top, factor));
         return path;
     }
-    QTextLayout layout(withLineSeparators(text), LayerPainter::font(style), layoutDevice());
-    const double height = std::ceil(wrappedHeight(layout, box.width())) + 1;
+    QTextLayout layout(withLineSeparators(text), referenceFont(style), layoutDevice());
+    const double height = std::ceil(layOutLines(layout, box.width() / factor) * factor) + 1;
     const double top = box.top() + (box.height() - height) / 2;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const double x = box.left() + (box.width() - line.naturalTextWidth()) * factor;
-        addGlyphs(path, line.glyphRuns(), QPointF(x, top));
+        const double x = box.left() + (box.width() - line.naturalTextWidth() * factor) * align;
+        addGlyphs(path, line.glyphRuns(), placement(x, top, factor));
     }
     return path;
 }
@@ -223,14 +256,15 @@ QFont LayerPainter::font(const TextStyle &style)
 
 LayerPainter::TextLineMetrics LayerPainter::measureLine(const QString &text, const TextStyle &style)
 {
-    QTextLayout layout(text, font(style), layoutDevice());
+    const double factor = scaleFactor(style);
+    QTextLayout layout(text, referenceFont(style), layoutDevice());
     layout.setTextOption(layoutOption(false));
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
     if (!line.isValid())
         return {};
-    return TextLineMetrics{line.horizontalAdvance(), line.ascent(), line.descent()};
+    return TextLineMetrics{line.horizontalAdvance() * factor, line.ascent() * factor, line.descent() * factor};
 }
 
 QStringList LayerPainter::splitWords(const QString &text)
@@ -271,8 +305,7 @@ TextStyle LayerPainter::fitText(const QString &text, const TextStyle &style, boo
             if (measureLine(word, sized).width > maxWidth)
                 return false;
         }
-        QTextLayout layout(withLineSeparators(text), font(sized), layoutDevice());
-        return wrappedHeight(layout, width) <= maxHeight;
+        return wrappedHeight(text, sized, width) <= maxHeight;
     };
 
     double size = style.fontSize;
