@@ -367,4 +367,27 @@ void LayerPainter::drawCameraPlaceholder(QPainter &painter, const Layer &layer, 
     painter.restore();
 }
 
+std::optional<LayerPainter::TextStrip> LayerPainter::textStrip(const Layer &layer, const TickerContent &ticker,
+                                                               double scale)
+{
+    const QString text = ticker.displayText();
+    const double measured = measureLine(text, ticker.style).width;
+    if (!std::isfinite(measured))
+        return std::nullopt;
+    const double width = std::max(10.0, std::ceil(measured));
+    TextStyle style = ticker.style;
+    style.alignment = TextAlign::left;
+    const QRectF frame = frameRect(layer);
+    const double top = std::floor(frame.top());
+    const QRectF strip(0, top, width, std::ceil(frame.bottom()) - top);
+    std::optional<LayerBitmap> bitmap = LayerBitmap::rasterize(strip, scale, [&](QPainter &painter) {
+        withShadow(painter, layer.shadow, scale, [&](QPainter &p) {
+            drawText(text, style, p, true, false, QRectF(0, frame.top(), width, frame.height()), scale);
+        });
+    });
+    if (!bitmap)
+        return std::nullopt;
+    return TextStrip{std::move(*bitmap), width};
+}
+
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "Quorvel/model/Fill.h"
 #include "Quorvel/model/Layer.h"
 #include "Quorvel/model/TextStyle.h"
+#include "Quorvel/pipeline/LayerBitmap.h"
 #include "Quorvel/pipeline/PictureProvider.h"
 
 #include <QBrush>
@@ -98,6 +99,16 @@ TextStyle fitText(const QString &text, const TextStyle &style, bool oneLine, dou
 // and are cut there.
 void drawText(const QString &text, const TextStyle &style, QPainter &painter, bool oneLine, bool autoFit,
               const QRectF &rect, double scale);
+
+// A ticker's text drawn once as a strip starting at x = 0, as high as the
+// layer's frame, and the strip's width in design points (at least 10).
+struct TextStrip {
+    LayerBitmap bitmap;
+    double width = 0;
+};
+
+// Nothing when the strip's bitmap would be too large.
+std::optional<TextStrip> textStrip(const Layer &layer, const TickerContent &ticker, double scale);
 
 } // namespace LayerPainter
 

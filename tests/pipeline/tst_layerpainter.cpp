@@ -387,6 +387,11 @@ void TestLayerPainter::pictureCornersFollowTheFit()
     QCOMPARE(alphaAt(image, 0, 0), 0);
     QCOMPARE(alphaAt(image, 99, 99), 0);
     QCOMPARE(alphaAt(image, 50, 0), 255);
+    // The cut corners are smooth: some pixel on the arc is partly covered.
+    bool partly = false;
+    for (int i = 0; i < 6; ++i)
+        partly = partly || (alphaAt(image, i, i) > 0 && alphaAt(image, i, i) < 255);
+    QVERIFY(partly);
     // A picture without pixels draws nothing.
     image = paint(QRectF(0, 0, 10, 10), 1, [&](QPainter &p) {
         LayerPainter::drawImage(QImage(), ImageFit::stretch, p, 0, QRectF(0, 0, 10, 10));

@@ -66,6 +66,9 @@ private slots:
     void textLayerDrawsBoxAndPaddedText();
     void clockLayerDrawsTheGivenText();
     void cameraPlaceholderLabel();
+    void hugeOutlineStaysWithinTheBitmap();
+    void tickerStrip_data();
+    void tickerStrip();
 };
 
 void TestLayerText::initTestCase()
@@ -398,6 +401,55 @@ void TestLayerText::cameraPlaceholderLabel()
     QVERIFY(!label.isEmpty());
     QVERIFY(qAbs(QRectF(label).center().x() - 160) <= 2);
     QVERIFY(label.height() > 12 && label.height() < 24);
+}
+
+void TestLayerText::hugeOutlineStaysWithinTheBitmap()
+{
+    // An imported style can carry an outline far wider than any bitmap; the
+    // work stays within the pixels that can show.
+    TextStyle style = dejaVu(40, TextAlign::center);
+    style.stroke = Stroke{true, RGBA{0, 0, 1, 1}, 50000};
+    const QImage image = paintText(QStringLiteral("I"), style, true, false, QRectF(0, 0, 60, 60), QRectF(0, 0, 60, 60));
+    QCOMPARE(premultipliedAt(image, 0, 0).b, 255);
+    QCOMPARE(premultipliedAt(image, 59, 59).b, 255);
+}
+
+void TestLayerText::tickerStrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("frameY");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("short text: 10 points at least") << QStringLiteral(".") << 0.0 << 4.0 / 3.0 << true;
+    QTest::newRow("headline") << QStringLiteral("Quorvel is live") << 50.0 << 4.0 / 3.0 << true;
+    QTest::newRow("headline at scale 1") << QStringLiteral("Quorvel is live") << 980.0 << 1.0 << true;
+    QTest::newRow("longer than a bitmap may be") << QString(400, QLatin1Char('W')) << 0.0 << 4.0 / 3.0 << false;
+}
+
+void TestLayerText::tickerStrip()
+{
+    QFETCH(QString, text);
+    QFETCH(double, frameY);
+    QFETCH(double, scale);
+    QFETCH(bool, drawn);
+    TickerContent ticker;
+    ticker.text = text;
+    ticker.style = dejaVu(40);
+    ticker.style.alignment = TextAlign::right; // strips are always laid out from the left
+    Layer layer(QStringLiteral("ticker"), ticker, LayerFrame{300, frameY, 1920, 100});
+    layer.shadow = ShadowStyle{true, RGBA{0, 0, 0, 1}, 0, 0, 0};
+    const std::optional<LayerPainter::TextStrip> strip = LayerPainter::textStrip(layer, ticker, scale);
+    QCOMPARE(strip.has_value(), drawn);
+    if (!strip)
+        return;
+    const double measured = LayerPainter::measureLine(ticker.displayText(), ticker.style).width;
+    QCOMPARE(strip->width, std::max(10.0, std::ceil(measured)));
+    QCOMPARE(strip->bitmap.image.height(), int(std::ceil(100 * scale)));
+    QCOMPARE(strip->bitmap.origin, QPoint(0, int(std::floor(frameY * scale))));
+    QCOMPARE(strip->bitmap.image.width(), int(std::ceil(strip->width * scale)));
+    const QRect ink = inkBounds(strip->bitmap.image, 64);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY(ink.left() <= 5 * scale);
 }
 
 QTEST_MAIN(TestLayerText)
