@@ -69,6 +69,20 @@ void withShadow(QPainter &painter, const ShadowStyle &shadow, double scale,
     painter.restore();
 }
 
+// The layer's rotation and shadow around what `content` draws into the frame.
+void drawTurnedAndShadowed(QPainter &painter, const Layer &layer, double scale,
+                           const std::function<void(QPainter &, const QRectF &)> &content)
+{
+    if (!std::isfinite(layer.rotation))
+        return;
+    const QRectF frame = frameRect(layer);
+    painter.save();
+    if (layer.rotation != 0)
+        painter.setTransform(rotation(layer), true);
+    withShadow(painter, layer.shadow, scale, [&](QPainter &p) { content(p, frame); });
+    painter.restore();
+}
+
 QPen outlinePen(const Stroke &stroke)
 {
     QPen pen(stroke.color.qColor(), stroke.width);
@@ -116,13 +130,7 @@ QRectF LayerPainter::paddedBounds(const Layer &layer, double margin)
 void LayerPainter::draw(QPainter &painter, const Layer &layer, const std::optional<QString> &text,
                         const std::optional<QImage> &picture, double scale, const PictureProvider &pictures)
 {
-    if (!std::isfinite(layer.rotation))
-        return;
-    const QRectF frame = frameRect(layer);
-    painter.save();
-    if (layer.rotation != 0)
-        painter.setTransform(rotation(layer), true);
-    withShadow(painter, layer.shadow, scale, [&](QPainter &p) {
+    drawTurnedAndShadowed(painter, layer, scale, [&](QPainter &p, const QRectF &frame) {
         std::visit(
             [&](const auto &content) {
                 using Content = std::decay_t<decltype(content)>;
@@ -155,7 +163,6 @@ void LayerPainter::draw(QPainter &painter, const Layer &layer, const std::option
             },
             layer.content);
     });
-    painter.restore();
 }
 
 QGradientStops LayerPainter::gradientStops(const Fill &fill)
@@ -343,13 +350,7 @@ void LayerPainter::drawMissingMediaBox(QPainter &painter, const QRectF &rect)
 void LayerPainter::drawCameraPlaceholder(QPainter &painter, const Layer &layer, const CameraContent &camera,
                                          bool placeholder, double scale)
 {
-    if (!std::isfinite(layer.rotation))
-        return;
-    const QRectF frame = frameRect(layer);
-    painter.save();
-    if (layer.rotation != 0)
-        painter.setTransform(rotation(layer), true);
-    withShadow(painter, layer.shadow, scale, [&](QPainter &p) {
+    drawTurnedAndShadowed(painter, layer, scale, [&](QPainter &p, const QRectF &frame) {
         const QColor base = placeholder ? QColor::fromRgbF(0.17f, 0.19f, 0.26f, 1) : QColor(0, 0, 0);
         p.fillPath(cameraShapePath(camera, frame), base);
         if (!placeholder)
@@ -364,7 +365,6 @@ void LayerPainter::drawCameraPlaceholder(QPainter &painter, const Layer &layer, 
         label.stroke.enabled = false;
         drawText(QStringLiteral("Webcam"), label, p, true, true, inset(frame, 8), scale);
     });
-    painter.restore();
 }
 
 std::optional<LayerPainter::TextStrip> LayerPainter::textStrip(const Layer &layer, const TickerContent &ticker,

@@ -510,26 +510,30 @@ void TestLayerPainter::paddedBounds_data()
 {
     QTest::addColumn<double>("rotation");
     QTest::addColumn<bool>("shadow");
+    QTest::addColumn<double>("radius");
     QTest::addColumn<double>("margin");
     QTest::addColumn<QRectF>("expected");
-    // Frame (100, 200, 300, 100).
-    QTest::newRow("plain") << 0.0 << false << 0.0 << QRectF(96, 196, 308, 108);
-    QTest::newRow("margin") << 0.0 << false << 6.0 << QRectF(90, 190, 320, 120);
+    // Frame (100, 200, 300, 100), shadow offset (3, -8).
+    QTest::newRow("plain") << 0.0 << false << 10.0 << 0.0 << QRectF(96, 196, 308, 108);
+    QTest::newRow("margin") << 0.0 << false << 10.0 << 6.0 << QRectF(90, 190, 320, 120);
     // 2 × 10 + max(3, 8) + 2 + 4 = 34 on every side
-    QTest::newRow("shadow") << 0.0 << true << 0.0 << QRectF(66, 166, 368, 168);
-    QTest::newRow("quarter turn") << 90.0 << false << 0.0 << QRectF(196, 96, 108, 308);
-    QTest::newRow("quarter turn, shadow, margin") << -90.0 << true << 1.0 << QRectF(165, 65, 170, 370);
+    QTest::newRow("shadow") << 0.0 << true << 10.0 << 0.0 << QRectF(66, 166, 368, 168);
+    QTest::newRow("quarter turn") << 90.0 << false << 10.0 << 0.0 << QRectF(196, 96, 108, 308);
+    QTest::newRow("quarter turn, shadow, margin") << -90.0 << true << 10.0 << 1.0 << QRectF(165, 65, 170, 370);
+    // A negative radius would shrink the bitmap and cut the layer.
+    QTest::newRow("negative radius counts as 0") << 0.0 << true << -10.0 << 0.0 << QRectF(86, 186, 328, 128);
 }
 
 void TestLayerPainter::paddedBounds()
 {
     QFETCH(double, rotation);
     QFETCH(bool, shadow);
+    QFETCH(double, radius);
     QFETCH(double, margin);
     QFETCH(QRectF, expected);
     Layer layer = shapeLayer(ShapeType::rectangle, Fill::solid(red), LayerFrame{100, 200, 300, 100});
     layer.rotation = rotation;
-    layer.shadow = ShadowStyle{shadow, RGBA{0, 0, 0, 1}, 10, 3, -8};
+    layer.shadow = ShadowStyle{shadow, RGBA{0, 0, 0, 1}, radius, 3, -8};
     const QRectF bounds = LayerPainter::paddedBounds(layer, margin);
     QVERIFY2(qAbs(bounds.left() - expected.left()) < 1e-9 && qAbs(bounds.top() - expected.top()) < 1e-9
                  && qAbs(bounds.width() - expected.width()) < 1e-9 && qAbs(bounds.height() - expected.height()) < 1e-9,
