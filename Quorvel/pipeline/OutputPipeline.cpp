@@ -32,15 +32,21 @@ QImage scaledTo(const QImage &image, QSize size)
 
 } // namespace
 
-OutputPipeline::OutputPipeline(TemplateRenderer &renderer, FrameSink &sink, SerialQueue &videoQueue,
+OutputPipeline::OutputPipeline(TemplateRenderer &renderer, FrameSink &sink, std::shared_ptr<CameraBackend> cameras,
                                const Clock &clock)
-    : m_renderer(renderer), m_sink(sink), m_videoQueue(videoQueue), m_clock(clock),
-      m_pool(QSize(outputWidth, outputHeight), kPoolSize)
+    : m_renderer(renderer), m_sink(sink), m_clock(clock), m_camera(std::move(cameras)),
+      m_videoQueue(m_camera.videoQueue()), m_pool(QSize(outputWidth, outputHeight), kPoolSize)
 {
+    std::weak_ptr<bool> alive = m_alive;
+    m_camera.setOnFrame([this, alive](const CameraFrame &frame) {
+        if (auto guard = alive.lock(); guard && *guard && m_acceptCameraFrames)
+            setCameraFrame(frame.image, m_clock.now());
+    });
 }
 
 OutputPipeline::~OutputPipeline()
 {
+    m_camera.setOnFrame({});
     if (m_timer)
         m_timer->cancel();
     *m_alive = false;
@@ -100,6 +106,30 @@ OutputPipeline::State OutputPipeline::state() const
     return m_state;
 }
 
+void OutputPipeline::start(const std::optional<QString> &cameraID)
+{
+    if (cameraID) {
+        m_acceptCameraFrames = true;
+        m_camera.start(*cameraID);
+    } else {
+        m_acceptCameraFrames = false;
+        m_camera.stop();
+        std::weak_ptr<bool> alive = m_alive;
+        m_videoQueue.async([this, alive] {
+            if (auto guard = alive.lock(); guard && *guard)
+                m_latestCamera = QImage();
+        });
+    }
+    startTicking();
+}
+
+void OutputPipeline::stop()
+{
+    m_acceptCameraFrames = false;
+    m_camera.stop();
+    stopTicking();
+}
+
 void OutputPipeline::startTicking()
 {
     if (!m_timer) {
@@ -137,11 +167,6 @@ void OutputPipeline::setCameraFrame(const QImage &frame, double arrivedAt)
 {
     m_latestCamera = frame;
     m_latestCameraTime = arrivedAt;
-}
-
-void OutputPipeline::clearCameraFrame()
-{
-    m_latestCamera = QImage();
 }
 
 QImage OutputPipeline::aspectFill(const QImage &image, QSize size, bool mirror)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraCapture.h"
 #include "FramePool.h"
 #include "Quorvel/model/Template.h"
 
@@ -8,6 +9,8 @@
 #include "platform/SerialQueue.h"
 
 #include <QImage>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -42,11 +45,15 @@ public:
     static constexpr QSize previewSize{640, 360};
     static constexpr QSize snapshotSize{960, 540};
 
-    // The renderer and the sink outlive the pipeline. Ticks and camera frames
-    // run on `videoQueue`.
-    OutputPipeline(TemplateRenderer &renderer, FrameSink &sink, SerialQueue &videoQueue,
+    // The renderer and the sink outlive the pipeline. The pipeline owns the
+    // camera capture; ticks and camera frames run on its video queue.
+    OutputPipeline(TemplateRenderer &renderer, FrameSink &sink,
+                   std::shared_ptr<CameraBackend> cameras = CameraBackend::system(),
                    const Clock &clock = MonotonicClock::instance());
     ~OutputPipeline();
+
+    CameraCapture &camera() { return m_camera; }
+    FrameSink &sink() { return m_sink; }
 
     // Called on the video queue.
     std::function<void(const QImage &preview)> onPreview;
@@ -60,18 +67,18 @@ public:
     void setWantsSnapshots(bool wants);
     State state() const;
 
-    // Starts the 30-per-second tick (the first one at once); a running tick
-    // keeps running.
-    void startTicking();
-    // Stops the tick; then, on the video queue, forgets the camera frame and
-    // resets the renderer.
-    void stopTicking();
+    // Starts the camera on that device (none: stops it and forgets its last
+    // frame, overlays go on black), then makes sure the tick runs; the first
+    // tick comes at once.
+    void start(const std::optional<QString> &cameraID);
+    // Stops the camera and the tick; then, on the video queue, forgets the
+    // camera frame and resets the renderer. The state stays.
+    void stop();
     bool isRunning() const { return m_isRunning; }
 
     // Video queue: the newest camera picture (premultiplied BGRA) and its
-    // arrival time on the media clock.
+    // arrival time on the media clock. The camera's frames arrive here.
     void setCameraFrame(const QImage &frame, double arrivedAt);
-    void clearCameraFrame();
 
     // One tick. Runs on the video queue; public so tests can drive it on
     // virtual time.
@@ -83,13 +90,18 @@ public:
     static QImage aspectFill(const QImage &image, QSize size, bool mirror);
 
 private:
+    void startTicking();
+    void stopTicking();
     void composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt, const QImage *camera,
                      double now);
 
     TemplateRenderer &m_renderer;
     FrameSink &m_sink;
-    SerialQueue &m_videoQueue;
     const Clock &m_clock;
+    CameraCapture m_camera;
+    SerialQueue &m_videoQueue;
+    // Frames still in flight from a camera that was just stopped are ignored.
+    std::atomic<bool> m_acceptCameraFrames{false};
 
     mutable std::mutex m_lock; // guards m_state only
     State m_state;

@@ -3,6 +3,7 @@
 #include "Quorvel/pipeline/TemplateRenderer.h"
 
 #include "platform/VirtualScheduler.h"
+#include "platform/camera/SyntheticCameraBackend.h"
 
 #include <QtTest>
 
@@ -82,10 +83,11 @@ QImage solid(QSize size, QColor color)
 
 struct Rig {
     VirtualScheduler clock{100.0};
-    SerialQueue queue{QStringLiteral("quorvel.video")};
+    std::shared_ptr<SyntheticCameraBackend> cameras = std::make_shared<SyntheticCameraBackend>();
     FakeRenderer renderer;
     RecordingSink sink;
-    OutputPipeline pipeline{renderer, sink, queue, clock};
+    OutputPipeline pipeline{renderer, sink, cameras, clock};
+    SerialQueue &queue = pipeline.camera().videoQueue();
 };
 
 } // namespace
@@ -109,6 +111,7 @@ private slots:
     void aspectFill_data();
     void aspectFill();
     void timerTicksOnTheVideoQueue();
+    void cameraFramesReachTheOutputUntilStopped();
 };
 
 void TestOutputPipeline::switchingRules()
@@ -184,8 +187,8 @@ void TestOutputPipeline::restartFadesAndStopKeepState()
     Rig rig;
     rig.pipeline.setTemplate(named(QStringLiteral("A")));
     rig.clock.advance(3);
-    rig.pipeline.startTicking();
-    rig.pipeline.stopTicking();
+    rig.pipeline.start(std::nullopt);
+    rig.pipeline.stop();
     rig.queue.sync([] {});
     QCOMPARE(rig.renderer.resets.load(), 1);
     QCOMPARE(rig.pipeline.state().activatedAt, 100.0); // no new fade-in
@@ -392,15 +395,17 @@ void TestOutputPipeline::aspectFill()
 
 void TestOutputPipeline::timerTicksOnTheVideoQueue()
 {
-    SerialQueue queue(QStringLiteral("quorvel.video"));
+    auto cameras = std::make_shared<SyntheticCameraBackend>();
     FakeRenderer renderer;
     RecordingSink sink;
-    OutputPipeline pipeline(renderer, sink, queue); // real clock
-    pipeline.startTicking();
-    pipeline.startTicking(); // a second start keeps one timer
+    OutputPipeline pipeline(renderer, sink, cameras); // real clock
+    SerialQueue &queue = pipeline.camera().videoQueue();
+    QCOMPARE(queue.label(), QStringLiteral("quorvel.video"));
+    pipeline.start(std::nullopt);
+    pipeline.start(std::nullopt); // a second start keeps one timer
     QVERIFY(pipeline.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameCount() >= 5, 10000);
-    pipeline.stopTicking();
+    pipeline.stop();
     QVERIFY(!pipeline.isRunning());
     queue.sync([] {});
     const qint64 count = pipeline.frameCount();
@@ -408,6 +413,33 @@ void TestOutputPipeline::timerTicksOnTheVideoQueue()
     queue.sync([] {});
     QCOMPARE(pipeline.frameCount(), count);
     QCOMPARE(renderer.resets.load(), 1);
+}
+
+void TestOutputPipeline::cameraFramesReachTheOutputUntilStopped()
+{
+    auto cameras = std::make_shared<SyntheticCameraBackend>();
+    cameras->addCamera(QStringLiteral("synthetic-1"), QStringLiteral("Test Camera"));
+    FakeRenderer renderer;
+    RecordingSink sink;
+    OutputPipeline pipeline(renderer, sink, cameras);
+    SerialQueue &queue = pipeline.camera().videoQueue();
+    auto lastIsBlack = [&] {
+        bool black = true;
+        queue.sync([&] {
+            const QImage frame = sink.last;
+            for (int y = 0; y < frame.height() && black; y += 8)
+                for (int x = 0; x < frame.width() && black; x += 8)
+                    black = frame.pixel(x, y) == qRgb(0, 0, 0);
+        });
+        return black;
+    };
+    pipeline.start(QStringLiteral("synthetic-1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!lastIsBlack(), 10000);
+    // Without a camera the output goes on, on black.
+    pipeline.start(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(lastIsBlack(), 10000);
+    QVERIFY(pipeline.isRunning());
+    pipeline.stop();
 }
 
 QTEST_MAIN(TestOutputPipeline)
