@@ -1,0 +1,270 @@
+#include "OutputPipeline.h"
+
+#include "FrameSink.h"
+#include "TemplateRenderer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr double kCameraMaxAge = 1.0;
+constexpr int kPoolSize = 6;
+
+bool hasCameraLayer(const Template &tpl)
+{
+    return std::any_of(tpl.layers.begin(), tpl.layers.end(),
+                       [](const Layer &layer) { return std::holds_alternative<CameraContent>(layer.content); });
+}
+
+// Qt's smooth scaling keeps solid colours exact (libyuv's filtered scaling
+// turns an opaque 255 into 253 at these ratios, so frames stop being opaque).
+QImage scaledTo(const QImage &image, QSize size)
+{
+    if (image.isNull())
+        return QImage();
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+OutputPipeline::OutputPipeline(TemplateRenderer &renderer, FrameSink &sink, std::shared_ptr<CameraBackend> cameras,
+                               const Clock &clock)
+    : m_renderer(renderer), m_sink(sink), m_clock(clock), m_camera(std::move(cameras)),
+      m_videoQueue(m_camera.videoQueue()), m_pool(QSize(outputWidth, outputHeight), kPoolSize)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_camera.setOnFrame([this, alive](const CameraFrame &frame) {
+        if (auto guard = alive.lock(); guard && *guard && m_acceptCameraFrames)
+            setCameraFrame(frame.image, m_clock.now());
+    });
+}
+
+OutputPipeline::~OutputPipeline()
+{
+    m_camera.setOnFrame({});
+    if (m_timer)
+        m_timer->cancel();
+    *m_alive = false;
+    // Let work already queued for this pipeline finish before members go.
+    m_videoQueue.sync([] {});
+}
+
+void OutputPipeline::setTemplate(const std::optional<Template> &tpl)
+{
+    const double now = m_clock.now();
+    std::lock_guard lock(m_lock);
+    const bool sameIdentity = (!m_state.tpl && !tpl) || (m_state.tpl && tpl && m_state.tpl->id == tpl->id);
+    if (sameIdentity) {
+        m_state.tpl = tpl;
+        return;
+    }
+    const double outgoingDuration = m_state.tpl ? m_state.tpl->transitionDuration : 0.0;
+    m_state.previous = m_state.tpl;
+    m_state.previousActivatedAt = m_state.activatedAt;
+    m_state.transitionStart = now;
+    m_state.transitionDuration = tpl ? tpl->transitionDuration : outgoingDuration;
+    m_state.activatedAt = now;
+    m_state.tpl = tpl;
+}
+
+void OutputPipeline::updateTemplate(const Template &tpl)
+{
+    std::lock_guard lock(m_lock);
+    if (m_state.tpl && m_state.tpl->id == tpl.id)
+        m_state.tpl = tpl;
+    if (m_state.previous && m_state.previous->id == tpl.id)
+        m_state.previous = tpl;
+}
+
+void OutputPipeline::restartFades()
+{
+    const double now = m_clock.now();
+    std::lock_guard lock(m_lock);
+    m_state.activatedAt = now;
+}
+
+void OutputPipeline::setMirror(bool mirror)
+{
+    std::lock_guard lock(m_lock);
+    m_state.mirror = mirror;
+}
+
+void OutputPipeline::setWantsSnapshots(bool wants)
+{
+    std::lock_guard lock(m_lock);
+    m_state.wantsSnapshots = wants;
+}
+
+OutputPipeline::State OutputPipeline::state() const
+{
+    std::lock_guard lock(m_lock);
+    return m_state;
+}
+
+void OutputPipeline::start(const std::optional<QString> &cameraID)
+{
+    if (cameraID) {
+        m_acceptCameraFrames = true;
+        m_camera.start(*cameraID);
+    } else {
+        m_acceptCameraFrames = false;
+        m_camera.stop();
+        std::weak_ptr<bool> alive = m_alive;
+        m_videoQueue.async([this, alive] {
+            if (auto guard = alive.lock(); guard && *guard)
+                m_latestCamera = QImage();
+        });
+    }
+    startTicking();
+}
+
+void OutputPipeline::stop()
+{
+    m_acceptCameraFrames = false;
+    m_camera.stop();
+    stopTicking();
+}
+
+void OutputPipeline::startTicking()
+{
+    if (!m_timer) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_timer = std::make_unique<DispatchTimer>(m_videoQueue, 1.0 / 30.0, 0.002, [this, alive] {
+            if (auto guard = alive.lock(); guard && *guard)
+                renderFrame();
+        });
+        m_timer->start();
+        m_videoQueue.async([this, alive] {
+            if (auto guard = alive.lock(); guard && *guard)
+                renderFrame();
+        });
+    }
+    m_isRunning = true;
+}
+
+void OutputPipeline::stopTicking()
+{
+    if (m_timer) {
+        m_timer->cancel();
+        m_timer.reset();
+    }
+    m_isRunning = false;
+    std::weak_ptr<bool> alive = m_alive;
+    m_videoQueue.async([this, alive] {
+        if (auto guard = alive.lock(); !guard || !*guard)
+            return;
+        m_latestCamera = QImage();
+        m_renderer.reset();
+    });
+}
+
+void OutputPipeline::setCameraFrame(const QImage &frame, double arrivedAt)
+{
+    m_latestCamera = frame;
+    m_latestCameraTime = arrivedAt;
+}
+
+QImage OutputPipeline::aspectFill(const QImage &image, QSize size, bool mirror)
+{
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0 || size.isEmpty())
+        return image;
+    const double s = std::max(double(size.width()) / w, double(size.height()) / h);
+    // The part of the source that covers the target, centred.
+    const int cropW = std::clamp(int(std::lround(size.width() / s)), 1, w);
+    const int cropH = std::clamp(int(std::lround(size.height() / s)), 1, h);
+    const int x0 = (w - cropW) / 2, y0 = (h - cropH) / 2;
+    const QImage visible = cropW == w && cropH == h ? image : image.copy(x0, y0, cropW, cropH);
+    QImage out = visible.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (mirror)
+        out = std::move(out).mirrored(true, false);
+    return out;
+}
+
+void OutputPipeline::composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt,
+                                 const QImage *camera, double now)
+{
+    const QRect canvas(0, 0, outputWidth, outputHeight);
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (tpl && tpl->background && tpl->background->isVisible()) {
+        if (auto background = m_renderer.background(*tpl->background, tpl->id, scale, canvas))
+            painter.drawImage(QPoint(0, 0), *background);
+    }
+    // A template with a camera layer, even a hidden one, shows the camera only
+    // through that layer.
+    if (camera && (!tpl || !hasCameraLayer(*tpl)))
+        painter.drawImage(QPoint(0, 0), *camera);
+    if (tpl)
+        m_renderer.render(painter, *tpl, camera, activatedAt, false, now, scale, QDateTime::currentDateTime());
+    painter.end();
+    m_renderer.purge(now);
+}
+
+void OutputPipeline::renderFrame()
+{
+    const double now = m_clock.now();
+    const State state = this->state();
+    ++m_frameCount;
+
+    QImage camera;
+    if (!m_latestCamera.isNull() && now - m_latestCameraTime < kCameraMaxAge)
+        camera = aspectFill(m_latestCamera, QSize(outputWidth, outputHeight), state.mirror);
+    const QImage *cameraPtr = camera.isNull() ? nullptr : &camera;
+
+    // Only a frame that goes to the sink takes a pooled buffer; otherwise (or
+    // when every pooled buffer is still out) the tick draws into its own.
+    const bool connected = m_sink.isConnected();
+    QImage frame = connected ? m_pool.acquire() : QImage();
+    const bool sendable = !frame.isNull();
+    if (!sendable) {
+        if (m_work.size() != QSize(outputWidth, outputHeight))
+            m_work = QImage(outputWidth, outputHeight, QImage::Format_ARGB32_Premultiplied);
+        frame = m_work;
+        m_work = QImage(); // keep a single reference while drawing
+    }
+    composeInto(frame, state.tpl, state.activatedAt, cameraPtr, now);
+
+    if (state.transitionDuration > 0 && now - state.transitionStart < state.transitionDuration) {
+        const double progress = std::clamp((now - state.transitionStart) / state.transitionDuration, 0.0, 1.0);
+        if (m_scratch.size() != frame.size())
+            m_scratch = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        composeInto(m_scratch, state.previous, state.previousActivatedAt, cameraPtr, now);
+        // Both frames are opaque, so drawing the old one at 1 − p over the new
+        // one is the dissolve old × (1 − p) + new × p.
+        QPainter painter(&frame);
+        painter.setOpacity(1.0 - progress);
+        painter.drawImage(QPoint(0, 0), m_scratch);
+        painter.end();
+    }
+
+    if (sendable)
+        m_sink.enqueue(frame);
+
+    if (m_frameCount % 2 == 0 && onPreview) {
+        const QImage preview = scaledTo(frame, previewSize);
+        if (!preview.isNull())
+            onPreview(preview);
+    }
+    if (state.wantsSnapshots && onCameraSnapshot) {
+        if (cameraPtr) {
+            const QImage snapshot = scaledTo(camera, snapshotSize);
+            if (!snapshot.isNull())
+                onCameraSnapshot(snapshot);
+        } else if (m_frameCount % 15 == 0) {
+            onCameraSnapshot(std::nullopt);
+        }
+    }
+    if (!sendable)
+        m_work = std::move(frame);
+}
+
+} // namespace quorvel

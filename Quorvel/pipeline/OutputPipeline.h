@@ -1,0 +1,122 @@
+#pragma once
+
+#include "CameraCapture.h"
+#include "FramePool.h"
+#include "Quorvel/model/Template.h"
+
+#include "platform/Clock.h"
+#include "platform/DispatchTimer.h"
+#include "platform/SerialQueue.h"
+
+#include <QImage>
+
+#include <atomic>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace quorvel {
+
+class FrameSink;
+class TemplateRenderer;
+
+// The live output: thirty times a second it composites the live template over
+// the newest camera picture into a 2560 × 1440 frame, dissolves from the
+// previous template during a switch, and hands the frame to the sink. The
+// same tick yields previews and, on demand, camera snapshots.
+class OutputPipeline {
+public:
+    struct State {
+        std::optional<Template> tpl; // the live template
+        double activatedAt = 0;
+        std::optional<Template> previous;
+        double previousActivatedAt = 0;
+        double transitionStart = 0;
+        double transitionDuration = 0;
+        bool mirror = false;
+        bool wantsSnapshots = false;
+    };
+
+    static constexpr int outputWidth = 2560;
+    static constexpr int outputHeight = 1440;
+    static constexpr double scale = 2560.0 / 1920.0;
+    static constexpr QSize previewSize{640, 360};
+    static constexpr QSize snapshotSize{960, 540};
+
+    // The renderer and the sink outlive the pipeline. The pipeline owns the
+    // camera capture; ticks and camera frames run on its video queue.
+    OutputPipeline(TemplateRenderer &renderer, FrameSink &sink,
+                   std::shared_ptr<CameraBackend> cameras = CameraBackend::system(),
+                   const Clock &clock = MonotonicClock::instance());
+    ~OutputPipeline();
+
+    CameraCapture &camera() { return m_camera; }
+    FrameSink &sink() { return m_sink; }
+
+    // Called on the video queue.
+    std::function<void(const QImage &preview)> onPreview;
+    std::function<void(const std::optional<QImage> &snapshot)> onCameraSnapshot;
+
+    // Main thread.
+    void setTemplate(const std::optional<Template> &tpl);
+    void updateTemplate(const Template &tpl);
+    void restartFades();
+    void setMirror(bool mirror);
+    void setWantsSnapshots(bool wants);
+    State state() const;
+
+    // Starts the camera on that device (none: stops it and forgets its last
+    // frame, overlays go on black), then makes sure the tick runs; the first
+    // tick comes at once.
+    void start(const std::optional<QString> &cameraID);
+    // Stops the camera and the tick; then, on the video queue, forgets the
+    // camera frame and resets the renderer. The state stays.
+    void stop();
+    bool isRunning() const { return m_isRunning; }
+
+    // Video queue: the newest camera picture (premultiplied BGRA) and its
+    // arrival time on the media clock. The camera's frames arrive here.
+    void setCameraFrame(const QImage &frame, double arrivedAt);
+
+    // One tick. Runs on the video queue; public so tests can drive it on
+    // virtual time.
+    void renderFrame();
+    qint64 frameCount() const { return m_frameCount; }
+    const FramePool &pool() const { return m_pool; }
+
+    // The camera picture scaled to cover W × H, centred, optionally mirrored.
+    static QImage aspectFill(const QImage &image, QSize size, bool mirror);
+
+private:
+    void startTicking();
+    void stopTicking();
+    void composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt, const QImage *camera,
+                     double now);
+
+    TemplateRenderer &m_renderer;
+    FrameSink &m_sink;
+    const Clock &m_clock;
+    CameraCapture m_camera;
+    SerialQueue &m_videoQueue;
+    // Frames still in flight from a camera that was just stopped are ignored.
+    std::atomic<bool> m_acceptCameraFrames{false};
+
+    mutable std::mutex m_lock; // guards m_state only
+    State m_state;
+
+    FramePool m_pool;
+    QImage m_work;    // the frame drawn when none goes to the sink
+    QImage m_scratch; // the previous template's frame during a dissolve
+    std::unique_ptr<DispatchTimer> m_timer;
+    bool m_isRunning = false;
+
+    // Video queue only.
+    QImage m_latestCamera;
+    double m_latestCameraTime = 0;
+    qint64 m_frameCount = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quorvel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Quorvel/model/Template.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <optional>
+
+namespace quorvel {
+
+// What the output pipeline needs of the overlay renderer. Used from one
+// thread only (the video queue for the live output).
+class TemplateRenderer {
+public:
+    virtual ~TemplateRenderer() = default;
+
+    // The background over the canvas, cached under the template's id; none
+    // when it paints nothing or cannot be made.
+    virtual std::optional<QImage> background(const TemplateBackground &background, const QUuid &templateID,
+                                             double scale, const QRect &canvas) = 0;
+    // Draws the template's layers over what `painter` already holds. `camera`
+    // is the aspect-filled camera picture of the canvas, if any.
+    virtual void render(QPainter &painter, const Template &tpl, const QImage *camera,
+                        std::optional<double> activatedAt, bool cameraPlaceholder, double now, double scale,
+                        const QDateTime &date) = 0;
+    // Drops cache entries that have not been used lately.
+    virtual void purge(double now) = 0;
+    // Empties every cache and stops players.
+    virtual void reset() = 0;
+};
+
+} // namespace quorvel

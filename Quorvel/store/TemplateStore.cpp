@@ -1,0 +1,416 @@
+#include "TemplateStore.h"
+
+#include "Quorvel/model/TemplateJSON.h"
+#include "platform/Logger.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+const QString templatesFileName = QStringLiteral("templates.json");
+const QString backupPrefix = QStringLiteral("templates-unreadable-");
+
+QString displayName(const QString &path)
+{
+    return QStringLiteral("\u201C%1\u201D").arg(QFileInfo(path).fileName());
+}
+
+// Writes all bytes through a temporary file that replaces the destination
+// only once complete. Returns an error text, empty on success.
+QString writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+std::optional<QByteArray> readWholeFile(const QString &path, QString *error = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool isExtensionCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+} // namespace
+
+TemplateStore::TemplateStore(const QString &baseFolder, const QString &resourcesFolder, SecondsClock now)
+    : m_baseURL(QDir::cleanPath(baseFolder)),
+      m_assetsURL(m_baseURL + QStringLiteral("/Assets")),
+      m_fontsURL(m_baseURL + QStringLiteral("/Fonts")),
+      m_resourcesURL(resourcesFolder.isEmpty() ? QString() : QDir::cleanPath(resourcesFolder)),
+      m_now(now ? std::move(now) : SecondsClock([] { return QDateTime::currentSecsSinceEpoch(); }))
+{
+    QDir().mkpath(m_assetsURL);
+    QDir().mkpath(m_fontsURL);
+}
+
+TemplateStore::~TemplateStore()
+{
+    waitForSaves();
+}
+
+TemplateStore &TemplateStore::shared()
+{
+    static TemplateStore store(defaultBaseFolder(), defaultResourcesFolder());
+    return store;
+}
+
+QString TemplateStore::defaultBaseFolder()
+{
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Quorvel");
+}
+
+QString TemplateStore::defaultResourcesFolder()
+{
+    if (QCoreApplication::instance()) {
+        const QString installed =
+            QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvel/resources"));
+        if (QFileInfo(installed).isDir())
+            return installed;
+    }
+    const QString sources = QStringLiteral(QUORVEL_SOURCE_RESOURCES);
+    return QFileInfo(sources).isDir() ? sources : QString();
+}
+
+QString TemplateStore::templatesFileURL() const
+{
+    return m_baseURL + u'/' + templatesFileName;
+}
+
+std::optional<QList<Template>> TemplateStore::loadTemplates()
+{
+    waitForSaves();
+    const QString path = templatesFileURL();
+    QFileInfo info(path);
+    if (!info.exists()) {
+        std::lock_guard lock(m_mutex);
+        m_unreadableNotBackedUp = false;
+        return std::nullopt;
+    }
+
+    QString readError;
+    const std::optional<QByteArray> bytes = readWholeFile(path, &readError);
+    QString problem;
+    if (!bytes) {
+        problem = readError;
+    } else {
+        try {
+            QList<Template> templates = TemplateJSON::decodeTemplates(*bytes);
+            std::lock_guard lock(m_mutex);
+            m_unreadableNotBackedUp = false;
+            return templates;
+        } catch (const TemplateJSONError &error) {
+            problem = error.message();
+        }
+    }
+    // Copy first, so that the caller's next save cannot lose the user's list.
+    backUpUnreadableFile();
+    Logger::log(QStringLiteral("could not read templates: ") + problem);
+    return std::nullopt;
+}
+
+TemplateStore::BackupResult TemplateStore::backUpUnreadableFile()
+{
+    const QString source = templatesFileURL();
+    const QString backup = m_baseURL + u'/' + backupPrefix + QString::number(m_now()) + QStringLiteral(".json");
+    bool done = QFile::copy(source, backup);
+    if (!done && QFileInfo(backup).isFile()) {
+        // A copy made earlier in the same second counts when it holds the same bytes.
+        const auto original = readWholeFile(source);
+        const auto earlier = readWholeFile(backup);
+        done = original && earlier && *original == *earlier;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_unreadableNotBackedUp = !done;
+    }
+    if (!done) {
+        Logger::log(QStringLiteral("could not back up the unreadable templates.json to ") + displayName(backup) +
+                    QStringLiteral("; it is kept and will not be saved over"));
+    }
+    return done ? BackupResult::copied : BackupResult::failed;
+}
+
+void TemplateStore::saveTemplates(QList<Template> templates)
+{
+    bool post = false;
+    {
+        std::lock_guard lock(m_mutex);
+        post = !m_pendingSave.has_value();
+        m_pendingSave = std::move(templates);
+    }
+    // One queued task writes whatever list is newest when it runs.
+    if (post)
+        m_saveQueue.async([this] { writePendingSave(); });
+}
+
+void TemplateStore::waitForSaves()
+{
+    m_saveQueue.sync([] {});
+}
+
+void TemplateStore::writePendingSave()
+{
+    QList<Template> templates;
+    bool mustBackUp = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pendingSave)
+            return;
+        templates = std::move(*m_pendingSave);
+        m_pendingSave.reset();
+        mustBackUp = m_unreadableNotBackedUp;
+    }
+    const QString path = templatesFileURL();
+    if (mustBackUp && QFileInfo::exists(path) && backUpUnreadableFile() == BackupResult::failed) {
+        Logger::log(QStringLiteral("could not save templates: the unreadable templates.json has no backup yet"));
+        return;
+    }
+
+    QStringList replaced;
+    const QByteArray bytes =
+        TemplateJSON::encodeTemplates(templates, TemplateJSON::Style::pretty, TemplateJSON::NonFinite::writeZero, &replaced);
+    for (const QString &where : replaced)
+        Logger::log(QStringLiteral("saving templates: the number at ") + where +
+                    QStringLiteral(" is not finite; 0 is saved in its place"));
+
+    const QString error = writeAtomically(path, bytes);
+    if (!error.isEmpty())
+        Logger::log(QStringLiteral("could not save templates: ") + error);
+}
+
+bool TemplateStore::isPlainAssetName(const QString &assetID)
+{
+    return !assetID.isEmpty() && assetID != QLatin1String(".") && assetID != QLatin1String("..") &&
+           !assetID.contains(u'/') && !assetID.contains(QChar(0));
+}
+
+std::optional<QString> TemplateStore::assetFilePath(const QString &assetID) const
+{
+    if (!isPlainAssetName(assetID))
+        return std::nullopt;
+    return m_assetsURL + u'/' + assetID;
+}
+
+std::optional<QString> TemplateStore::assetURL(const QString &assetID) const
+{
+    const std::optional<QString> stored = assetFilePath(assetID);
+    if (!stored)
+        return std::nullopt;
+    if (QFileInfo::exists(*stored))
+        return stored;
+    if (m_resourcesURL.isEmpty())
+        return std::nullopt;
+    // Names without an extension look for a PNG picture in the bundle.
+    const qsizetype dot = assetID.lastIndexOf(u'.');
+    const QString resourceName =
+        dot > 0 && dot < assetID.size() - 1 ? assetID : assetID + QStringLiteral(".png");
+    const QString resource = m_resourcesURL + u'/' + resourceName;
+    if (QFileInfo::exists(resource))
+        return resource;
+    return std::nullopt;
+}
+
+QString TemplateStore::newAssetID(const QString &extension)
+{
+    return TemplateJSON::uuidText(QUuid::createUuid()) + u'.' + extension;
+}
+
+QString TemplateStore::importedExtension(const QString &oldID)
+{
+    const qsizetype slash = std::max(oldID.lastIndexOf(u'/'), oldID.lastIndexOf(u'\\'));
+    const QString lastComponent = oldID.mid(slash + 1);
+    const qsizetype dot = lastComponent.lastIndexOf(u'.');
+    if (dot <= 0)
+        return QStringLiteral("png");
+    const QString extension = lastComponent.mid(dot + 1);
+    if (extension.isEmpty() || extension.size() > 16 || !std::all_of(extension.begin(), extension.end(), isExtensionCharacter))
+        return QStringLiteral("png");
+    return extension;
+}
+
+void TemplateStore::holdAsset(const QString &assetID)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_heldAssets[assetID];
+}
+
+void TemplateStore::releaseAsset(const QString &assetID)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_heldAssets.find(assetID);
+    if (it != m_heldAssets.end() && --it.value() <= 0)
+        m_heldAssets.erase(it);
+}
+
+bool TemplateStore::mentionedInBackups(const QString &name, const QList<QByteArray> &backups) const
+{
+    const QByteArray needle = name.toUtf8();
+    return std::any_of(backups.begin(), backups.end(), [&](const QByteArray &b) { return b.contains(needle); });
+}
+
+void TemplateStore::removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep)
+{
+    QSet<QString> keep = alsoKeep;
+    for (const Template &t : templates) {
+        for (const QString &id : t.assetIDs())
+            keep.insert(id);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_heldAssets.cbegin(); it != m_heldAssets.cend(); ++it) {
+            keep.insert(it.key());
+            keep.insert(it.key() + QStringLiteral(".part")); // a conversion still writing
+        }
+    }
+
+    // A backup of an unreadable list may still be recovered by hand; its
+    // pictures must survive. It cannot be decoded, so look for the names.
+    QList<QByteArray> backups;
+    const QDir base(m_baseURL);
+    for (const QString &name : base.entryList({backupPrefix + QStringLiteral("*.json")}, QDir::Files | QDir::Hidden)) {
+        if (auto bytes = readWholeFile(base.filePath(name)))
+            backups << *bytes;
+    }
+
+    const QDir assets(m_assetsURL);
+    if (!assets.exists())
+        return;
+    const QStringList entries =
+        assets.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : entries) {
+        if (keep.contains(name) || mentionedInBackups(name, backups))
+            continue;
+        const QString path = assets.filePath(name);
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+void TemplateStore::exportTemplate(const Template &value, const QString &destination) const
+{
+    TemplateFile file;
+    file.version = 1;
+    file.templateValue = value;
+    for (const QString &id : value.assetIDs()) {
+        if (file.assets.contains(id))
+            continue;
+        if (const std::optional<QString> url = assetURL(id)) {
+            if (std::optional<QByteArray> bytes = readWholeFile(*url))
+                file.assets.insert(id, *bytes);
+        }
+    }
+    const QByteArray bytes = TemplateJSON::encodeTemplateFile(file);
+    const QString error = writeAtomically(destination, bytes);
+    if (!error.isEmpty()) {
+        throw ImportError(QStringLiteral("The file %1 couldn\u2019t be saved. %2").arg(displayName(destination), error));
+    }
+}
+
+Template TemplateStore::importTemplate(const QString &source)
+{
+    QString readError;
+    const std::optional<QByteArray> bytes = readWholeFile(source, &readError);
+    if (!bytes) {
+        throw ImportError(QStringLiteral("The file %1 couldn\u2019t be opened. %2").arg(displayName(source), readError));
+    }
+    const TemplateFile file = TemplateJSON::decodeTemplateFile(*bytes);
+
+    Template result = file.templateValue.duplicated();
+    result.name = file.templateValue.name;
+
+    QHash<QString, QString> renamed;
+    for (auto it = file.assets.constBegin(); it != file.assets.constEnd(); ++it) {
+        // The old key comes from outside; only its extension survives, so the
+        // new name is always a plain file name inside the assets folder.
+        const QString newID = newAssetID(importedExtension(it.key()));
+        const QString path = *assetFilePath(newID);
+        const QString error = writeAtomically(path, it.value());
+        if (!error.isEmpty()) {
+            throw ImportError(
+                QStringLiteral("The picture or video of %1 couldn\u2019t be stored. %2").arg(displayName(source), error));
+        }
+        renamed.insert(it.key(), newID);
+    }
+
+    const auto remap = [&](std::optional<QString> &assetID) {
+        if (assetID) {
+            const auto found = renamed.constFind(*assetID);
+            if (found != renamed.constEnd())
+                assetID = found.value();
+        }
+    };
+    for (Layer &layer : result.layers) {
+        if (auto *image = std::get_if<ImageContent>(&layer.content))
+            remap(image->assetID);
+        else if (auto *video = std::get_if<VideoContent>(&layer.content))
+            remap(video->assetID);
+    }
+    if (result.background)
+        remap(result.background->assetID);
+    return result;
+}
+
+QString TemplateStore::importImage(const QString &sourcePath) const
+{
+    return AssetImporter(m_assetsURL, m_fontsURL).importImage(sourcePath);
+}
+
+QFuture<ImportedVideo> TemplateStore::importVideo(const QString &sourcePath, ProgressCallback progress)
+{
+    // The sweep must not take the new file while it is being copied or converted.
+    AssetImporter importer(m_assetsURL, m_fontsURL);
+    importer.setAssetHold([this](const QString &id) { holdAsset(id); }, [this](const QString &id) { releaseAsset(id); });
+    return importer.importVideo(sourcePath, std::move(progress));
+}
+
+bool TemplateStore::installFont(const QString &sourcePath) const
+{
+    return AssetImporter(m_assetsURL, m_fontsURL).installFont(sourcePath);
+}
+
+void TemplateStore::registerInstalledFonts() const
+{
+    AssetImporter(m_assetsURL, m_fontsURL).registerInstalledFonts();
+}
+
+} // namespace quorvel

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Quorvel/model/TemplateFile.h"
+#include "Quorvel/store/AssetImporter.h"
+#include "platform/SerialQueue.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <mutex>
+
+namespace quorvel {
+
+// The one owner of the system's files: the saved template list, the asset
+// files and the installed fonts, all below one base folder. Paths are local
+// file paths. Asset identifiers are plain file names in the assets folder,
+// else pictures shipped in the bundled resources folder.
+class TemplateStore {
+public:
+    using TemplateFile = quorvel::TemplateFile;
+    using SecondsClock = std::function<qint64()>;
+
+    // Creates the "Assets" and "Fonts" folders (and so the base folder);
+    // failures surface later in the operations that need them. `now` gives
+    // whole seconds since 1970 for backup names.
+    TemplateStore(const QString &baseFolder, const QString &resourcesFolder, SecondsClock now = {});
+    // Writes a save that is still waiting.
+    ~TemplateStore();
+
+    TemplateStore(const TemplateStore &) = delete;
+    TemplateStore &operator=(const TemplateStore &) = delete;
+
+    // The process-wide store on the standard folders.
+    static TemplateStore &shared();
+    // ~/.local/share/Quorvel
+    static QString defaultBaseFolder();
+    // <prefix>/share/quorvel/resources next to the installed program, else
+    // the source tree's resources when run from the build tree.
+    static QString defaultResourcesFolder();
+
+    const QString &baseURL() const { return m_baseURL; }
+    const QString &assetsURL() const { return m_assetsURL; }
+    const QString &fontsURL() const { return m_fontsURL; }
+    const QString &resourcesURL() const { return m_resourcesURL; }
+    QString templatesFileURL() const;
+
+    // The saved list, or absent when there is none or it cannot be read. A
+    // file that exists but cannot be read or decoded is copied to
+    // "templates-unreadable-<seconds>.json" first; until such a copy exists
+    // no save replaces it.
+    std::optional<QList<Template>> loadTemplates();
+    // Hands the list to the save thread, which always writes the newest list
+    // it was given, atomically. Failures are logged.
+    void saveTemplates(QList<Template> templates);
+    // Returns once every list handed over so far is written (or failed).
+    void waitForSaves();
+
+    // The file of an asset: the assets folder first, then the bundled
+    // resources. Absent for names that are not plain file names. Nothing is
+    // cached. Safe from any thread.
+    std::optional<QString> assetURL(const QString &assetID) const;
+    static bool isPlainAssetName(const QString &assetID);
+    // Where an asset of this id is stored in the assets folder (whether or
+    // not it exists yet); absent for names that are not plain file names.
+    std::optional<QString> assetFilePath(const QString &assetID) const;
+    // A new identifier "<UPPER-UUID>.<extension>".
+    static QString newAssetID(const QString &extension);
+
+    // Deletes every entry of the assets folder that none of the templates
+    // uses, except ids in `alsoKeep` (such as the layer clipboard's), held
+    // ids, and names that a backup of an unreadable list mentions.
+    void removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep = {});
+    // Keeps an asset from the sweep while an import or conversion that has
+    // chosen its name is still running; holds are counted.
+    void holdAsset(const QString &assetID);
+    void releaseAsset(const QString &assetID);
+
+    // Writes a template file with the bytes of every asset that resolves.
+    // Throws ImportError (TemplateJSONError for a number that is not finite);
+    // nothing is written then.
+    void exportTemplate(const Template &value, const QString &destination) const;
+    // Reads a template file, stores its assets under new names and returns a
+    // copy of its template pointing at them. Throws ImportError or
+    // TemplateJSONError; asset files written before a failure stay.
+    Template importTemplate(const QString &source);
+
+    // Imports into "Assets" and "Fonts"; see AssetImporter.
+    QString importImage(const QString &sourcePath) const;
+    QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {});
+    bool installFont(const QString &sourcePath) const;
+    void registerInstalledFonts() const;
+
+    // The extension an imported asset keeps: the old identifier's own (from
+    // its last path component, letters and digits only, at most 16), else
+    // "png".
+    static QString importedExtension(const QString &oldID);
+
+private:
+    enum class BackupResult { copied, failed };
+    BackupResult backUpUnreadableFile();
+    void writePendingSave();
+    bool mentionedInBackups(const QString &name, const QList<QByteArray> &backups) const;
+
+    QString m_baseURL;
+    QString m_assetsURL;
+    QString m_fontsURL;
+    QString m_resourcesURL;
+    SecondsClock m_now;
+
+    std::mutex m_mutex;
+    std::optional<QList<Template>> m_pendingSave;
+    bool m_unreadableNotBackedUp = false; // templates.json must not be replaced yet
+    QHash<QString, int> m_heldAssets;
+
+    // Last, so it stops before the state it uses goes away.
+    SerialQueue m_saveQueue{QStringLiteral("quorvel.save")};
+};
+
+} // namespace quorvel

@@ -1,0 +1,19 @@
+#include "ExtensionProvider.h"
+
+#include "QuorvelDeviceSource.h"
+
+namespace quorvel {
+
+QuorvelProviderSource::QuorvelProviderSource()
+    : m_deviceSource(std::make_unique<QuorvelDeviceSource>(cameraIdentity::deviceName))
+{
+}
+
+QuorvelProviderSource::~QuorvelProviderSource() = default;
+
+bool QuorvelProviderSource::start(QString *error)
+{
+    return m_deviceSource->publish(error);
+}
+
+} // namespace quorvel

@@ -1,0 +1,225 @@
+#include "QuorvelDeviceSource.h"
+
+#include "ExtensionLog.h"
+#include "ExtensionProvider.h"
+#include "PlaceholderCard.h"
+#include "QuorvelSinkStream.h"
+#include "QuorvelSourceStream.h"
+#include "platform/Clock.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int sourceIndex = 0;
+constexpr int sinkIndex = 1;
+
+vcam::DeviceDescription describeDevice(const QString &deviceName)
+{
+    vcam::DeviceDescription device;
+    device.uid = cameraIdentity::deviceID;
+    device.name = deviceName;
+    device.model = cameraIdentity::deviceModel;
+    device.manufacturer = cameraIdentity::manufacturer;
+    device.transport = cameraIdentity::transport;
+    vcam::StreamEntry source;
+    source.uuid = cameraIdentity::sourceStreamUUID;
+    source.name = cameraIdentity::sourceStreamName;
+    source.direction = vcam::Direction::source;
+    source.properties = {cameraIdentity::clientCountProperty};
+    vcam::StreamEntry sink;
+    sink.uuid = cameraIdentity::sinkStreamUUID;
+    sink.name = cameraIdentity::sinkStreamName;
+    sink.direction = vcam::Direction::sink;
+    sink.queueSize = 1;
+    device.streams = {source, sink};
+    device.format.width = cameraIdentity::frameWidth;
+    device.format.height = cameraIdentity::frameHeight;
+    device.format.durationValue = 1;
+    device.format.durationScale = 30;
+    device.cardCount = 2;
+    return device;
+}
+} // namespace
+
+QuorvelDeviceSource::QuorvelDeviceSource(const QString &deviceName, bool drawCards)
+    : m_provider(std::make_unique<vcam::Provider>(describeDevice(deviceName)))
+{
+    m_sourceStream = std::make_unique<QuorvelSourceStream>(*this, *m_provider, sourceIndex);
+    m_sinkStream = std::make_unique<QuorvelSinkStream>(*this, sinkIndex);
+    m_provider->setStreamSource(sourceIndex, m_sourceStream.get());
+    m_provider->setStreamSource(sinkIndex, m_sinkStream.get());
+    if (!drawCards)
+        return;
+    auto draw = [&](std::uint32_t card, const QString &message) {
+        std::uint8_t *pixels = m_provider->beginCard(card);
+        const bool drawn = makePlaceholderCard(pixels, cameraIdentity::frameWidth, cameraIdentity::frameHeight,
+                                               int(m_provider->cardStride()), message);
+        m_provider->endCard(card);
+        return drawn;
+    };
+    m_hasPlaceholder = draw(placeholderCard, QStringLiteral("Open the Quorvel app in your menu bar to start the camera"));
+    m_hasStarting = draw(startingCard, QStringLiteral("Starting camera…"));
+}
+
+QuorvelDeviceSource::~QuorvelDeviceSource()
+{
+    m_provider->unpublish();
+    m_closing = true;
+    m_provider->clientQueue().sync([] {});
+    std::unique_ptr<DispatchTimer> timer;
+    m_stateQueue.sync([&] { timer = std::move(m_placeholderTimer); });
+    timer.reset();
+    m_timerQueue.sync([] {});
+    m_provider.reset();
+}
+
+bool QuorvelDeviceSource::publish(QString *error)
+{
+    return m_provider->publish(error);
+}
+
+long QuorvelDeviceSource::sourceClientCount()
+{
+    long count = 0;
+    m_stateQueue.sync([&] { count = m_sourceClientCount; });
+    return count;
+}
+
+bool QuorvelDeviceSource::hasPlaceholderTimer()
+{
+    bool present = false;
+    m_stateQueue.sync([&] { present = m_placeholderTimer != nullptr; });
+    return present;
+}
+
+void QuorvelDeviceSource::sourceStreamStarted()
+{
+    long count = 0;
+    m_stateQueue.sync([&] {
+        m_sourceClientCount += 1;
+        if (!m_placeholderTimer)
+            startPlaceholderTimer();
+        count = m_sourceClientCount;
+    });
+    m_sourceStream->publishClientCount(count);
+    ExtensionLog::info(QStringLiteral("Source stream started, clients: %1").arg(count));
+}
+
+void QuorvelDeviceSource::sourceStreamStopped()
+{
+    long count = 0;
+    std::unique_ptr<DispatchTimer> stopped;
+    m_stateQueue.sync([&] {
+        m_sourceClientCount = m_sourceClientCount >= 2 ? m_sourceClientCount - 1 : 0;
+        if (m_sourceClientCount == 0)
+            stopped = std::move(m_placeholderTimer);
+        count = m_sourceClientCount;
+    });
+    // Cancelled off the state queue: cancelling waits for a running tick,
+    // which itself waits on the state queue.
+    stopped.reset();
+    m_sourceStream->publishClientCount(count);
+    ExtensionLog::info(QStringLiteral("Source stream stopped, clients: %1").arg(count));
+}
+
+void QuorvelDeviceSource::startPlaceholderTimer()
+{
+    m_placeholderTimer = std::make_unique<DispatchTimer>(m_timerQueue, tickSeconds, 0.002, [this] {
+        if (!m_closing)
+            placeholderTick();
+    });
+    m_placeholderTimer->start();
+    // The first tick is due at once, not one period later.
+    DispatchTimer *timer = m_placeholderTimer.get();
+    m_timerQueue.async([this, timer] {
+        bool current = false;
+        m_stateQueue.sync([&] { current = m_placeholderTimer.get() == timer; });
+        if (current && !m_closing)
+            placeholderTick();
+    });
+}
+
+void QuorvelDeviceSource::placeholderTick()
+{
+    const std::uint64_t now = hostTimeNanos();
+    std::uint64_t last = 0;
+    bool sinkRunning = false;
+    m_stateQueue.sync([&] {
+        last = m_lastSinkFrameHostTime;
+        sinkRunning = m_sinkStarted;
+    });
+    const std::uint64_t age = last > now ? 0 : now - last;
+    if (age < cardAfterNs)
+        return;
+    const std::uint32_t card = sinkRunning ? startingCard : placeholderCard;
+    if (hasCard(card))
+        sendToSource(card);
+}
+
+void QuorvelDeviceSource::sendToSource(std::uint32_t card)
+{
+    const std::uint64_t pts = hostTimeNanos();
+    m_provider->sendCard(sourceIndex, card,
+                         card == startingCard ? vcam::FrameKind::startingCard : vcam::FrameKind::placeholderCard, pts,
+                         pts);
+}
+
+void QuorvelDeviceSource::sinkStarted(vcam::ClientID client)
+{
+    std::uint64_t generation = 0;
+    m_stateQueue.sync([&] {
+        m_sinkStarted = true;
+        m_sinkClient = client;
+        generation = ++m_sinkGeneration;
+    });
+    consumeSinkBuffer(client, generation);
+}
+
+void QuorvelDeviceSource::sinkStopped(vcam::ClientID client)
+{
+    m_stateQueue.sync([&] {
+        // A producer that was replaced by a later start stops only itself.
+        if (client != m_sinkClient)
+            return;
+        m_sinkStarted = false;
+        m_sinkClient = 0;
+        ++m_sinkGeneration;
+    });
+}
+
+void QuorvelDeviceSource::consumeSinkBuffer(vcam::ClientID client, std::uint64_t generation)
+{
+    if (m_closing)
+        return;
+    bool current = false;
+    m_stateQueue.sync([&] { current = m_sinkStarted && m_sinkGeneration == generation && m_sinkClient == client; });
+    if (!current)
+        return;
+    m_provider->consume(sinkIndex, client,
+                        [this, client, generation](std::optional<vcam::SinkFrame> frame, const QString &error) {
+        if (m_closing)
+            return;
+        if (!frame) {
+            if (!error.isEmpty())
+                ExtensionLog::debug(QStringLiteral("consumeSampleBuffer: ") + error);
+            m_timerQueue.asyncAfter(retrySeconds, [this, client, generation] { consumeSinkBuffer(client, generation); });
+            return;
+        }
+        const std::uint64_t hostNs = hostTimeNanos();
+        long clients = 0;
+        bool current = false;
+        m_stateQueue.sync([&] {
+            current = m_sinkGeneration == generation && m_sinkClient == client;
+            if (current)
+                m_lastSinkFrameHostTime = hostTimeNanos();
+            clients = m_sourceClientCount;
+        });
+        // A frame of a replaced chain is acknowledged but never shown.
+        if (current && clients > 0)
+            m_provider->sendFrame(sourceIndex, *frame, hostNs);
+        m_provider->notifyScheduledOutput(sinkIndex, client, frame->sequence, hostNs);
+        consumeSinkBuffer(client, generation);
+    });
+}
+
+} // namespace quorvel

@@ -1,0 +1,45 @@
+#include "ExtensionLog.h"
+#include "ExtensionProvider.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The cards are drawn off screen; the extension needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (pipe2(signalPipe, O_CLOEXEC) != 0)
+        return EXIT_FAILURE;
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGHUP, onSignal);
+
+    quorvel::QuorvelProviderSource provider;
+    QString error;
+    if (!provider.start(&error)) {
+        quorvel::ExtensionLog::info(QStringLiteral("Failed to add device: ") + error);
+        return EXIT_FAILURE;
+    }
+    // Runs until the host stops the extension; leaving unpublishes the device.
+    return app.exec();
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "FrameRing.h"
+#include "Registry.h"
+#include "VcamProtocol.h"
+#include "platform/SerialQueue.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace quorvel::vcam {
+
+using ClientID = std::uint64_t;
+
+// The callbacks of one stream; the provider runs them on its client queue.
+class StreamSource {
+public:
+    virtual ~StreamSource() = default;
+    virtual void startStream(ClientID client) = 0;
+    virtual void stopStream(ClientID client) = 0;
+    // The text of a custom property, or none when the stream does not answer it.
+    virtual std::optional<QByteArray> propertyValue(std::uint32_t selector) = 0;
+};
+
+// A frame taken from the sink. Its slot stays the extension's (the producer
+// does not reuse it) until the last copy of this value and every reader's
+// reference are gone.
+struct SinkFrame {
+    std::shared_ptr<const void> lease;
+    std::shared_ptr<FrameRing> ring;
+    std::uint32_t ringID = 0;
+    std::uint32_t slot = 0;
+    std::uint64_t sequence = 0;
+    std::uint64_t ptsNs = 0;
+    std::uint64_t generation = 0;
+    std::int64_t durationValue = 1;
+    std::int32_t durationScale = 30;
+};
+
+struct DeviceDescription {
+    QString uid;
+    QString name;
+    QString model;
+    QString manufacturer;
+    QString transport;
+    QList<StreamEntry> streams; // object ids are given by the provider
+    FrameFormat format;
+    std::uint32_t cardCount = 0; // still pictures kept in the provider's own ring
+};
+
+// The publishing side of a virtual camera device: one Unix socket, a registry
+// entry, and the per-connection state of readers and producers. A connection
+// that closes counts as stopping every stream it started.
+class Provider {
+public:
+    using ConsumeCompletion = std::function<void(std::optional<SinkFrame> frame, const QString &error)>;
+
+    // How long a reader may keep a frame before the provider takes it back,
+    // and how many it may hold before new frames pass it by.
+    static constexpr double readerHoldSeconds = 0.25;
+    static constexpr std::size_t readerMaxHeld = 2;
+    static constexpr double consumeWaitSeconds = 0.1;
+
+    explicit Provider(DeviceDescription description);
+    ~Provider(); // unpublishes
+
+    Provider(const Provider &) = delete;
+    Provider &operator=(const Provider &) = delete;
+
+    void setStreamSource(int stream, StreamSource *source); // before publish()
+
+    std::uint32_t deviceObjectID() const { return m_entry.objectID; }
+    std::uint32_t streamObjectID(int stream) const;
+    const DeviceEntry &entry() const { return m_entry; }
+    SerialQueue &clientQueue() { return m_clientQueue; }
+
+    // Listens, then announces the device in the registry.
+    bool publish(QString *error = nullptr);
+    void unpublish();
+
+    // Card pictures, or null when their ring could not be made. Draw a card
+    // between beginCard and endCard, before it is first sent.
+    std::uint8_t *beginCard(std::uint32_t card);
+    void endCard(std::uint32_t card);
+    std::uint32_t cardStride() const;
+
+    // Source side; any thread.
+    void sendCard(int stream, std::uint32_t card, FrameKind kind, std::uint64_t ptsNs, std::uint64_t hostNs);
+    void sendFrame(int stream, const SinkFrame &frame, std::uint64_t hostNs);
+    void notifyPropertyChanged(int stream, std::uint32_t selector, const QByteArray &value);
+
+    // Sink side. The completion runs on the client queue: with a frame as soon
+    // as one is queued, with none after consumeWaitSeconds, with an error when
+    // the client is not started on that stream or has gone.
+    void consume(int stream, ClientID client, ConsumeCompletion completion);
+    void notifyScheduledOutput(int stream, ClientID client, std::uint64_t sequence, std::uint64_t hostNs);
+
+private:
+    struct Peer;
+    struct Lease;
+    struct Outgoing;
+
+    void ioLoop();
+    void acceptPeers();
+    void readPeer(const std::shared_ptr<Peer> &peer);
+    void dropPeer(const std::shared_ptr<Peer> &peer);
+    void handleRequest(const std::shared_ptr<Peer> &peer, const QByteArray &message, int fd);
+    void handleEnqueue(const std::shared_ptr<Peer> &peer, const SinkFrameBody &body);
+    void handleRelease(const std::shared_ptr<Peer> &peer, std::uint64_t frameID);
+    void startStream(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, const StreamBody &body, int fd);
+    void stopStream(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, std::uint32_t object);
+    void stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released,
+                        std::vector<ConsumeCompletion> &failed);
+    void sweepReaders();
+    static void revokeExpired(Peer &peer, std::chrono::steady_clock::time_point oldest,
+                              std::vector<std::shared_ptr<const void>> &released);
+    void deliver(int stream, const Outgoing &frame);
+    void reply(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, Status status, std::uint32_t value = 0,
+               const QByteArray &text = {});
+    int streamIndex(std::uint32_t object) const;
+    void wake();
+
+    DeviceEntry m_entry;
+    std::vector<StreamSource *> m_sources;
+    std::shared_ptr<FrameRing> m_cardRing;
+    int m_cardRingReadOnlyFd = -1;
+    SerialQueue m_clientQueue;
+
+    mutable std::mutex m_mutex; // guards everything below; never held in callbacks
+    std::map<ClientID, std::shared_ptr<Peer>> m_peers;
+    ClientID m_nextClient = 1;
+    std::uint32_t m_nextRingID = 2; // 1 is the card ring
+    std::uint64_t m_nextConsumeToken = 1;
+
+    int m_listenFd = -1;
+    int m_wakeFd = -1;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_ioThread;
+    bool m_published = false;
+    std::atomic<bool> m_shutdown{false}; // no stream callbacks once unpublished
+};
+
+} // namespace quorvel::vcam

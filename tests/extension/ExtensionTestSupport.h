@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/vcam/Connection.h"
+#include "platform/vcam/SinkQueue.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace quorvel::testing {
+
+// Points the device registry at a fresh folder for one test.
+class RuntimeFolder {
+public:
+    RuntimeFolder() : m_old(qgetenv("XDG_RUNTIME_DIR")), m_dir(QStringLiteral("/tmp/qvx-XXXXXX"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    }
+    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_old); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QByteArray m_old;
+    QTemporaryDir m_dir;
+};
+
+// Every byte of a frame holds the same value, so any copy or mix shows.
+inline void fillFrame(const vcam::SinkQueue::Slot &slot, std::uint8_t value)
+{
+    for (std::uint32_t y = 0; y < slot.height; ++y)
+        std::memset(slot.pixels + std::size_t(y) * slot.stride, value, std::size_t(slot.width) * 4);
+}
+
+inline std::optional<std::uint8_t> uniformValue(const vcam::ReceivedFrame &frame)
+{
+    const std::uint8_t first = frame.pixels()[0];
+    for (std::uint32_t y = 0; y < frame.height(); y += 7)
+        for (std::uint32_t x = 0; x < frame.width() * 4; x += 13)
+            if (frame.pixels()[std::size_t(y) * frame.stride() + x] != first)
+                return std::nullopt;
+    return first;
+}
+
+inline std::optional<vcam::SinkQueue::Slot> waitForSlot(vcam::SinkQueue &sink, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && sink.isOpen()) {
+        if (sink.count() < sink.capacity())
+            if (auto slot = sink.acquire())
+                return slot;
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
+
+// Enqueues one uniform frame, waiting for room; false when none came.
+inline bool feed(vcam::SinkQueue &sink, std::uint8_t value, std::uint64_t ptsNs)
+{
+    auto slot = waitForSlot(sink);
+    if (!slot)
+        return false;
+    fillFrame(*slot, value);
+    return sink.enqueue(*slot, ptsNs);
+}
+
+} // namespace quorvel::testing

@@ -1,0 +1,413 @@
+#include "ExtensionTestSupport.h"
+
+#include "QuorvelExtension/ExtensionLog.h"
+#include "QuorvelExtension/ExtensionProvider.h"
+#include "QuorvelExtension/PlaceholderCard.h"
+#include "QuorvelExtension/QuorvelDeviceSource.h"
+#include "platform/Clock.h"
+#include "platform/Logger.h"
+#include "platform/vcam/Registry.h"
+#include "platform/vcam/SourceReader.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+struct Device {
+    explicit Device(bool drawCards = true) : source(cameraIdentity::deviceName, drawCards)
+    {
+        QString error;
+        published = source.publish(&error);
+        entry = vcam::Registry::find(cameraIdentity::deviceID, QString());
+    }
+    std::uint32_t video() const { return entry->streams[0].objectID; }
+    std::uint32_t sink() const { return entry->streams[1].objectID; }
+    QuorvelDeviceSource source;
+    bool published = false;
+    std::optional<vcam::DeviceEntry> entry;
+};
+
+std::unique_ptr<vcam::SourceReader> openReader()
+{
+    return vcam::SourceReader::open(cameraIdentity::deviceID, cameraIdentity::deviceName, QStringLiteral(".Video"));
+}
+
+// Collects log lines for the life of the value.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        Logger::setSink([this](const QString &line) {
+            std::lock_guard lock(mutex);
+            lines.append(line);
+        });
+    }
+    ~LogCapture() { Logger::setSink({}); }
+    QStringList take()
+    {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+    std::mutex mutex;
+    QStringList lines;
+};
+
+QRgb pixel(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y);
+}
+
+} // namespace
+
+class TestExtension : public QObject {
+    Q_OBJECT
+private slots:
+    void identityIsPublished();
+    void clientCountFollowsStartsAndStops();
+    void clientCountPropertyAndEvents();
+    void readerGetsPlaceholderCardsWhileNothingFeeds();
+    void producerFramesAreForwardedThenCardsFollow();
+    void framesWithoutReadersAreStillAcknowledged();
+    void secondSinkStartEndsTheFirstChain();
+    void withoutCardsTheDeviceStillWorks();
+    void cardGeometry();
+};
+
+void TestExtension::identityIsPublished()
+{
+    RuntimeFolder runtime;
+    Device device;
+    QVERIFY(device.published);
+    QVERIFY(device.entry);
+    const vcam::DeviceEntry &entry = *device.entry;
+    QCOMPARE(entry.uid, QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F001"));
+    QCOMPARE(entry.name, QStringLiteral("Quorvel"));
+    QCOMPARE(entry.model, QStringLiteral("Quorvel Virtual Camera"));
+    QCOMPARE(entry.manufacturer, QStringLiteral("Quorvel"));
+    QCOMPARE(entry.transport, QStringLiteral("virt"));
+    QCOMPARE(entry.streams.size(), 2);
+    QCOMPARE(entry.streams[0].name, QStringLiteral("Quorvel.Video"));
+    QCOMPARE(entry.streams[0].uuid, QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F002"));
+    QCOMPARE(entry.streams[0].properties, QStringList{QStringLiteral("cocn")});
+    QCOMPARE(entry.streams[1].name, QStringLiteral("Quorvel.Sink"));
+    QCOMPARE(entry.streams[1].uuid, QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F003"));
+    QCOMPARE(entry.streams[1].queueSize, 1);
+    QCOMPARE(entry.format.width, 2560u);
+    QCOMPARE(entry.format.height, 1440u);
+    QCOMPARE(entry.format.fourcc, vcam::fourCharCode("BGRA"));
+    QCOMPARE(entry.format.durationValue, 1);
+    QCOMPARE(entry.format.durationScale, 30);
+}
+
+void TestExtension::clientCountFollowsStartsAndStops()
+{
+    RuntimeFolder runtime;
+    LogCapture log;
+    Device device;
+    QuorvelDeviceSource &source = device.source;
+    QVERIFY(!source.hasPlaceholderTimer());
+    source.sourceStreamStopped(); // a stop without a start
+    QCOMPARE(source.sourceClientCount(), 0);
+    source.sourceStreamStarted();
+    QVERIFY(source.hasPlaceholderTimer());
+    source.sourceStreamStarted();
+    QCOMPARE(source.sourceClientCount(), 2);
+    source.sourceStreamStopped();
+    QCOMPARE(source.sourceClientCount(), 1);
+    QVERIFY(source.hasPlaceholderTimer());
+    source.sourceStreamStopped();
+    QCOMPARE(source.sourceClientCount(), 0);
+    QVERIFY(!source.hasPlaceholderTimer());
+    source.sourceStreamStarted(); // a later start makes a new timer
+    QVERIFY(source.hasPlaceholderTimer());
+    source.sourceStreamStopped();
+    const QString prefix = QString::fromLatin1(ExtensionLog::prefix);
+    QCOMPARE(log.take(), (QStringList{prefix + "Source stream stopped, clients: 0",
+                                      prefix + "Source stream started, clients: 1",
+                                      prefix + "Source stream started, clients: 2",
+                                      prefix + "Source stream stopped, clients: 1",
+                                      prefix + "Source stream stopped, clients: 0",
+                                      prefix + "Source stream started, clients: 1",
+                                      prefix + "Source stream stopped, clients: 0"}));
+}
+
+void TestExtension::clientCountPropertyAndEvents()
+{
+    RuntimeFolder runtime;
+    Device device;
+    auto app = vcam::Connection::open(*device.entry);
+    QVERIFY(app);
+    QCOMPARE(app->property(device.video(), vcam::selectorClientCount), std::optional<QByteArray>("0"));
+    std::mutex mutex;
+    QList<QByteArray> events;
+    QVERIFY(app->addListener(device.video(), vcam::selectorClientCount, [&](const QByteArray &value) {
+        std::lock_guard lock(mutex);
+        events.append(value);
+    }));
+    auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return events;
+    };
+    auto first = openReader();
+    QVERIFY(first);
+    QTRY_COMPARE_WITH_TIMEOUT(seen(), QList<QByteArray>{"1"}, 10000);
+    auto second = openReader();
+    QVERIFY(second);
+    QTRY_COMPARE_WITH_TIMEOUT(seen(), (QList<QByteArray>{"1", "2"}), 10000);
+    QCOMPARE(app->property(device.video(), vcam::selectorClientCount), std::optional<QByteArray>("2"));
+    second.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(seen(), (QList<QByteArray>{"1", "2", "1"}), 10000);
+    first.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(seen(), (QList<QByteArray>{"1", "2", "1", "0"}), 10000);
+    QCOMPARE(app->property(device.video(), vcam::selectorClientCount), std::optional<QByteArray>("0"));
+    QCOMPARE(app->property(device.sink(), vcam::selectorClientCount), std::nullopt);
+}
+
+void TestExtension::readerGetsPlaceholderCardsWhileNothingFeeds()
+{
+    RuntimeFolder runtime;
+    Device device;
+    auto reader = openReader();
+    QVERIFY(reader);
+    const double start = mediaTime();
+    int cards = 0;
+    std::uint64_t lastPts = 0;
+    while (mediaTime() - start < 2.0) {
+        auto frame = reader->next(5000);
+        QVERIFY(frame);
+        QCOMPARE(frame->kind, vcam::FrameKind::placeholderCard);
+        QVERIFY(frame->ptsNs > lastPts);
+        QCOMPARE(frame->width(), 2560u);
+        QCOMPARE(frame->height(), 1440u);
+        lastPts = frame->ptsNs;
+        ++cards;
+        reader->release(*frame);
+    }
+    // 30 a second; loose bounds, the machine may be busy.
+    QVERIFY2(cards >= 30 && cards <= 66, qPrintable(QString::number(cards)));
+}
+
+void TestExtension::producerFramesAreForwardedThenCardsFollow()
+{
+    RuntimeFolder runtime;
+    Device device;
+    auto reader = openReader();
+    QVERIFY(reader);
+    auto app = vcam::Connection::open(*device.entry);
+    auto sink = app->startSink(device.sink(), 4);
+    QVERIFY(sink);
+
+    // Frames every 1/30 s reach the reader unchanged, in order, without cards
+    // between them once they flow.
+    std::uint64_t lastPts = 0;
+    std::uint64_t lastHost = 0;
+    int appFrames = 0;
+    int cardsBetween = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::uint64_t pts = hostTimeNanos();
+        QVERIFY(feed(*sink, std::uint8_t(10 + i), pts));
+        for (;;) {
+            auto frame = reader->next(5000);
+            QVERIFY(frame);
+            reader->release(*frame);
+            if (frame->kind != vcam::FrameKind::app) {
+                if (appFrames > 0)
+                    ++cardsBetween;
+                continue;
+            }
+            QCOMPARE(frame->ptsNs, pts);
+            QVERIFY(frame->ptsNs > lastPts);
+            QVERIFY(frame->hostNs >= pts && frame->hostNs >= lastHost);
+            QCOMPARE(uniformValue(*frame), std::optional<std::uint8_t>(10 + i));
+            lastPts = frame->ptsNs;
+            lastHost = frame->hostNs;
+            ++appFrames;
+            break;
+        }
+        QThread::msleep(33);
+    }
+    QCOMPARE(appFrames, 30);
+    QCOMPARE(cardsBetween, 0);
+
+    // The sink stays started but nothing comes: "Starting camera…" after 0.5 s.
+    auto firstCard = reader->next(5000);
+    while (firstCard && firstCard->kind == vcam::FrameKind::app) {
+        reader->release(*firstCard);
+        firstCard = reader->next(5000);
+    }
+    QVERIFY(firstCard);
+    QCOMPARE(firstCard->kind, vcam::FrameKind::startingCard);
+    QVERIFY(firstCard->hostNs - lastHost >= QuorvelDeviceSource::cardAfterNs);
+    reader->release(*firstCard);
+
+    // The sink stops: the card asking to open the app.
+    QVERIFY(app->stopStream(device.sink()));
+    QDeadlineTimer deadline(10000);
+    bool placeholder = false;
+    while (!placeholder && !deadline.hasExpired()) {
+        auto frame = reader->next(5000);
+        QVERIFY(frame);
+        placeholder = frame->kind == vcam::FrameKind::placeholderCard;
+        reader->release(*frame);
+    }
+    QVERIFY(placeholder);
+}
+
+void TestExtension::framesWithoutReadersAreStillAcknowledged()
+{
+    RuntimeFolder runtime;
+    Device device;
+    auto app = vcam::Connection::open(*device.entry);
+    auto sink = app->startSink(device.sink(), 2);
+    QVERIFY(sink);
+    std::mutex mutex;
+    std::vector<std::uint64_t> acknowledged;
+    sink->setScheduledOutputHandler([&](std::uint64_t sequence, std::uint64_t hostNs) {
+        std::lock_guard lock(mutex);
+        acknowledged.push_back(sequence);
+        QVERIFY(hostNs > 0);
+    });
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(feed(*sink, std::uint8_t(i), hostTimeNanos()));
+    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return acknowledged; }(),
+                              (std::vector<std::uint64_t>{1, 2, 3, 4, 5}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 0, 10000);
+}
+
+void TestExtension::secondSinkStartEndsTheFirstChain()
+{
+    RuntimeFolder runtime;
+    Device device;
+    auto reader = openReader();
+    QVERIFY(reader);
+    auto first = vcam::Connection::open(*device.entry);
+    auto firstSink = first->startSink(device.sink(), 3);
+    QVERIFY(firstSink);
+    QVERIFY(feed(*firstSink, 1, hostTimeNanos()));
+    auto second = vcam::Connection::open(*device.entry);
+    auto secondSink = second->startSink(device.sink(), 3);
+    QVERIFY(secondSink);
+
+    // Both keep sending; only the latest producer's frames may show.
+    std::atomic<bool> stop{false};
+    std::thread firstSender([&] {
+        while (!stop) {
+            if (firstSink->count() < firstSink->capacity())
+                if (auto slot = firstSink->acquire()) {
+                    fillFrame(*slot, 1);
+                    firstSink->enqueue(*slot, hostTimeNanos());
+                }
+            QThread::msleep(10);
+        }
+    });
+    int fromSecond = 0;
+    int fromFirstAfterSwitch = 0;
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(feed(*secondSink, 2, hostTimeNanos()));
+        for (;;) {
+            auto frame = reader->next(5000);
+            QVERIFY(frame);
+            reader->release(*frame);
+            if (frame->kind != vcam::FrameKind::app)
+                continue;
+            const auto value = uniformValue(*frame);
+            if (value == std::optional<std::uint8_t>(2)) {
+                ++fromSecond;
+                break;
+            }
+            if (fromSecond > 0)
+                ++fromFirstAfterSwitch;
+        }
+        QThread::msleep(20);
+    }
+    // The replaced producer stopping does not stop the current one.
+    QVERIFY(first->stopStream(device.sink()));
+    QVERIFY(feed(*secondSink, 3, hostTimeNanos()));
+    bool gotThree = false;
+    while (!gotThree) {
+        auto frame = reader->next(5000);
+        QVERIFY(frame);
+        reader->release(*frame);
+        gotThree = frame->kind == vcam::FrameKind::app && uniformValue(*frame) == std::optional<std::uint8_t>(3);
+        QVERIFY(frame->kind != vcam::FrameKind::placeholderCard);
+    }
+    stop = true;
+    firstSender.join();
+    QCOMPARE(fromSecond, 20);
+    QCOMPARE(fromFirstAfterSwitch, 0);
+}
+
+void TestExtension::withoutCardsTheDeviceStillWorks()
+{
+    RuntimeFolder runtime;
+    Device device(false);
+    QVERIFY(!device.source.hasCard(QuorvelDeviceSource::placeholderCard));
+    auto reader = openReader();
+    QVERIFY(reader);
+    QVERIFY(!reader->next(600)); // no card to show
+    auto app = vcam::Connection::open(*device.entry);
+    QCOMPARE(app->property(device.video(), vcam::selectorClientCount), std::optional<QByteArray>("1"));
+    auto sink = app->startSink(device.sink(), 2);
+    QVERIFY(feed(*sink, 77, hostTimeNanos()));
+    auto frame = reader->next(5000);
+    QVERIFY(frame);
+    QCOMPARE(uniformValue(*frame), std::optional<std::uint8_t>(77));
+}
+
+void TestExtension::cardGeometry()
+{
+    QImage image(2560, 1440, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QVERIFY(makePlaceholderCard(image.bits(), 2560, 1440, int(image.bytesPerLine()),
+                                QStringLiteral("Starting camera…")));
+    auto near = [](QRgb value, int r, int g, int b) {
+        return std::abs(qRed(value) - r) <= 3 && std::abs(qGreen(value) - g) <= 3 && std::abs(qBlue(value) - b) <= 3
+            && qAlpha(value) == 255;
+    };
+    // Gradient: the first colour at the top edge, the second at the bottom.
+    QVERIFY(near(pixel(image, 5, 0), 26, 28, 41));
+    QVERIFY(near(pixel(image, 5, 1439), 8, 8, 13));
+    // Camera body spans x 1133.3–1346.7, y 520–680; the lens ends at x 1440.
+    const QRgb body = pixel(image, 1240, 600);
+    QVERIFY(qRed(body) > 200 && qRed(body) < 235);
+    QVERIFY(qRed(pixel(image, 1430, 600)) > 200);
+    QVERIFY(qRed(pixel(image, 1353, 600)) < 60); // the gap between body and lens
+    QVERIFY(qRed(pixel(image, 1240, 510)) < 60);
+    QVERIFY(qRed(pixel(image, 1240, 690)) < 60);
+    QVERIFY(qRed(pixel(image, 1450, 600)) < 60);
+    // Text: title above its baseline (826.7), message above its own (920),
+    // nothing bright between them or below.
+    auto brightInRows = [&](int from, int to) {
+        int count = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 800; x < 1760; ++x)
+                if (qRed(pixel(image, x, y)) > 120)
+                    ++count;
+        return count;
+    };
+    QVERIFY(brightInRows(760, 827) > 100);
+    QVERIFY(brightInRows(850, 878) == 0); // below the tail of the "Q"
+
+    QVERIFY(brightInRows(880, 921) > 50);
+    QVERIFY(brightInRows(935, 1200) == 0);
+    // The message is drawn at 60 % white: no text pixel there reaches full white.
+    int brightest = 0;
+    for (int y = 880; y < 921; ++y)
+        for (int x = 800; x < 1760; ++x)
+            brightest = std::max(brightest, qRed(pixel(image, x, y)));
+    QVERIFY(brightest < 200);
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestExtension test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_extension.moc"

@@ -1,0 +1,47 @@
+// A producer for the cross-process tests: feeds the camera's sink with
+// uniform frames 30 times a second until it is killed.
+
+#include "ExtensionTestSupport.h"
+
+#include "platform/Clock.h"
+#include "platform/vcam/Registry.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace quorvel;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::uint8_t value = argc > 1 ? std::uint8_t(std::atoi(argv[1])) : 200;
+    const auto device = vcam::Registry::find(QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F001"), QString());
+    if (!device)
+        return 2;
+    auto connection = vcam::Connection::open(*device);
+    if (!connection)
+        return 3;
+    std::uint32_t sinkStream = 0;
+    for (const auto &stream : device->streams)
+        if (stream.name.endsWith(QStringLiteral(".Sink")))
+            sinkStream = stream.objectID;
+    auto sink = connection->startSink(sinkStream, 4);
+    if (!sink)
+        return 4;
+    std::puts("feeding");
+    std::fflush(stdout);
+    double next = mediaTime();
+    while (connection->isOpen()) {
+        if (sink->count() < sink->capacity())
+            if (auto slot = sink->acquire()) {
+                testing::fillFrame(*slot, value);
+                sink->enqueue(*slot, hostTimeNanos());
+            }
+        next += 1.0 / 30;
+        const double wait = next - mediaTime();
+        if (wait > 0)
+            QThread::usleep(unsigned(wait * 1e6));
+    }
+    return 0;
+}

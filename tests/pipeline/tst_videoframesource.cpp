@@ -1,0 +1,132 @@
+#include "Quorvel/pipeline/VideoFrameSource.h"
+
+#include <QtTest>
+
+using namespace quorvel;
+
+namespace {
+
+// Fixture frames carry their number as red = N × 25 in the left half.
+int frameNumber(const std::optional<QImage> &image)
+{
+    if (!image || image->isNull())
+        return -1;
+    const QRgb pixel = image->pixel(8, 32);
+    return (qRed(pixel) + 12) / 25;
+}
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(QUORVEL_TEST_DATA "/") + QLatin1String(name);
+}
+
+constexpr double t0 = 500.0;
+
+} // namespace
+
+class TestVideoFrameSource : public QObject {
+    Q_OBJECT
+private slots:
+    void frameForTime_data();
+    void frameForTime();
+    void alphaIsKeptAndPremultiplied();
+    void loopsNearTheEnd();
+    void withoutLoopTheLastFrameStays();
+    void restartGoesBackToTheFirstFrame();
+    void unplayableFileNeverGivesAFrame_data();
+    void unplayableFileNeverGivesAFrame();
+};
+
+void TestVideoFrameSource::frameForTime_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("expected");
+    for (const char *file : {"alpha-10frames.mov", "opaque-10frames.mp4"}) {
+        QTest::addRow("%s at 0", file) << fixture(file) << 0.0 << 0;
+        QTest::addRow("%s at 0.55", file) << fixture(file) << 0.55 << 5;
+        QTest::addRow("%s at 0.92", file) << fixture(file) << 0.92 << 9;
+    }
+}
+
+void TestVideoFrameSource::frameForTime()
+{
+    QFETCH(QString, file);
+    QFETCH(double, seconds);
+    QFETCH(int, expected);
+    VideoFrameSource source(file, t0);
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + seconds)), expected, 10000);
+    QVERIFY(qAbs(source.duration() - 1.0) < 0.01);
+}
+
+void TestVideoFrameSource::alphaIsKeptAndPremultiplied()
+{
+    VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.45)), 4, 10000);
+    const QImage image = *source.frame(t0 + 0.45);
+    QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(image.size(), QSize(64, 64));
+    QCOMPARE(qAlpha(image.pixel(8, 32)), 255);
+    QCOMPARE(image.pixel(56, 32), 0u); // transparent and premultiplied: nothing left
+}
+
+void TestVideoFrameSource::loopsNearTheEnd()
+{
+    VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
+    QVERIFY(source.loop());
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.96)), 9, 10000);
+    // Reaching the end restarts playback from the time it was noticed.
+    const double restartedAt = t0 + 0.97;
+    QTRY_VERIFY_WITH_TIMEOUT(frameNumber(source.frame(restartedAt)) == 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(restartedAt + 0.35)), 3, 10000);
+}
+
+void TestVideoFrameSource::withoutLoopTheLastFrameStays()
+{
+    VideoFrameSource source(fixture("opaque-10frames.mp4"), t0);
+    source.setLoop(false);
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.95)), 9, 10000);
+    for (double t = 1.0; t < 3.0; t += 0.25)
+        QCOMPARE(frameNumber(source.frame(t0 + t)), 9);
+}
+
+void TestVideoFrameSource::restartGoesBackToTheFirstFrame()
+{
+    VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.62)), 6, 10000);
+    source.restart(t0 + 5);
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 5.01)), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 5.21)), 2, 10000);
+    source.pause();
+    QCOMPARE(frameNumber(source.frame(t0 + 5.8)), 2);
+}
+
+void TestVideoFrameSource::unplayableFileNeverGivesAFrame_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("garbage") << QByteArray(4096, 'x');
+    QFile alpha(fixture("alpha-10frames.mov"));
+    QVERIFY(alpha.open(QIODevice::ReadOnly));
+    QTest::newRow("truncated") << alpha.readAll().left(600);
+}
+
+void TestVideoFrameSource::unplayableFileNeverGivesAFrame()
+{
+    QFETCH(QByteArray, contents);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.mov"));
+    if (!contents.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    VideoFrameSource source(path, t0);
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(!source.frame(t0 + i * 0.1));
+        QThread::msleep(10);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestVideoFrameSource)
+#include "tst_videoframesource.moc"

@@ -1,0 +1,609 @@
+#include "platform/Clock.h"
+#include "platform/vcam/Connection.h"
+#include "platform/vcam/FrameRing.h"
+#include "platform/vcam/Provider.h"
+#include "platform/vcam/Registry.h"
+#include "platform/vcam/SinkQueue.h"
+#include "platform/vcam/SourceReader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace quorvel;
+using namespace quorvel::vcam;
+
+namespace {
+
+const QString deviceUID = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000F001");
+
+// Records what the provider asks of a stream.
+class RecordingSource final : public StreamSource {
+public:
+    void startStream(ClientID client) override
+    {
+        std::lock_guard lock(mutex);
+        started.push_back(client);
+    }
+    void stopStream(ClientID client) override
+    {
+        std::lock_guard lock(mutex);
+        stopped.push_back(client);
+    }
+    std::optional<QByteArray> propertyValue(std::uint32_t selector) override
+    {
+        if (delaySeconds > 0)
+            QThread::msleep(unsigned(delaySeconds * 1000));
+        if (selector != selectorClientCount)
+            return std::nullopt;
+        return QByteArray::number(value.load());
+    }
+    std::size_t startCount()
+    {
+        std::lock_guard lock(mutex);
+        return started.size();
+    }
+    std::size_t stopCount()
+    {
+        std::lock_guard lock(mutex);
+        return stopped.size();
+    }
+    std::mutex mutex;
+    std::vector<ClientID> started;
+    std::vector<ClientID> stopped;
+    std::atomic<int> value{0};
+    std::atomic<double> delaySeconds{0};
+};
+
+DeviceDescription testDevice(std::uint32_t width = 64, std::uint32_t height = 36)
+{
+    DeviceDescription device;
+    device.uid = deviceUID;
+    device.name = QStringLiteral("Test Camera");
+    device.model = QStringLiteral("Test Model");
+    device.manufacturer = QStringLiteral("Test");
+    device.transport = QStringLiteral("virt");
+    StreamEntry source;
+    source.uuid = QStringLiteral("source-uuid");
+    source.name = QStringLiteral("Test.Video");
+    source.direction = Direction::source;
+    source.properties = {QStringLiteral("cocn")};
+    StreamEntry sink;
+    sink.uuid = QStringLiteral("sink-uuid");
+    sink.name = QStringLiteral("Test.Sink");
+    sink.direction = Direction::sink;
+    sink.queueSize = 1;
+    device.streams = {source, sink};
+    device.format.width = width;
+    device.format.height = height;
+    device.cardCount = 1;
+    return device;
+}
+
+void fillPattern(const SinkQueue::Slot &slot, std::uint8_t seed)
+{
+    for (std::uint32_t y = 0; y < slot.height; ++y)
+        for (std::uint32_t x = 0; x < slot.width * 4; ++x)
+            slot.pixels[y * slot.stride + x] = std::uint8_t(seed + x + y * 7);
+}
+
+bool hasPattern(const ReceivedFrame &frame, std::uint8_t seed)
+{
+    for (std::uint32_t y = 0; y < frame.height(); ++y)
+        for (std::uint32_t x = 0; x < frame.width() * 4; ++x)
+            if (frame.pixels()[y * frame.stride() + x] != std::uint8_t(seed + x + y * 7))
+                return false;
+    return true;
+}
+
+// Takes sink frames and passes them to the source stream, like a device does.
+class Forwarder {
+public:
+    Forwarder(Provider &provider, ClientID client) : m_provider(provider), m_client(client) {}
+    ~Forwarder()
+    {
+        m_running = false;
+        m_provider.clientQueue().sync([] {});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_outstanding, 5000);
+    }
+    void start()
+    {
+        m_running = true;
+        next();
+    }
+    std::atomic<int> forwarded{0};
+
+private:
+    void next()
+    {
+        if (!m_running)
+            return;
+        m_outstanding = true;
+        m_provider.consume(1, m_client, [this](std::optional<SinkFrame> frame, const QString &) {
+            m_outstanding = false;
+            if (frame) {
+                m_provider.sendFrame(0, *frame, hostTimeNanos());
+                m_provider.notifyScheduledOutput(1, m_client, frame->sequence, hostTimeNanos());
+                ++forwarded;
+            }
+            if (m_running)
+                m_provider.clientQueue().asyncAfter(frame ? 0.0 : 0.01, [this] { next(); });
+        });
+    }
+    Provider &m_provider;
+    ClientID m_client;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_outstanding{false};
+};
+
+// Waits until the queue has room and a slot is free.
+std::optional<SinkQueue::Slot> waitForSlot(SinkQueue &sink)
+{
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (sink.count() < sink.capacity())
+            if (auto slot = sink.acquire())
+                return slot;
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestVcam : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void fourCharCodes_data();
+    void fourCharCodes();
+    void ringIsSealedAndDetectsOverwrites();
+    void mapRefusesUnsealedOrShortMemory();
+    void registryFindsByUidBeforeNameAndSkipsStaleEntries();
+    void registryIgnoresMalformedEntries_data();
+    void registryIgnoresMalformedEntries();
+    void propertiesAnswerAndNotifyListeners();
+    void propertyReadIsBoundedWhenTheDeviceHangs();
+    void closingAConnectionStopsItsStreams();
+    void sinkFramesReachReadersUnchanged();
+    void sinkQueueIsBoundedAndNeverWaits();
+    void stoppingTheSinkRejectsQueuedFrames();
+    void readerThatKeepsFramesNeverStallsTheProducer();
+    void unpublishRemovesOnlyItsOwnEntry();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    QByteArray m_oldRuntime;
+};
+
+void TestVcam::init()
+{
+    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    m_runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qvt-XXXXXX"));
+    QVERIFY(m_runtime->isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+}
+
+void TestVcam::cleanup()
+{
+    qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    m_runtime.reset();
+}
+
+void TestVcam::fourCharCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<quint32>("code");
+    QTest::newRow("cocn") << QStringLiteral("cocn") << quint32(0x636F636E);
+    QTest::newRow("empty") << QString() << quint32(0);
+    QTest::newRow("longer text uses four characters") << QStringLiteral("BGRAX") << quint32(0x42475241);
+    QTest::newRow("wide characters shift the first bytes out") << QStringLiteral("éabc") << quint32(0xA9616263);
+}
+
+void TestVcam::fourCharCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(quint32, code);
+    QCOMPARE(fourCharCode(text), code);
+    QCOMPARE(fourCharCode("cocn"), selectorClientCount);
+}
+
+void TestVcam::ringIsSealedAndDetectsOverwrites()
+{
+    auto ring = FrameRing::create(2, 16, 8);
+    QVERIFY(ring);
+    QCOMPARE(ring->stride(), 64u);
+    QVERIFY(ftruncate(ring->fd(), 4096) != 0); // nobody can shrink it under a reader
+    QVERIFY(ftruncate(ring->fd(), 1 << 30) != 0);
+
+    ring->beginWrite(1);
+    QCOMPARE(ring->generation(1) & 1, 1u);
+    std::memset(ring->pixels(1), 0x5A, 64 * 8);
+    const std::uint64_t published = ring->endWrite(1, 1234, 7);
+    QCOMPARE(published & 1, 0u);
+    QCOMPARE(ring->header(1)->ptsNs, 1234u);
+
+    const int readOnlyFd = ring->reopenReadOnly();
+    QVERIFY(readOnlyFd >= 0);
+    auto reader = FrameRing::map(readOnlyFd, 2, 16, 8, 64, false);
+    close(readOnlyFd);
+    QVERIFY(reader);
+    QCOMPARE(reader->pixels(1)[100], std::uint8_t(0x5A));
+    ReceivedFrame frame;
+    frame.ring = reader;
+    frame.slot = 1;
+    frame.generation = published;
+    QVERIFY(frame.intact());
+    ring->beginWrite(1); // the producer starts on the slot again
+    QVERIFY(!frame.intact());
+    QVERIFY(!reader->writable());
+}
+
+void TestVcam::mapRefusesUnsealedOrShortMemory()
+{
+    const int fd = memfd_create("unsealed", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    QVERIFY(fd >= 0);
+    QCOMPARE(ftruncate(fd, off_t(FrameRing::slotBytes(64, 8))), 0);
+    QString error;
+    QVERIFY(!FrameRing::map(fd, 1, 16, 8, 64, false, &error));
+    QVERIFY(error.contains(QStringLiteral("sealed")));
+    QCOMPARE(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW), 0);
+    QVERIFY(!FrameRing::map(fd, 2, 16, 8, 64, false, &error)); // geometry larger than the memory
+    QVERIFY(FrameRing::map(fd, 1, 16, 8, 64, false, &error));
+    QVERIFY(!FrameRing::map(fd, 1, 16, 8, 32, false, &error)); // stride shorter than a row
+    close(fd);
+}
+
+void TestVcam::registryFindsByUidBeforeNameAndSkipsStaleEntries()
+{
+    QVERIFY(Registry::ensureFolder());
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(Registry::folder()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0700u);
+
+    auto makeEntry = [](const QString &uid, const QString &name, qint64 pid) {
+        DeviceEntry entry;
+        entry.protocol = 1;
+        entry.objectID = 100;
+        entry.uid = uid;
+        entry.name = name;
+        entry.pid = pid;
+        entry.socketPath = Registry::socketPath(uid);
+        QFile socket(entry.socketPath);
+        socket.open(QIODevice::WriteOnly);
+        return entry;
+    };
+    // Files are walked in name order: "A…" (named like the device) before "B…".
+    QVERIFY(Registry::write(makeEntry(QStringLiteral("A0000000-0000-0000-0000-000000000001"),
+                                      QStringLiteral("Quorvel"), getpid())));
+    QVERIFY(Registry::write(makeEntry(QStringLiteral("B0000000-0000-0000-0000-000000000002"),
+                                      QStringLiteral("Other"), getpid())));
+    auto found = Registry::find(QStringLiteral("B0000000-0000-0000-0000-000000000002"), QStringLiteral("Quorvel"));
+    QVERIFY(found);
+    QCOMPARE(found->uid, QStringLiteral("A0000000-0000-0000-0000-000000000001"));
+    QCOMPARE(Registry::find(QStringLiteral("B0000000-0000-0000-0000-000000000002"), QString())->name,
+             QStringLiteral("Other"));
+    QVERIFY(!Registry::find(QStringLiteral("C"), QStringLiteral("Nobody")));
+
+    // An entry whose process is gone is stale.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    QVERIFY(Registry::write(makeEntry(QStringLiteral("0000DEAD-0000-0000-0000-000000000003"),
+                                      QStringLiteral("Dead"), child)));
+    QVERIFY(!Registry::find(QStringLiteral("0000DEAD-0000-0000-0000-000000000003"), QStringLiteral("Dead")));
+    QCOMPARE(Registry::devices().size(), 2);
+}
+
+void TestVcam::registryIgnoresMalformedEntries_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("not json") << QByteArray("{nope");
+    QTest::newRow("wrong protocol") << QByteArray(R"({"protocol":9,"uid":"X1","objectID":5,"pid":1,"socket":"X1.sock"})");
+    QTest::newRow("socket elsewhere")
+        << QByteArray(R"({"protocol":1,"uid":"X1","objectID":5,"pid":1,"socket":"../../x.sock"})");
+    QTest::newRow("uid with a path") << QByteArray(R"({"protocol":1,"uid":"../X1","objectID":5,"pid":1,"socket":"../X1.sock"})");
+    QTest::newRow("zero object") << QByteArray(R"({"protocol":1,"uid":"X1","objectID":0,"pid":1,"socket":"X1.sock"})");
+}
+
+void TestVcam::registryIgnoresMalformedEntries()
+{
+    QFETCH(QByteArray, json);
+    QVERIFY(!Registry::fromJson(json));
+    QVERIFY(Registry::ensureFolder());
+    QFile file(Registry::entryPath(QStringLiteral("X1")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    file.close();
+    QVERIFY(Registry::devices().isEmpty());
+}
+
+void TestVcam::propertiesAnswerAndNotifyListeners()
+{
+    RecordingSource source;
+    Provider provider(testDevice());
+    provider.setStreamSource(0, &source);
+    QVERIFY(provider.publish());
+    auto device = Registry::find(deviceUID, QString());
+    QVERIFY(device);
+    QCOMPARE(device->streams.size(), 2);
+    QCOMPARE(device->objectID, provider.deviceObjectID());
+    auto connection = Connection::open(*device);
+    QVERIFY(connection);
+    QCOMPARE(connection->deviceObjectID(), provider.deviceObjectID());
+
+    const std::uint32_t video = provider.streamObjectID(0);
+    const std::uint32_t sink = provider.streamObjectID(1);
+    QVERIFY(connection->hasProperty(video, selectorClientCount));
+    QVERIFY(!connection->hasProperty(sink, selectorClientCount));
+    source.value = 2;
+    QCOMPARE(connection->property(video, selectorClientCount), std::optional<QByteArray>("2"));
+    QCOMPARE(connection->property(video, fourCharCode("xxxx")), std::nullopt);
+    QCOMPARE(connection->property(sink, selectorClientCount), std::nullopt);
+    QCOMPARE(connection->property(12345, selectorClientCount), std::nullopt);
+
+    std::mutex mutex;
+    QList<QByteArray> seen;
+    QVERIFY(connection->addListener(video, selectorClientCount, [&](const QByteArray &value) {
+        std::lock_guard lock(mutex);
+        seen.append(value);
+    }));
+    QVERIFY(!connection->addListener(sink, selectorClientCount, [](const QByteArray &) {}));
+    provider.notifyPropertyChanged(0, selectorClientCount, "3");
+    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return seen; }(), QList<QByteArray>{"3"}, 5000);
+    connection->removeListener(video, selectorClientCount);
+    provider.notifyPropertyChanged(0, selectorClientCount, "4");
+    QCOMPARE(connection->property(video, selectorClientCount), std::optional<QByteArray>("2")); // a round trip
+    std::lock_guard lock(mutex);
+    QCOMPARE(seen, QList<QByteArray>{"3"});
+}
+
+void TestVcam::propertyReadIsBoundedWhenTheDeviceHangs()
+{
+    RecordingSource source;
+    Provider provider(testDevice());
+    provider.setStreamSource(0, &source);
+    QVERIFY(provider.publish());
+    auto connection = Connection::open(*Registry::find(deviceUID, QString()));
+    QVERIFY(connection);
+    source.delaySeconds = 3;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(connection->property(provider.streamObjectID(0), selectorClientCount, 200), std::nullopt);
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+    source.delaySeconds = 0;
+}
+
+void TestVcam::closingAConnectionStopsItsStreams()
+{
+    RecordingSource source;
+    Provider provider(testDevice());
+    provider.setStreamSource(0, &source);
+    QVERIFY(provider.publish());
+    const auto device = *Registry::find(QString(), QStringLiteral("Test Camera"));
+    auto first = Connection::open(device);
+    auto second = Connection::open(device);
+    QVERIFY(first && second);
+    QVERIFY(first->startSource(provider.streamObjectID(0), [](const ReceivedFrame &) {}));
+    QVERIFY(first->startSource(provider.streamObjectID(0), [](const ReceivedFrame &) {})); // once per client
+    QVERIFY(second->startSource(provider.streamObjectID(0), [](const ReceivedFrame &) {}));
+    QCOMPARE(source.startCount(), 2u);
+    QVERIFY(second->stopStream(provider.streamObjectID(0)));
+    QVERIFY(second->stopStream(provider.streamObjectID(0))); // not started any more: no second stop
+    QCOMPARE(source.stopCount(), 1u);
+    first.reset(); // a peer that goes away stops what it started
+    QTRY_COMPARE_WITH_TIMEOUT(source.stopCount(), 2u, 5000);
+    std::lock_guard lock(source.mutex);
+    QCOMPARE(source.stopped[1], source.started[0]);
+}
+
+void TestVcam::sinkFramesReachReadersUnchanged()
+{
+    RecordingSource video;
+    RecordingSource sinkSource;
+    Provider provider(testDevice());
+    provider.setStreamSource(0, &video);
+    provider.setStreamSource(1, &sinkSource);
+    QVERIFY(provider.publish());
+    const auto device = *Registry::find(deviceUID, QString());
+
+    auto reader = SourceReader::open(deviceUID, QString(), QStringLiteral(".Video"));
+    QVERIFY(reader);
+    auto producer = Connection::open(device);
+    QString error;
+    auto sink = producer->startSink(provider.streamObjectID(1), 4, &error);
+    QVERIFY2(sink, qPrintable(error));
+    QCOMPARE(sink->capacity(), 1);
+    QCOMPARE(sinkSource.startCount(), 1u);
+    std::mutex mutex;
+    std::vector<std::uint64_t> acknowledged;
+    sink->setScheduledOutputHandler([&](std::uint64_t sequence, std::uint64_t) {
+        std::lock_guard lock(mutex);
+        acknowledged.push_back(sequence);
+    });
+    Forwarder forwarder(provider, sinkSource.started[0]);
+    forwarder.start();
+
+    std::uint64_t lastPts = 0;
+    std::uint64_t lastHost = 0;
+    for (int i = 0; i < 10; ++i) {
+        auto slot = waitForSlot(*sink);
+        QVERIFY(slot);
+        fillPattern(*slot, std::uint8_t(i * 13));
+        const std::uint64_t pts = hostTimeNanos();
+        QVERIFY(sink->enqueue(*slot, pts));
+        auto frame = reader->next(5000);
+        QVERIFY(frame);
+        QCOMPARE(frame->kind, FrameKind::app);
+        QCOMPARE(frame->ptsNs, pts);
+        QVERIFY(frame->ptsNs > lastPts);
+        QVERIFY(frame->hostNs >= lastHost && frame->hostNs >= pts);
+        QCOMPARE(frame->width(), 64u);
+        QVERIFY(hasPattern(*frame, std::uint8_t(i * 13)));
+        QVERIFY(frame->intact());
+        lastPts = frame->ptsNs;
+        lastHost = frame->hostNs;
+        reader->release(*frame);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return acknowledged.size(); }(), 10u, 5000);
+    std::lock_guard lock(mutex);
+    for (std::size_t i = 0; i < acknowledged.size(); ++i)
+        QCOMPARE(acknowledged[i], i + 1);
+}
+
+void TestVcam::sinkQueueIsBoundedAndNeverWaits()
+{
+    RecordingSource sinkSource;
+    Provider provider(testDevice());
+    provider.setStreamSource(1, &sinkSource);
+    QVERIFY(provider.publish());
+    auto producer = Connection::open(*Registry::find(deviceUID, QString()));
+    auto sink = producer->startSink(provider.streamObjectID(1), 3);
+    QVERIFY(sink);
+    auto first = sink->acquire();
+    auto second = sink->acquire();
+    QVERIFY(first && second);
+    QVERIFY(sink->enqueue(*first, 1));
+    QCOMPARE(sink->count(), 1);
+    QVERIFY(!sink->enqueue(*second, 2)); // full: dropped, slot free again
+    auto third = sink->acquire();
+    auto fourth = sink->acquire();
+    QVERIFY(third && fourth);
+    QVERIFY(!sink->acquire()); // the queued one is the device's
+    sink->recycle(*third);
+    sink->recycle(*fourth);
+
+    // Nothing consumes: a consume request ends empty after its bounded wait.
+    std::atomic<int> emptyAnswers{0};
+    std::optional<SinkFrame> taken;
+    std::atomic<bool> done{false};
+    provider.consume(1, sinkSource.started[0], [&](std::optional<SinkFrame> frame, const QString &) {
+        taken = frame;
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QVERIFY(taken);
+    QCOMPARE(taken->ptsNs, 1u);
+    done = false;
+    provider.consume(1, sinkSource.started[0], [&](std::optional<SinkFrame> frame, const QString &error) {
+        if (!frame && error.isEmpty())
+            ++emptyAnswers;
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QCOMPARE(emptyAnswers.load(), 1);
+    // A client that is not feeding the sink gets an error at once.
+    done = false;
+    provider.consume(1, 999, [&](std::optional<SinkFrame> frame, const QString &error) {
+        QVERIFY(!frame);
+        QVERIFY(!error.isEmpty());
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    provider.notifyScheduledOutput(1, sinkSource.started[0], taken->sequence, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 0, 5000);
+    QVERIFY(sink->acquire() && sink->acquire());
+    QVERIFY(!sink->acquire());
+    taken.reset(); // the slot goes back to the producer
+    QVERIFY(waitForSlot(*sink));
+}
+
+void TestVcam::stoppingTheSinkRejectsQueuedFrames()
+{
+    RecordingSource sinkSource;
+    Provider provider(testDevice());
+    provider.setStreamSource(1, &sinkSource);
+    QVERIFY(provider.publish());
+    auto producer = Connection::open(*Registry::find(deviceUID, QString()));
+    auto sink = producer->startSink(provider.streamObjectID(1), 2);
+    QVERIFY(sink);
+    auto slot = sink->acquire();
+    QVERIFY(sink->enqueue(*slot, 1));
+    QVERIFY(producer->stopStream(provider.streamObjectID(1)));
+    QCOMPARE(sinkSource.stopCount(), 1u);
+    QVERIFY(!sink->isOpen());
+    QVERIFY(!sink->acquire());
+
+    // A new start gets a fresh queue with its whole pool.
+    auto again = producer->startSink(provider.streamObjectID(1), 2);
+    QVERIFY(again);
+    QCOMPARE(again->count(), 0);
+    QVERIFY(again->acquire() && again->acquire());
+}
+
+void TestVcam::readerThatKeepsFramesNeverStallsTheProducer()
+{
+    RecordingSource video;
+    RecordingSource sinkSource;
+    Provider provider(testDevice());
+    provider.setStreamSource(0, &video);
+    provider.setStreamSource(1, &sinkSource);
+    QVERIFY(provider.publish());
+    const auto device = *Registry::find(deviceUID, QString());
+
+    // This reader takes every frame and never gives one back.
+    auto stuck = Connection::open(device);
+    std::atomic<int> stuckFrames{0};
+    QVERIFY(stuck->startSource(provider.streamObjectID(0), [&](const ReceivedFrame &) { ++stuckFrames; }));
+    auto reader = SourceReader::open(deviceUID, QString(), QStringLiteral(".Video"));
+    QVERIFY(reader);
+
+    auto producer = Connection::open(device);
+    auto sink = producer->startSink(provider.streamObjectID(1), 3);
+    QVERIFY(sink);
+    Forwarder forwarder(provider, sinkSource.started[0]);
+    forwarder.start();
+
+    int received = 0;
+    for (int i = 0; i < 30; ++i) {
+        // The stuck reader's frames are taken back after a while, so a slot
+        // always comes free.
+        auto slot = waitForSlot(*sink);
+        QVERIFY(slot);
+        fillPattern(*slot, std::uint8_t(i));
+        QVERIFY(sink->enqueue(*slot, hostTimeNanos()));
+        if (auto frame = reader->next(5000)) {
+            ++received;
+            reader->release(*frame);
+        }
+    }
+    QCOMPARE(received, 30);
+    QVERIFY(stuckFrames > 0);
+    QVERIFY(stuckFrames < 30); // passed by while it held its limit
+}
+
+void TestVcam::unpublishRemovesOnlyItsOwnEntry()
+{
+    {
+        Provider provider(testDevice());
+        QVERIFY(provider.publish());
+        QVERIFY(QFile::exists(Registry::entryPath(deviceUID)));
+        QVERIFY(QFile::exists(Registry::socketPath(deviceUID)));
+    }
+    QVERIFY(!QFile::exists(Registry::entryPath(deviceUID)));
+    QVERIFY(!Registry::find(deviceUID, QString()));
+
+    // A second instance took the name over: the first leaves it alone.
+    auto older = std::make_unique<Provider>(testDevice());
+    QVERIFY(older->publish());
+    DeviceEntry taken = older->entry();
+    taken.pid = getppid();
+    QVERIFY(Registry::write(taken));
+    older.reset();
+    QVERIFY(QFile::exists(Registry::entryPath(deviceUID)));
+}
+
+QTEST_GUILESS_MAIN(TestVcam)
+#include "tst_vcam.moc"
