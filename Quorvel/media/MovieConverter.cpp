@@ -6,15 +6,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
 #include <filesystem>
-#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <system_error>
@@ -81,7 +79,8 @@ public:
     std::optional<QString> moveTo(const QString &destination)
     {
         std::error_code error;
-        std::filesystem::rename(m_path.toStdString(), destination.toStdString(), error);
+        std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(destination).toStdString(),
+                                error);
         if (error)
             return QString::fromStdString(error.message());
         m_kept = true;
@@ -145,7 +144,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t capacity = 4;
+    // Few: a frame of the largest accepted size is a quarter of a gigabyte.
+    static constexpr std::size_t capacity = 2;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<WebMFrameReader::DecodedFrame> m_frames;
@@ -227,25 +227,6 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
     }
     throw ImportError(writerError.isEmpty() ? QStringLiteral("Couldn't finish converting “%1”.").arg(name)
                                             : writerError);
-}
-
-QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination,
-                                              std::function<void(double)> progress)
-{
-    auto promise = std::make_shared<QPromise<QSize>>();
-    QFuture<QSize> future = promise->future();
-    promise->start();
-    // A thread of its own: a conversion takes long and must not hold a
-    // shared pool's thread that other tasks wait for.
-    std::thread([promise, source, destination, progress = std::move(progress)]() {
-        try {
-            promise->addResult(MovieConverter::convert(source, destination, progress));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    }).detach();
-    return future;
 }
 
 } // namespace quorvel

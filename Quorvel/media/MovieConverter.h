@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QSize>
 #include <QString>
 
@@ -24,11 +23,5 @@ public:
 
     static QString partialPath(const QString &destination);
 };
-
-// Runs MovieConverter::convert on a thread of its own; the future gives the
-// size or the conversion's ImportError unchanged. Progress is reported from
-// that thread.
-QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination,
-                                              std::function<void(double)> progress);
 
 } // namespace quorvel

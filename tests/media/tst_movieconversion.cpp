@@ -2,6 +2,7 @@
 #include "Quorvel/media/MovieWriter.h"
 #include "Quorvel/media/WebMParser.h"
 #include "Quorvel/model/ImportError.h"
+#include "Quorvel/pipeline/VideoFrameSource.h"
 
 #include "tests/media/EbmlWriter.h"
 #include "tests/media/MediaTestSupport.h"
@@ -9,10 +10,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <cmath>
 
@@ -163,6 +162,27 @@ private slots:
         }
     }
 
+    void playerShowsTheConvertedTransparency()
+    {
+        const QString destination = path(QStringLiteral("played.mov"));
+        MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {});
+
+        constexpr double start = 100.0;
+        VideoFrameSource player(destination, start);
+        QTRY_VERIFY_WITH_TIMEOUT(player.frame(start + 0.05).has_value(), 10000);
+        const QImage first = *player.frame(start + 0.05);
+        QCOMPARE(first.size(), QSize(64, 64));
+        QCOMPARE(first.format(), QImage::Format_ARGB32_Premultiplied);
+        const QRgb opaque = first.pixel(8, 32), clear = first.pixel(56, 32);
+        QCOMPARE(qAlpha(opaque), 255);
+        QVERIFY2(std::abs(qRed(opaque) - 0x33) < 10 && std::abs(qGreen(opaque) - 0x66) < 10 && std::abs(qBlue(opaque) - 0xCC) < 10,
+                 qPrintable(QString::number(opaque, 16)));
+        // Alpha 64, and #3366CC premultiplied by it once.
+        QVERIFY2(std::abs(qAlpha(clear) - 64) <= 2 && std::abs(qRed(clear) - 13) <= 3 && std::abs(qGreen(clear) - 26) <= 3
+                     && std::abs(qBlue(clear) - 51) <= 3,
+                 qPrintable(QString::number(clear, 16)));
+    }
+
     void framesWithoutAlphaAreOpaque()
     {
         const QString source = write(QStringLiteral("some-alpha.webm"), rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
@@ -185,7 +205,7 @@ private slots:
         QVERIFY2(sameTimes(times, {0.0, 0.1, 0.3, 0.4}), qPrintable(timesText(times)));
     }
 
-    void progressRisesToOneOffTheCallersThread_data()
+    void progressRisesToOne_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QList<double>>("expected");
@@ -193,23 +213,14 @@ private slots:
         QTest::newRow("4 frames with alpha") << "alpha.webm" << QList<double>{1.0 / 4, 1.0};
     }
 
-    void progressRisesToOneOffTheCallersThread()
+    void progressRisesToOne()
     {
         QFETCH(QString, source);
         QFETCH(QList<double>, expected);
-
-        QMutex mutex;
         QList<double> reported;
-        bool onCallersThread = false;
-        QThread *const caller = QThread::currentThread();
         const QString destination = path(QStringLiteral("progress-%1.mov").arg(QTest::currentDataTag()));
-        QFuture<QSize> conversion = convertWebMToMovieInBackground(fixturePath(source), destination, [&](double fraction) {
-            QMutexLocker lock(&mutex);
-            reported.append(fraction);
-            onCallersThread = onCallersThread || QThread::currentThread() == caller;
-        });
-        QCOMPARE(conversion.result(), QSize(64, 64));
-        QVERIFY(!onCallersThread);
+        QCOMPARE(MovieConverter::convert(fixturePath(source), destination, [&](double f) { reported.append(f); }),
+                 QSize(64, 64));
         QCOMPARE(reported, expected);
     }
 
@@ -271,10 +282,8 @@ private slots:
         file.close();
 
         const QString destination = dir.filePath(QStringLiteral("out.mov"));
-        QFuture<QSize> conversion = convertWebMToMovieInBackground(source, destination, {});
         try {
-            conversion.waitForFinished();
-            conversion.result();
+            MovieConverter::convert(source, destination, {});
             QFAIL("the conversion succeeded");
         } catch (const ImportError &error) {
             QCOMPARE(error.message(), message);

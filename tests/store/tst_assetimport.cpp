@@ -77,6 +77,9 @@ private slots:
     void videoFailuresLeaveNothing_data();
     void videoFailuresLeaveNothing();
     void webmGoesThroughTheConverter();
+    void webmAndMatroskaBecomeMovies_data();
+    void webmAndMatroskaBecomeMovies();
+    void brokenWebmLeavesNoAsset();
     void converterFailureRemovesItsFile();
     void videoSizeFollowsTheTrackMatrix_data();
     void videoSizeFollowsTheTrackMatrix();
@@ -337,14 +340,52 @@ void TestAssetImport::webmGoesThroughTheConverter()
     QCOMPARE(seenDestination, QDir(m_assets).filePath(video.assetID));
     QVERIFY(converterSawProgress);
     QCOMPARE(reported, QList<double>{1.0});
+}
 
-    // Until the converter exists, the default one refuses.
-    const AssetImporter plain(m_assets, m_fonts);
-    const QString mkv = source(QStringLiteral("show.mkv"), "mkv bytes");
-    QCOMPARE(errorOf([&] { plain.importVideo(mkv).result(); }),
-             QStringLiteral("“show.mkv” couldn't be imported because converting WebM and Matroska videos isn't "
-                            "available yet."));
+void TestAssetImport::webmAndMatroskaBecomeMovies_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("webm with a capital extension") << "CLIP.WEBM" << "opaque.webm" << QSize(64, 64);
+    QTest::newRow("webm with alpha") << "overlay.webm" << "alpha.webm" << QSize(64, 64);
+    QTest::newRow("matroska") << "show.mkv" << "clip.mkv" << QSize(64, 64);
+}
+
+void TestAssetImport::webmAndMatroskaBecomeMovies()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fixtureName);
+    QFETCH(QSize, size);
+    QFile media(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/media/data/") + fixtureName);
+    QVERIFY(media.open(QIODevice::ReadOnly));
+
+    QList<double> reported;
+    std::atomic<bool> onCallersThread = false;
+    QThread *const caller = QThread::currentThread();
+    const AssetImporter importer(m_assets, m_fonts);
+    const ImportedVideo video = importer.importVideo(source(name, media.readAll()), [&](double f) {
+        reported.append(f);
+        onCallersThread = onCallersThread || QThread::currentThread() == caller;
+    }).result();
+    QVERIFY(video.assetID.endsWith(QLatin1String(".mov")));
+    QCOMPARE(video.size, size);
+    QVERIFY(!onCallersThread);
+    QVERIFY(!reported.isEmpty());
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.last(), 1.0);
+    // Only the finished movie is left, and it plays as a video of that size.
     QCOMPARE(assets(), QStringList{video.assetID});
+    QCOMPARE(VideoProbe::displaySize(QDir(m_assets).filePath(video.assetID)), size);
+}
+
+void TestAssetImport::brokenWebmLeavesNoAsset()
+{
+    const AssetImporter importer(m_assets, m_fonts);
+    const QString path = source(QStringLiteral("broken.webm"), "this is not a video");
+    QCOMPARE(errorOf([&] { importer.importVideo(path).result(); }),
+             QStringLiteral("“broken.webm” isn't a WebM video Quorvel can read."));
+    QVERIFY(assets().isEmpty());
 }
 
 void TestAssetImport::converterFailureRemovesItsFile()
