@@ -8,11 +8,14 @@ namespace quorvel {
 struct ShapeContent {
     ShapeType shape = ShapeType::roundedRectangle;
     double cornerRadius = 24;
-    Fill fill = Fill::linear({RGBA{0.16, 0.42, 1, 1}, RGBA{0.55, 0.25, 0.95, 1}}, 0);
+    Fill fill = defaultFill();
     Stroke stroke;
 
     bool operator==(const ShapeContent &) const = default;
     void hashInto(Hasher &h) const { h.addAll(shape, cornerRadius, fill, stroke); }
+
+    // Blue to violet, left to right; new stop ids each time.
+    static Fill defaultFill();
 };
 
 } // namespace quorvel
