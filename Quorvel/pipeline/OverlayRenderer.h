@@ -119,6 +119,11 @@ private:
         std::unique_ptr<VideoFrameSource> source;
         std::optional<double> activation;
         double lastUsed = 0;
+        // The last frame as placed, kept while the player shows that frame.
+        qint64 frameKey = 0;
+        std::optional<Layer> placedFor;
+        double placedScale = 0;
+        Picture placed;
     };
     struct BackgroundEntry {
         TemplateBackground background;

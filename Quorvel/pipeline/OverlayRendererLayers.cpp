@@ -231,7 +231,11 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     if (it == m_videos.end() || it->second.assetID != *video.assetID) {
         if (it != m_videos.end())
             it->second.source->pause();
-        VideoEntry entry{*video.assetID, std::make_unique<VideoFrameSource>(*path, now), activatedAt, now};
+        VideoEntry entry;
+        entry.assetID = *video.assetID;
+        entry.source = std::make_unique<VideoFrameSource>(*path, now);
+        entry.activation = activatedAt;
+        entry.lastUsed = now;
         it = m_videos.insert_or_assign(layer.id, std::move(entry)).first;
     }
     VideoEntry &entry = it->second;
@@ -245,6 +249,9 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     const std::optional<QImage> frame = entry.source->frame(now);
     if (!frame || frame->isNull())
         return std::nullopt;
+    // A video frame usually shows for several output frames: place it once.
+    if (entry.frameKey == frame->cacheKey() && entry.placedFor == layer && entry.placedScale == scale)
+        return entry.placed;
     const QRectF target = scaled(frameRect(layer), scale);
     std::optional<Placed> placed = place(*frame, video.fit, target);
     if (!placed)
@@ -271,6 +278,10 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
         }
     }
     picture.push_back(Piece{std::move(placed->image), placement});
+    entry.frameKey = frame->cacheKey();
+    entry.placedFor = layer;
+    entry.placedScale = scale;
+    entry.placed = picture;
     return picture;
 }
 
