@@ -30,6 +30,23 @@ QImage scaledTo(const QImage &image, QSize size)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+bool isOpaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb all = 0xff000000u;
+        for (int x = 0; x < image.width(); ++x)
+            all &= row[x];
+        if ((all & 0xff000000u) != 0xff000000u)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 OutputPipeline::OutputPipeline(TemplateRenderer &renderer, FrameSink &sink, std::shared_ptr<CameraBackend> cameras,
@@ -167,6 +184,7 @@ void OutputPipeline::setCameraFrame(const QImage &frame, double arrivedAt)
 {
     m_latestCamera = frame;
     m_latestCameraTime = arrivedAt;
+    m_latestCameraOpaque = isOpaque(frame);
 }
 
 QImage OutputPipeline::aspectFill(const QImage &image, QSize size, bool mirror)
@@ -192,17 +210,29 @@ void OutputPipeline::composeInto(QImage &target, const std::optional<Template> &
                                  const QImage *camera, double now)
 {
     const QRect canvas(0, 0, outputWidth, outputHeight);
-    target.fill(Qt::black);
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (tpl && tpl->background && tpl->background->isVisible()) {
-        if (auto background = m_renderer.background(*tpl->background, tpl->id, scale, canvas))
-            painter.drawImage(QPoint(0, 0), *background);
-    }
     // A template with a camera layer, even a hidden one, shows the camera only
     // through that layer.
-    if (camera && (!tpl || !hasCameraLayer(*tpl)))
+    const bool fullFrameCamera = camera && (!tpl || !hasCameraLayer(*tpl));
+    // An opaque camera over the whole frame hides black and the background:
+    // it is copied in, and neither is drawn.
+    const bool cameraCovers = fullFrameCamera && m_latestCameraOpaque && camera->size() == target.size();
+    QPainter painter;
+    if (cameraCovers) {
+        painter.begin(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(0, 0), *camera);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        target.fill(Qt::black);
+        painter.begin(&target);
+        if (tpl && tpl->background && tpl->background->isVisible()) {
+            if (auto background = m_renderer.background(*tpl->background, tpl->id, scale, canvas))
+                painter.drawImage(QPoint(0, 0), *background);
+        }
+        if (fullFrameCamera)
+            painter.drawImage(QPoint(0, 0), *camera);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (tpl)
         m_renderer.render(painter, *tpl, camera, activatedAt, false, now, scale, QDateTime::currentDateTime());
     painter.end();

@@ -115,6 +115,7 @@ private:
     // Video queue only.
     QImage m_latestCamera;
     double m_latestCameraTime = 0;
+    bool m_latestCameraOpaque = false;
     qint64 m_frameCount = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,0 +1,389 @@
+#include "OverlayRenderer.h"
+
+#include "LayerPainter.h"
+
+#include "Quorvel/store/AssetLibrary.h"
+#include "Quorvel/store/TemplateStore.h"
+
+#include <QLinearGradient>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr double kCanvasWidth = 1920;
+constexpr double kCanvasHeight = 1080;
+constexpr double kPurgeInterval = 5;
+constexpr double kEntryLifetime = 10;
+constexpr qsizetype kMaxBackgrounds = 8;
+
+bool isWholeTranslation(const QTransform &t)
+{
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+template <typename Map>
+void dropUnusedSince(Map &map, double cutoff)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->lastUsed > cutoff)
+            ++it;
+        else
+            it = map.erase(it);
+    }
+}
+
+} // namespace
+
+OverlayRenderer::OverlayRenderer(AssetLibrary *assets, AssetResolver resolveAsset, QString clockLocale)
+    : m_assets(assets ? *assets : AssetLibrary::shared()), m_resolveAsset(std::move(resolveAsset)),
+      m_clockLocale(std::move(clockLocale))
+{
+    if (!m_resolveAsset)
+        m_resolveAsset = [](const QString &assetID) { return TemplateStore::shared().assetURL(assetID); };
+}
+
+OverlayRenderer::~OverlayRenderer() = default;
+
+double OverlayRenderer::layerAlpha(const Layer &layer, std::optional<double> activatedAt, double now)
+{
+    double alpha = layer.opacity;
+    if (activatedAt) {
+        const double t = (now - *activatedAt) - layer.fadeDelay;
+        double factor = 1;
+        if (t < 0) {
+            factor = 0;
+        } else if (layer.fadeIn > 0) {
+            const double x = std::min(t / layer.fadeIn, 1.0);
+            factor = x * x * (3 - 2 * x);
+        }
+        alpha *= factor;
+    }
+    return alpha;
+}
+
+double OverlayRenderer::contentMargin(const LayerContent &content)
+{
+    const auto textMargin = [](const BoxStyle &box, const TextStyle &style) {
+        const double glyphs = 0.45 * style.fontSize + (style.stroke.enabled ? style.stroke.width : 0);
+        return std::max(box.stroke.width, glyphs);
+    };
+    return std::visit(
+        [&](const auto &c) -> double {
+            using Content = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Content, ShapeContent>)
+                return c.stroke.enabled ? c.stroke.width : 0;
+            else if constexpr (std::is_same_v<Content, TextContent> || std::is_same_v<Content, ClockContent>)
+                return textMargin(c.background, c.style);
+            else if constexpr (std::is_same_v<Content, TickerContent>)
+                return c.background.stroke.width;
+            else if constexpr (std::is_same_v<Content, CameraContent>)
+                return c.border.enabled ? c.border.width : 0;
+            else
+                return 0;
+        },
+        content);
+}
+
+QRectF OverlayRenderer::placeRect(const QSizeF &size, ImageFit fit, const QRectF &target)
+{
+    const double w = size.width(), h = size.height();
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !(target.width() > 0)
+        || !(target.height() > 0) || !std::isfinite(target.width()) || !std::isfinite(target.height()))
+        return QRectF();
+    double sx = target.width() / w, sy = target.height() / h;
+    if (fit == ImageFit::fit)
+        sx = sy = std::min(sx, sy);
+    else if (fit == ImageFit::fill)
+        sx = sy = std::max(sx, sy);
+    QRectF placed(0, 0, w * sx, h * sy);
+    placed.moveCenter(target.center());
+    return placed;
+}
+
+int OverlayRenderer::cachedEntryCount() const
+{
+    return int(m_statics.size() + m_clocks.size() + m_tickers.size() + m_animations.size() + m_cameras.size());
+}
+
+int OverlayRenderer::cachedAnimationFrames(const QUuid &layerID) const
+{
+    const auto it = m_animations.constFind(layerID);
+    return it == m_animations.constEnd() ? 0 : int(it->frames.size());
+}
+
+std::optional<LayerBitmap> OverlayRenderer::rasterize(const QRectF &rect, double scale,
+                                                      const std::function<void(QPainter &)> &draw)
+{
+    std::optional<LayerBitmap> bitmap = LayerBitmap::rasterize(rect, scale, draw);
+    if (bitmap)
+        ++m_drawCount;
+    return bitmap;
+}
+
+void OverlayRenderer::render(QPainter &painter, const Template &tpl, const QImage *camera,
+                             std::optional<double> activatedAt, bool cameraPlaceholder, double now, double scale,
+                             const QDateTime &date)
+{
+    for (const Layer &layer : tpl.layers) {
+        if (layer.isHidden)
+            continue;
+        const double alpha = layerAlpha(layer, activatedAt, now);
+        // Not a number fails this test too.
+        if (!(alpha > 0.001))
+            continue;
+        const std::optional<Picture> picture
+            = layerPicture(layer, camera, activatedAt, cameraPlaceholder, now, scale, date);
+        if (!picture || picture->empty())
+            continue;
+        composite(painter, *picture, alpha < 0.999 ? alpha : 1.0);
+    }
+}
+
+std::optional<OverlayRenderer::Picture> OverlayRenderer::layerPicture(const Layer &layer, const QImage *camera,
+                                                                      std::optional<double> activatedAt,
+                                                                      bool cameraPlaceholder, double now,
+                                                                      double scale, const QDateTime &date)
+{
+    return std::visit(
+        [&](const auto &content) -> std::optional<Picture> {
+            using Content = std::decay_t<decltype(content)>;
+            if constexpr (std::is_same_v<Content, ImageContent>) {
+                // The frame count is remembered per asset, so stills cost a lookup.
+                if (content.assetID && m_assets.isAnimated(*content.assetID)) {
+                    if (const auto animation = m_assets.animation(*content.assetID))
+                        return animatedImageLayer(layer, *animation, now, scale);
+                }
+                return staticLayer(layer, scale, now);
+            } else if constexpr (std::is_same_v<Content, TickerContent>) {
+                return tickerLayer(layer, content, scale, now);
+            } else if constexpr (std::is_same_v<Content, ClockContent>) {
+                return clockLayer(layer, content, scale, now, date);
+            } else if constexpr (std::is_same_v<Content, VideoContent>) {
+                return videoLayer(layer, content, activatedAt, now, scale);
+            } else if constexpr (std::is_same_v<Content, CameraContent>) {
+                return cameraLayer(layer, content, camera, !camera && cameraPlaceholder, scale, now);
+            } else {
+                return staticLayer(layer, scale, now);
+            }
+        },
+        layer.content);
+}
+
+void OverlayRenderer::composite(QPainter &painter, const Picture &picture, double alpha)
+{
+    const auto drawPiece = [](QPainter &p, const Piece &piece) {
+        if (isWholeTranslation(piece.transform)) {
+            p.drawImage(QPoint(int(piece.transform.dx()), int(piece.transform.dy())), piece.image);
+        } else {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.setTransform(piece.transform, true);
+            p.drawImage(QPoint(0, 0), piece.image);
+            p.restore();
+        }
+    };
+    painter.save();
+    if (alpha >= 1 || picture.size() == 1) {
+        // One piece (or no fade): its own alpha times the layer's is exact.
+        painter.setOpacity(alpha);
+        for (const Piece &piece : picture)
+            drawPiece(painter, piece);
+        painter.restore();
+        return;
+    }
+    // Overlapping pieces of a fading layer fade as one picture, as they
+    // would if the layer were one bitmap: join them in a layer-sized buffer.
+    QRect bounds;
+    for (const Piece &piece : picture)
+        bounds |= piece.transform.mapRect(QRectF(piece.image.rect())).toAlignedRect();
+    if (const QPaintDevice *device = painter.device())
+        bounds &= QRect(0, 0, device->width(), device->height());
+    if (bounds.isEmpty()) {
+        painter.restore();
+        return;
+    }
+    QImage joined(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (joined.isNull()) {
+        painter.restore();
+        return;
+    }
+    joined.fill(Qt::transparent);
+    {
+        QPainter p(&joined);
+        p.translate(-bounds.topLeft());
+        for (const Piece &piece : picture)
+            drawPiece(p, piece);
+    }
+    painter.setOpacity(alpha);
+    painter.drawImage(bounds.topLeft(), joined);
+    painter.restore();
+}
+
+std::optional<OverlayRenderer::Picture> OverlayRenderer::staticLayer(const Layer &layer, double scale, double now)
+{
+    auto it = m_statics.find(layer.id);
+    if (it == m_statics.end() || !(it->layer == layer) || it->scale != scale) {
+        const PictureProvider pictures = [this](const QString &assetID) -> std::optional<QImage> {
+            QImage image = m_assets.image(assetID);
+            if (image.isNull())
+                return std::nullopt;
+            return image;
+        };
+        std::optional<LayerBitmap> bitmap
+            = rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
+                        [&](QPainter &p) { LayerPainter::draw(p, layer, std::nullopt, std::nullopt, scale, pictures); });
+        if (!bitmap)
+            return std::nullopt;
+        it = m_statics.insert(layer.id, StaticEntry{layer, scale, std::move(*bitmap), now});
+    }
+    it->lastUsed = now;
+    return Picture{Piece{it->image.image, QTransform::fromTranslate(it->image.origin.x(), it->image.origin.y())}};
+}
+
+ClockFormatter &OverlayRenderer::formatter(const ClockContent &clock)
+{
+    const QString key = clock.format + QLatin1Char('|') + clock.timeZoneID.value_or(QString());
+    auto &slot = m_formatters[key];
+    if (!slot)
+        slot = std::make_unique<ClockFormatter>(clock.format, clock.timeZoneID, m_clockLocale);
+    return *slot;
+}
+
+std::optional<OverlayRenderer::Picture> OverlayRenderer::clockLayer(const Layer &layer, const ClockContent &clock,
+                                                                    double scale, double now, const QDateTime &date)
+{
+    const QString text = formatter(clock).format(date);
+    auto it = m_clocks.find(layer.id);
+    if (it == m_clocks.end() || !(it->layer == layer) || it->scale != scale || it->text != text) {
+        std::optional<LayerBitmap> bitmap
+            = rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
+                        [&](QPainter &p) { LayerPainter::draw(p, layer, text, std::nullopt, scale); });
+        if (!bitmap)
+            return std::nullopt;
+        it = m_clocks.insert(layer.id, ClockEntry{layer, scale, text, std::move(*bitmap), now});
+    }
+    it->lastUsed = now;
+    return Picture{Piece{it->image.image, QTransform::fromTranslate(it->image.origin.x(), it->image.origin.y())}};
+}
+
+std::optional<QImage> OverlayRenderer::background(const TemplateBackground &background, const QUuid &templateID,
+                                                  double scale, const QRect &canvas)
+{
+    if (const auto it = m_backgrounds.constFind(templateID);
+        it != m_backgrounds.constEnd() && it->background == background && it->canvas == canvas)
+        return it->image;
+
+    std::optional<QImage> image;
+    switch (background.kind) {
+    case BackgroundKind::none:
+        return std::nullopt;
+    case BackgroundKind::image: {
+        if (!background.assetID)
+            return std::nullopt;
+        const QImage picture = m_assets.image(*background.assetID);
+        if (picture.isNull() || canvas.isEmpty())
+            return std::nullopt;
+        QImage placed(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        if (placed.isNull())
+            return std::nullopt;
+        placed.fill(Qt::transparent);
+        {
+            QPainter p(&placed);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            const QRectF target(QPointF(0, 0), QSizeF(canvas.size()));
+            p.setClipRect(target);
+            p.drawImage(placeRect(QSizeF(picture.size()), background.fit, target), picture);
+        }
+        image = std::move(placed);
+        break;
+    }
+    case BackgroundKind::color:
+    case BackgroundKind::gradient: {
+        const Fill &fill = background.fill;
+        const QRectF design(0, 0, kCanvasWidth, kCanvasHeight);
+        std::optional<LayerBitmap> bitmap = rasterize(design, scale, [&](QPainter &p) {
+            const QGradientStops stops = LayerPainter::gradientStops(fill);
+            switch (fill.kind) {
+            case FillKind::clear:
+                break;
+            case FillKind::solid:
+                p.fillRect(design, fill.color.qColor());
+                break;
+            case FillKind::linear: {
+                // The gradient line spans the canvas's projection onto its direction.
+                const double theta = fill.angle * M_PI / 180;
+                const double c = std::cos(theta), s = std::sin(theta);
+                const double half = (std::abs(kCanvasWidth * c) + std::abs(kCanvasHeight * s)) / 2;
+                const QPointF centre = design.center();
+                QLinearGradient gradient(centre - half * QPointF(c, s), centre + half * QPointF(c, s));
+                gradient.setStops(stops);
+                gradient.setSpread(QGradient::PadSpread);
+                p.fillRect(design, gradient);
+                break;
+            }
+            case FillKind::radial: {
+                // An ellipse touching the middle of each edge; the last stop fills the corners.
+                p.setClipRect(design);
+                p.translate(design.center());
+                p.scale(kCanvasWidth / 2, kCanvasHeight / 2);
+                QRadialGradient gradient(QPointF(0, 0), 1);
+                gradient.setStops(stops);
+                gradient.setSpread(QGradient::PadSpread);
+                p.fillRect(QRectF(-1, -1, 2, 2), gradient);
+                break;
+            }
+            }
+        });
+        if (!bitmap)
+            return std::nullopt;
+        image = std::move(bitmap->image);
+        break;
+    }
+    }
+    if (!image)
+        return std::nullopt;
+    m_backgrounds.insert(templateID, BackgroundEntry{background, canvas, *image});
+    return image;
+}
+
+void OverlayRenderer::purge(double now)
+{
+    if (!(now - m_lastPurge > kPurgeInterval))
+        return;
+    m_lastPurge = now;
+    const double cutoff = now - kEntryLifetime;
+    dropUnusedSince(m_statics, cutoff);
+    dropUnusedSince(m_clocks, cutoff);
+    dropUnusedSince(m_tickers, cutoff);
+    dropUnusedSince(m_animations, cutoff);
+    dropUnusedSince(m_cameras, cutoff);
+    for (auto it = m_videos.begin(); it != m_videos.end();) {
+        if (it->second.lastUsed <= cutoff) {
+            it->second.source->pause();
+            it = m_videos.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_backgrounds.size() > kMaxBackgrounds)
+        m_backgrounds.clear();
+}
+
+void OverlayRenderer::reset()
+{
+    m_statics.clear();
+    m_clocks.clear();
+    m_tickers.clear();
+    m_animations.clear();
+    m_cameras.clear();
+    for (auto &[id, entry] : m_videos)
+        entry.source->pause();
+    m_videos.clear();
+    m_backgrounds.clear();
+}
+
+} // namespace quorvel

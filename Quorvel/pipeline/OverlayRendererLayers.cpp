@@ -1,0 +1,345 @@
+// The layer kinds that change from frame to frame: animated pictures, the
+// ticker, videos and the camera.
+#include "OverlayRenderer.h"
+
+#include "LayerPainter.h"
+#include "ShadowBlur.h"
+
+#include "Quorvel/store/AnimatedImage.h"
+
+#include <QLinearGradient>
+
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMaxAnimationFrames = 120;
+constexpr int kMaxTickerCopies = 200;
+
+QRectF frameRect(const Layer &layer)
+{
+    return QRectF(layer.frame.x, layer.frame.y, layer.frame.width, layer.frame.height);
+}
+
+QRectF scaled(const QRectF &rect, double scale)
+{
+    return QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale);
+}
+
+// Turns output pixels clockwise by `degrees` about `centre`.
+QTransform turnAbout(const QPointF &centre, double degrees)
+{
+    QTransform t;
+    if (degrees == 0)
+        return t;
+    t.translate(centre.x(), centre.y());
+    t.rotate(degrees);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+// `source`'s part `from` scaled into a new `size` image. Qt's smooth scaling
+// keeps solid colours exact, so opaque pictures stay opaque (libyuv's
+// filtered scaling turns 255 into 253).
+QImage scaledPart(const QImage &source, QRect from, QSize size)
+{
+    from &= source.rect();
+    if (from.isEmpty() || size.isEmpty())
+        return QImage();
+    const QImage src = source.format() == QImage::Format_ARGB32_Premultiplied
+        ? source
+        : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A view of the part, without copying it.
+    const QImage part(src.constBits() + qsizetype(from.top()) * src.bytesPerLine() + qsizetype(from.left()) * 4,
+                      from.width(), from.height(), src.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    if (from.size() == size)
+        return part.copy();
+    return part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A picture placed by its fit in `target` (output pixels), cropped to it: the
+// returned image covers `area` (whole pixels), its placed part.
+struct Placed {
+    QImage image;
+    QRect area;
+};
+std::optional<Placed> place(const QImage &picture, ImageFit fit, const QRectF &target)
+{
+    const QRectF placed = OverlayRenderer::placeRect(QSizeF(picture.size()), fit, target);
+    if (placed.isEmpty())
+        return std::nullopt;
+    const QRect area = placed.intersected(target).toAlignedRect();
+    if (area.isEmpty())
+        return std::nullopt;
+    // The source pixels that land in `area`.
+    const double kx = picture.width() / placed.width(), ky = picture.height() / placed.height();
+    const QRectF source((area.left() - placed.left()) * kx, (area.top() - placed.top()) * ky, area.width() * kx,
+                        area.height() * ky);
+    const QRect from = source.toAlignedRect() & picture.rect();
+    QImage image = scaledPart(picture, from, area.size());
+    if (image.isNull())
+        return std::nullopt;
+    return Placed{std::move(image), area};
+}
+
+// Clears what lies outside `keep` (output pixels) from an image that covers
+// `area`, with antialiased edges; touches only the pixels outside.
+void clearOutside(QImage &image, const QRect &area, const QPainterPath &keep)
+{
+    QPainterPath outside;
+    outside.addRect(QRectF(area).adjusted(-1, -1, 1, 1));
+    outside = outside.subtracted(keep);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.translate(-area.topLeft());
+    p.fillPath(outside, Qt::black);
+}
+
+} // namespace
+
+std::optional<OverlayRenderer::Picture> OverlayRenderer::animatedImageLayer(const Layer &layer,
+                                                                            const AnimatedImage &animation,
+                                                                            double now, double scale)
+{
+    // Runs on the media clock: layers showing the same picture are in step.
+    const int index = animation.frameIndex(now);
+    auto it = m_animations.find(layer.id);
+    AnimationEntry fresh;
+    AnimationEntry *entry = nullptr;
+    if (it != m_animations.end() && it->layer == layer && it->scale == scale) {
+        entry = &*it;
+    } else {
+        fresh = AnimationEntry{layer, scale, {}, now};
+        entry = &fresh;
+    }
+    const auto cached = entry->frames.find(index);
+    if (cached != entry->frames.end()) {
+        entry->lastUsed = now;
+        const LayerBitmap bitmap = cached->second;
+        if (entry == &fresh)
+            m_animations.insert(layer.id, std::move(fresh));
+        return Picture{Piece{bitmap.image, QTransform::fromTranslate(bitmap.origin.x(), bitmap.origin.y())}};
+    }
+    const QImage frame = animation.frame(index);
+    std::optional<LayerBitmap> bitmap = rasterize(LayerPainter::paddedBounds(layer, 0), scale, [&](QPainter &p) {
+        LayerPainter::draw(p, layer, std::nullopt, frame.isNull() ? std::optional<QImage>() : frame, scale);
+    });
+    if (!bitmap)
+        return std::nullopt;
+    entry->lastUsed = now;
+    // Later frames beyond the limit are drawn afresh every time they show.
+    if (int(entry->frames.size()) < kMaxAnimationFrames)
+        entry->frames.emplace(index, *bitmap);
+    if (entry == &fresh)
+        m_animations.insert(layer.id, std::move(fresh));
+    return Picture{Piece{bitmap->image, QTransform::fromTranslate(bitmap->origin.x(), bitmap->origin.y())}};
+}
+
+double OverlayRenderer::tickerOffset(double now, double speed, double stripWidth)
+{
+    double offset = std::fmod(now * speed, stripWidth);
+    if (offset < 0)
+        offset += stripWidth;
+    return offset;
+}
+
+std::optional<OverlayRenderer::Picture> OverlayRenderer::tickerLayer(const Layer &layer, const TickerContent &ticker,
+                                                                     double scale, double now)
+{
+    // A ticker always runs level.
+    Layer level = layer;
+    level.rotation = 0;
+    std::optional<Picture> box = staticLayer(level, scale, now);
+
+    const QRectF frame = frameRect(level);
+    const QRectF inner = frame.adjusted(ticker.padding, 0, -ticker.padding, 0);
+    auto it = m_tickers.find(layer.id);
+    if (it == m_tickers.end() || !(it->layer == level) || it->scale != scale) {
+        std::optional<LayerPainter::TextStrip> strip = LayerPainter::textStrip(level, ticker, scale);
+        if (!strip)
+            return box;
+        ++m_drawCount;
+        std::optional<LayerBitmap> mask;
+        if (ticker.edgeFade > 0 && inner.width() > 0) {
+            mask = rasterize(inner, scale, [&](QPainter &p) {
+                const double fade = std::min(inner.width() * 0.5, ticker.edgeFade);
+                if (!(fade > 0)) {
+                    p.fillRect(inner, Qt::white);
+                    return;
+                }
+                p.fillRect(QRectF(inner.left() + fade, inner.top(), inner.width() - 2 * fade, inner.height()),
+                           Qt::white);
+                QLinearGradient left(inner.left(), 0, inner.left() + fade, 0);
+                left.setColorAt(0, QColor(255, 255, 255, 0));
+                left.setColorAt(1, Qt::white);
+                p.fillRect(QRectF(inner.left(), inner.top(), fade, inner.height()), left);
+                QLinearGradient right(inner.right(), 0, inner.right() - fade, 0);
+                right.setColorAt(0, QColor(255, 255, 255, 0));
+                right.setColorAt(1, Qt::white);
+                p.fillRect(QRectF(inner.right() - fade, inner.top(), fade, inner.height()), right);
+            });
+        }
+        it = m_tickers.insert(layer.id, TickerEntry{level, scale, strip->bitmap.image, strip->width,
+                                                    strip->bitmap.origin.y(), std::move(mask), now});
+    }
+    it->lastUsed = now;
+
+    if (!(inner.width() > 0) || !(it->stripWidth > 0))
+        return box;
+    const std::optional<QRect> innerPixels = LayerBitmap::pixelRect(inner, scale);
+    if (!innerPixels)
+        return box;
+
+    const double offset = tickerOffset(now, ticker.speed, it->stripWidth);
+    QImage tiles(innerPixels->size(), QImage::Format_ARGB32_Premultiplied);
+    if (tiles.isNull())
+        return box;
+    tiles.fill(Qt::transparent);
+    {
+        QPainter p(&tiles);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF clip = scaled(inner, scale).translated(-innerPixels->topLeft());
+        p.setClipRect(clip);
+        const double end = inner.right() * scale;
+        const double step = it->stripWidth * scale;
+        double x = (inner.left() - offset) * scale;
+        for (int copies = 0; x < end && copies < kMaxTickerCopies; ++copies, x += step)
+            p.drawImage(QPointF(x - innerPixels->left(), it->stripY - innerPixels->top()), it->strip);
+        if (it->mask) {
+            p.setClipping(false);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.drawImage(it->mask->origin - innerPixels->topLeft(), it->mask->image);
+        }
+    }
+    Picture picture = box.value_or(Picture{});
+    picture.push_back(Piece{std::move(tiles), QTransform::fromTranslate(innerPixels->left(), innerPixels->top())});
+    return picture;
+}
+
+std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer &layer, const VideoContent &video,
+                                                                    std::optional<double> activatedAt, double now,
+                                                                    double scale)
+{
+    const std::optional<QString> path = video.assetID ? m_resolveAsset(*video.assetID) : std::nullopt;
+    if (!path)
+        return staticLayer(layer, scale, now);
+
+    auto it = m_videos.find(layer.id);
+    if (it == m_videos.end() || it->second.assetID != *video.assetID) {
+        if (it != m_videos.end())
+            it->second.source->pause();
+        VideoEntry entry;
+        entry.assetID = *video.assetID;
+        entry.source = std::make_unique<VideoFrameSource>(*path, now);
+        entry.activation = activatedAt;
+        entry.lastUsed = now;
+        it = m_videos.insert_or_assign(layer.id, std::move(entry)).first;
+    }
+    VideoEntry &entry = it->second;
+    // Going live again, or replaying the fades, starts the video over.
+    if (entry.activation != activatedAt)
+        entry.source->restart(now);
+    entry.source->setLoop(video.loop);
+    entry.activation = activatedAt;
+    entry.lastUsed = now;
+
+    const std::optional<QImage> frame = entry.source->frame(now);
+    if (!frame || frame->isNull())
+        return std::nullopt;
+    // A video frame usually shows for several output frames: place it once.
+    if (entry.frameKey == frame->cacheKey() && entry.placedFor == layer && entry.placedScale == scale)
+        return entry.placed;
+    const QRectF target = scaled(frameRect(layer), scale);
+    std::optional<Placed> placed = place(*frame, video.fit, target);
+    if (!placed)
+        return Picture{};
+    if (video.cornerRadius > 0) {
+        // Rounds the shown picture: the letterboxed one for `fit`.
+        const QRectF area = OverlayRenderer::placeRect(QSizeF(frame->size()), video.fit, target).intersected(target);
+        const double radius = std::min({video.cornerRadius * scale, area.width() * 0.5, area.height() * 0.5});
+        QPainterPath keep;
+        keep.addRoundedRect(area, radius, radius);
+        clearOutside(placed->image, placed->area, keep);
+    }
+    const QTransform turn = turnAbout(target.center(), layer.rotation);
+    const QTransform placement = QTransform::fromTranslate(placed->area.left(), placed->area.top()) * turn;
+    Picture picture;
+    if (layer.shadow.enabled) {
+        const ShadowStyle &shadow = layer.shadow;
+        const double sigma = std::max(0.0, std::isfinite(shadow.radius) ? shadow.radius : 0.0) * scale * 0.5;
+        if (const std::optional<ShadowBlur::Result> cast = ShadowBlur::shadow(placed->image, shadow.color.qColor(), sigma)) {
+            const double ox = std::isfinite(shadow.offsetX) ? shadow.offsetX * scale : 0;
+            const double oy = std::isfinite(shadow.offsetY) ? shadow.offsetY * scale : 0;
+            picture.push_back(Piece{cast->image, QTransform::fromTranslate(cast->origin.x(), cast->origin.y())
+                                                     * placement * QTransform::fromTranslate(ox, oy)});
+        }
+    }
+    picture.push_back(Piece{std::move(placed->image), placement});
+    entry.frameKey = frame->cacheKey();
+    entry.placedFor = layer;
+    entry.placedScale = scale;
+    entry.placed = picture;
+    return picture;
+}
+
+OverlayRenderer::Picture OverlayRenderer::cameraLayer(const Layer &layer, const CameraContent &content,
+                                                      const QImage *camera, bool placeholder, double scale, double now)
+{
+    const QRectF frame = frameRect(layer);
+    auto it = m_cameras.find(layer.id);
+    if (it == m_cameras.end() || !(it->layer == layer) || it->scale != scale || it->placeholder != placeholder) {
+        CameraEntry entry{layer, scale, placeholder, std::nullopt, std::nullopt, std::nullopt, now};
+        entry.base = rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
+                               [&](QPainter &p) {
+                                   LayerPainter::drawCameraPlaceholder(p, layer, content, placeholder, scale);
+                               });
+        // The mask is level: it cuts the camera picture before it turns.
+        if (LayerBitmap::pixelRect(frame.adjusted(-2, -2, 2, 2), scale)) {
+            QPainterPath shape = LayerPainter::cameraShapePath(content, scaled(frame, scale));
+            shape.setFillRule(Qt::WindingFill);
+            entry.mask = shape;
+        }
+        if (content.border.enabled && content.border.width > 0) {
+            Layer unshadowed = layer;
+            unshadowed.shadow.enabled = false;
+            entry.border = rasterize(LayerPainter::paddedBounds(unshadowed, content.border.width), scale,
+                                     [&](QPainter &p) {
+                                         p.save();
+                                         if (layer.rotation != 0) {
+                                             p.translate(frame.center());
+                                             p.rotate(layer.rotation);
+                                             p.translate(-frame.center());
+                                         }
+                                         QPen pen(content.border.color.qColor(), content.border.width);
+                                         pen.setJoinStyle(Qt::RoundJoin);
+                                         p.strokePath(LayerPainter::cameraShapePath(content, frame), pen);
+                                         p.restore();
+                                     });
+        }
+        it = m_cameras.insert(layer.id, std::move(entry));
+    }
+    it->lastUsed = now;
+
+    Picture picture;
+    if (it->base)
+        picture.push_back(Piece{it->base->image, QTransform::fromTranslate(it->base->origin.x(), it->base->origin.y())});
+    if (camera && !camera->isNull()) {
+        const QRectF target = scaled(frame, scale);
+        if (std::optional<Placed> placed = place(*camera, content.fit, target)) {
+            if (it->mask)
+                clearOutside(placed->image, placed->area, *it->mask);
+            picture.push_back(Piece{std::move(placed->image),
+                                    QTransform::fromTranslate(placed->area.left(), placed->area.top())
+                                        * turnAbout(target.center(), layer.rotation)});
+        }
+    }
+    if (it->border)
+        picture.push_back(
+            Piece{it->border->image, QTransform::fromTranslate(it->border->origin.x(), it->border->origin.y())});
+    return picture;
+}
+
+} // namespace quorvel
