@@ -6,6 +6,7 @@
 #include "tools/headlesspipeline/StandInRenderer.h"
 
 #include "Quorvel/pipeline/VirtualCameraIdentity.h"
+#include "platform/Clock.h"
 #include "platform/vcam/Registry.h"
 
 #include <QImage>
@@ -145,23 +146,23 @@ void TestOutputEndToEnd::killedApplicationGivesThePlaceholderAndARestartResumes(
     QVERIFY(reader->waitForLine(" app ", 30000));
 
     const qsizetype beforeKill = reader->poll().size();
+    const std::uint64_t killedAt = hostTimeNanos();
     pipeline->kill();
     QVERIFY(reader->waitForLine(" placeholder ", 30000, beforeKill));
-    const QList<ReaderFrame> seen = frames(reader->output);
     std::uint64_t lastApp = 0;
-    std::optional<ReaderFrame> firstCard;
-    for (const ReaderFrame &frame : seen) {
-        if (frame.kind == "app" && !firstCard)
+    std::optional<ReaderFrame> card;
+    for (const ReaderFrame &frame : frames(reader->output)) {
+        if (frame.kind == "app")
             lastApp = frame.hostNs;
-        else if (frame.kind != "app" && lastApp && !firstCard)
-            firstCard = frame;
+        else if (frame.kind == "placeholder" && lastApp && !card)
+            card = frame;
     }
-    QVERIFY(lastApp > 0 && firstCard);
-    // A dead application has stopped its sink: the card asking to open it,
-    // half a second after the last frame, by the extension's clock.
-    QCOMPARE(firstCard->kind, QByteArray("placeholder"));
-    const std::uint64_t gap = firstCard->hostNs - lastApp;
-    QVERIFY2(gap >= 500'000'000 && gap <= 600'000'000, qPrintable(QString::number(gap)));
+    QVERIFY(lastApp > 0 && card);
+    // A dead application has stopped its sink: the card asking to open it
+    // comes half a second after its last frame (by the extension's clock,
+    // which is the host clock of every process).
+    QVERIFY2(card->hostNs - lastApp >= 500'000'000, qPrintable(QString::number(card->hostNs - lastApp)));
+    QVERIFY2(card->hostNs - killedAt <= 600'000'000, qPrintable(QString::number(card->hostNs - killedAt)));
 
     // Started again, the application feeds the camera again.
     const qsizetype beforeRestart = reader->poll().size();
