@@ -18,5 +18,14 @@ if [ -x "$PREFIX/bin/quorvel" ]; then
   exec "$PREFIX/bin/quorvel" "$@"
 fi
 
-echo "The Quorvel application itself is not built yet. Installed into $PREFIX:"
-ls "$PREFIX/bin" 2>/dev/null | grep -i quorvel || echo "  (no programs yet: the libraries are built and tested by ./test.sh)"
+# The tray application is not built yet: run what exists. The camera extension
+# publishes the virtual camera, and the reader opens it as a call application
+# would and saves what it shows (the placeholder card, as nothing feeds it).
+echo "The Quorvel tray application is not built yet; running the camera extension and its reader instead."
+"$PREFIX/bin/quorvel-camera-extension" &
+extension=$!
+trap 'kill $extension 2>/dev/null || true' EXIT
+sleep 1
+card="${TMPDIR:-/tmp}/quorvel-camera.png"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$PREFIX/bin/quorvel-camera-reader" --seconds 3 --png "$card"
+echo "The virtual camera's picture was saved to $card"

@@ -22,14 +22,10 @@ const QList<ClockContent::Preset> &ClockContent::presets()
 
 TextStyle ClockContent::defaultStyle()
 {
+    // The default text style (System, bold, solid white, no outline) at another size.
     TextStyle style;
-    style.fontFamily = QStringLiteral("System");
     style.fontSize = 48;
-    style.bold = true;
-    style.italic = false;
     style.alignment = TextAlign::center;
-    style.fill = Fill::solid(RGBA{1, 1, 1, 1});
-    style.stroke = Stroke{};
     return style;
 }
 

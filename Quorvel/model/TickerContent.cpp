@@ -51,14 +51,10 @@ QString TickerContent::displayText() const
 
 TextStyle TickerContent::defaultStyle()
 {
+    // The default text style (System, bold, solid white, no outline) at another size.
     TextStyle style;
-    style.fontFamily = QStringLiteral("System");
     style.fontSize = 40;
-    style.bold = true;
-    style.italic = false;
     style.alignment = TextAlign::left;
-    style.fill = Fill::solid(RGBA{1, 1, 1, 1});
-    style.stroke = Stroke{};
     return style;
 }
 
