@@ -3,6 +3,7 @@
 // camera reader (a call application).
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RuntimeFolder.h"
 #include "tools/headlesspipeline/StandInRenderer.h"
 
 #include "Quorvel/pipeline/VirtualCameraIdentity.h"
@@ -10,7 +11,6 @@
 #include "platform/vcam/Registry.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace quorvel;
@@ -79,31 +79,16 @@ bool showsTheKnownLayer(const QImage &image)
 class TestOutputEndToEnd : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { m_runtime = std::make_unique<testing::RuntimeFolder>(); }
+    void cleanup() { m_runtime.reset(); }
 
     void readerGetsTheTemplateAndTheApplicationSeesItsCount();
     void killedApplicationGivesThePlaceholderAndARestartResumes();
     void restartedExtensionIsDetectedAndTheSinkReconnects();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_runtime;
-    QByteArray m_oldRuntime;
+    std::unique_ptr<testing::RuntimeFolder> m_runtime;
 };
-
-void TestOutputEndToEnd::init()
-{
-    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    m_runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qve-XXXXXX"));
-    QVERIFY(m_runtime->isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
-}
-
-void TestOutputEndToEnd::cleanup()
-{
-    qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
-    m_runtime.reset();
-}
 
 void TestOutputEndToEnd::readerGetsTheTemplateAndTheApplicationSeesItsCount()
 {

@@ -3,13 +3,13 @@
 #include "Quorvel/pipeline/VirtualCameraSink.h"
 
 #include "platform/Clock.h"
-#include "platform/Logger.h"
 #include "platform/VirtualScheduler.h"
 #include "platform/camera/SyntheticCameraBackend.h"
 #include "platform/vcam/Provider.h"
 #include "platform/vcam/Registry.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RuntimeFolder.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -152,28 +152,6 @@ QImage pixelsOf(const SinkFrame &frame)
         .copy();
 }
 
-// Captures log lines for the life of the value.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Logger::setSink([this](const QString &line) {
-            std::lock_guard lock(m_mutex);
-            m_lines << line;
-        });
-    }
-    ~LogCapture() { Logger::setSink({}); }
-    QStringList lines()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_lines;
-};
-
 // Paints nothing: the frame stays the black base.
 class BlankRenderer final : public TemplateRenderer {
 public:
@@ -194,8 +172,8 @@ public:
 class TestVirtualCameraSink : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { m_runtime = std::make_unique<testing::RuntimeFolder>(); }
+    void cleanup() { m_runtime.reset(); }
 
     void findsTheFirstDeviceMatchingByIdOrName_data();
     void findsTheFirstDeviceMatchingByIdOrName();
@@ -214,23 +192,8 @@ private slots:
     void pipelineTicksOnWhileTheQueueIsFull();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_runtime;
-    QByteArray m_oldRuntime;
+    std::unique_ptr<testing::RuntimeFolder> m_runtime;
 };
-
-void TestVirtualCameraSink::init()
-{
-    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    m_runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qvs-XXXXXX"));
-    QVERIFY(m_runtime->isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
-}
-
-void TestVirtualCameraSink::cleanup()
-{
-    qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
-    m_runtime.reset();
-}
 
 void TestVirtualCameraSink::findsTheFirstDeviceMatchingByIdOrName_data()
 {
@@ -344,7 +307,7 @@ void TestVirtualCameraSink::refusedStartIsLoggedAndLeavesTheSinkDisconnected()
     entry.format.width = 32;
     QVERIFY(Registry::write(entry));
 
-    LogCapture log;
+    testing::LogCapture log;
     VirtualCameraSink sink;
     QVERIFY(!sink.connect());
     QVERIFY(!sink.isConnected());
