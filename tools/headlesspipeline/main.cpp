@@ -34,10 +34,7 @@ void say(const QString &line)
 
 class Poller {
 public:
-    Poller(VirtualCameraSink &sink, OutputPipeline &pipeline, bool alwaysOn)
-        : m_sink(sink), m_pipeline(pipeline), m_alwaysOn(alwaysOn)
-    {
-    }
+    Poller(VirtualCameraSink &sink, OutputPipeline &pipeline) : m_sink(sink), m_pipeline(pipeline) {}
 
     void poll()
     {
@@ -57,7 +54,7 @@ public:
             m_reported = true;
         }
         // An unreadable count while connected counts as in use.
-        const bool wanted = m_alwaysOn || (count ? *count > 0 : m_sink.isConnected());
+        const bool wanted = count ? *count > 0 : m_sink.isConnected();
         if (wanted && !m_pipeline.isRunning()) {
             m_pipeline.start(cameraID);
             say(QStringLiteral("output on"));
@@ -70,7 +67,6 @@ public:
 private:
     VirtualCameraSink &m_sink;
     OutputPipeline &m_pipeline;
-    const bool m_alwaysOn;
     std::optional<qint64> m_count;
     bool m_reported = false;
 };
@@ -85,9 +81,6 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Feeds the Quorvel camera from a synthetic camera and a template."));
     parser.addHelpOption();
-    const QCommandLineOption alwaysOption(QStringLiteral("always"),
-                                          QStringLiteral("Run the output even while nobody reads the camera."));
-    parser.addOption(alwaysOption);
     parser.process(app);
 
     auto cameras = std::make_shared<SyntheticCameraBackend>();
@@ -97,7 +90,7 @@ int main(int argc, char **argv)
     OutputPipeline pipeline(renderer, sink, cameras);
     pipeline.setTemplate(StandInRenderer::knownTemplate());
 
-    Poller poller(sink, pipeline, parser.isSet(alwaysOption));
+    Poller poller(sink, pipeline);
     sink.onClientCountChange = [&poller] {
         say(QStringLiteral("notified"));
         poller.poll();
