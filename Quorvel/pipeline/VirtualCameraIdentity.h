@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/vcam/VcamProtocol.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -14,5 +16,9 @@ inline QString virtualCameraDeviceIDText()
 {
     return virtualCameraDeviceID.toString(QUuid::WithoutBraces).toUpper();
 }
+
+// The 32-bit code of a text's first four characters (UTF-8 bytes, the first
+// most significant), as device properties and hot-key signatures use it.
+using vcam::fourCharCode;
 
 } // namespace quorvel

@@ -56,11 +56,13 @@ int main(int argc, char **argv)
                                          QStringLiteral("Wait <ms> before giving each frame back."), QStringLiteral("ms"),
                                          QStringLiteral("0"));
     const QCommandLineOption printOption(QStringLiteral("print"), QStringLiteral("Print one line per frame."));
+    const QCommandLineOption timingOption(QStringLiteral("timing"),
+                                          QStringLiteral("With --print, add when each frame arrived (host clock, ns)."));
     const QCommandLineOption waitOption(QStringLiteral("wait"),
                                         QStringLiteral("Give up when no frame comes for <ms>."), QStringLiteral("ms"),
                                         QStringLiteral("5000"));
     parser.addOptions({framesOption, secondsOption, pngOption, uidOption, nameOption, holdOption, delayOption,
-                       printOption, waitOption});
+                       printOption, timingOption, waitOption});
     parser.process(app);
 
     const int maxFrames = parser.value(framesOption).toInt();
@@ -69,6 +71,7 @@ int main(int argc, char **argv)
     const int wait = std::max(1, parser.value(waitOption).toInt());
     const bool hold = parser.isSet(holdOption);
     const bool print = parser.isSet(printOption);
+    const bool timing = parser.isSet(timingOption);
 
     QString error;
     auto reader = vcam::SourceReader::open(parser.value(uidOption), parser.value(nameOption), QStringLiteral(".Video"),
@@ -87,6 +90,7 @@ int main(int argc, char **argv)
     while ((maxFrames <= 0 || frames < maxFrames) && (seconds <= 0 || mediaTime() - start < seconds)) {
         const int remainingMs = seconds > 0 ? int((seconds - (mediaTime() - start)) * 1000) + 1 : wait;
         const auto frame = reader->next(std::min(wait, std::max(1, remainingMs)));
+        const std::uint64_t receivedNs = hostTimeNanos();
         if (!frame) {
             if (!reader->isOpen() || seconds <= 0 || remainingMs > wait)
                 break;
@@ -95,13 +99,17 @@ int main(int argc, char **argv)
         ++frames;
         if (std::uint32_t(frame->kind) < 3)
             ++counts[std::uint32_t(frame->kind)];
-        if (print)
-            say(QStringLiteral("frame %1 %2 %3 %4 %5")
-                    .arg(frames)
-                    .arg(QString::fromLatin1(kindName(frame->kind)))
-                    .arg(frame->sequence)
-                    .arg(frame->ptsNs)
-                    .arg(frame->hostNs));
+        if (print) {
+            QString line = QStringLiteral("frame %1 %2 %3 %4 %5")
+                               .arg(frames)
+                               .arg(QString::fromLatin1(kindName(frame->kind)))
+                               .arg(frame->sequence)
+                               .arg(frame->ptsNs)
+                               .arg(frame->hostNs);
+            if (timing)
+                line += u' ' + QString::number(receivedNs);
+            say(line);
+        }
         if (parser.isSet(pngOption)) {
             QImage copy = QImage(frame->pixels(), int(frame->width()), int(frame->height()), int(frame->stride()),
                                  QImage::Format_ARGB32_Premultiplied)

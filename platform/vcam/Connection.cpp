@@ -158,8 +158,10 @@ void Connection::removeListener(std::uint32_t object, std::uint32_t selector, in
 }
 
 std::shared_ptr<SinkQueue> Connection::startSink(std::uint32_t stream, std::uint32_t slotCount, QString *error,
-                                                 int timeoutMs)
+                                                 int timeoutMs, std::int32_t *status)
 {
+    if (status)
+        *status = -1;
     int capacity = 0;
     for (const StreamEntry &entry : m_device.streams)
         if (entry.objectID == stream && entry.direction == Direction::sink)
@@ -184,6 +186,8 @@ std::shared_ptr<SinkQueue> Connection::startSink(std::uint32_t stream, std::uint
     message.body.height = ring->height();
     message.body.stride = ring->stride();
     const auto answer = request(message.header, &message, sizeof(message), timeoutMs, ring->fd());
+    if (answer && status)
+        *status = answer->status;
     if (!answer || Status(answer->status) != Status::ok) {
         if (error)
             *error = answer ? QStringLiteral("device refused the sink start (status %1)").arg(answer->status)

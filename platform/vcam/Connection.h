@@ -77,8 +77,10 @@ public:
 
     // Makes a ring of `slotCount` frames, hands it to the device and starts
     // the sink stream; none when the device refuses or does not answer.
+    // `status` gets 0, the device's refusal status, or -1 when it was not
+    // asked or did not answer.
     std::shared_ptr<SinkQueue> startSink(std::uint32_t stream, std::uint32_t slotCount, QString *error = nullptr,
-                                         int timeoutMs = requestTimeoutMs);
+                                         int timeoutMs = requestTimeoutMs, std::int32_t *status = nullptr);
     bool startSource(std::uint32_t stream, FrameHandler handler, int timeoutMs = requestTimeoutMs);
     bool stopStream(std::uint32_t stream, int timeoutMs = requestTimeoutMs);
     void releaseFrame(std::uint64_t frameID);

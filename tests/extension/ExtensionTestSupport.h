@@ -2,6 +2,7 @@
 
 #include "platform/vcam/Connection.h"
 #include "platform/vcam/SinkQueue.h"
+#include "tests/support/RuntimeFolder.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -14,21 +15,6 @@
 #include <optional>
 
 namespace quorvel::testing {
-
-// Points the device registry at a fresh folder for one test.
-class RuntimeFolder {
-public:
-    RuntimeFolder() : m_old(qgetenv("XDG_RUNTIME_DIR")), m_dir(QStringLiteral("/tmp/qvx-XXXXXX"))
-    {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
-    }
-    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_old); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QByteArray m_old;
-    QTemporaryDir m_dir;
-};
 
 // Every byte of a frame holds the same value, so any copy or mix shows.
 inline void fillFrame(const vcam::SinkQueue::Slot &slot, std::uint8_t value)

@@ -1,4 +1,5 @@
 #include "ExtensionTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include "platform/Clock.h"
 #include "platform/vcam/Registry.h"
@@ -18,52 +19,7 @@ namespace {
 
 const QString deviceID = QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F001");
 
-// A child process that is killed when the test is done with it.
-class Child {
-public:
-    Child(const QString &program, const QStringList &arguments)
-    {
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        process.start();
-    }
-    ~Child()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    bool waitForLine(const QByteArray &line, int timeoutMs = 20000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (output.contains(line))
-                return true;
-            process.waitForReadyRead(100);
-            output += process.readAllStandardOutput();
-            if (process.state() == QProcess::NotRunning) {
-                output += process.readAllStandardOutput();
-                return output.contains(line);
-            }
-        }
-        return false;
-    }
-    QByteArray finish(int timeoutMs = 60000)
-    {
-        process.waitForFinished(timeoutMs);
-        output += process.readAllStandardOutput();
-        return output;
-    }
-    void kill() // SIGKILL: no chance to say goodbye
-    {
-        ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(10000);
-    }
-    QProcess process;
-    QByteArray output;
-};
+using Child = ChildProcess;
 
 std::unique_ptr<Child> startExtension()
 {

@@ -1,6 +1,7 @@
 #include "Quorvel/model/TemplateJSON.h"
 #include "Quorvel/store/TemplateStore.h"
 #include "platform/Logger.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SampleTemplates.h"
 
 #include <QJsonArray>
@@ -21,27 +22,6 @@ using namespace quorvel::testing;
 
 namespace {
 
-// Log lines written from any thread while a test runs.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Logger::setSink([this](const QString &line) {
-            std::lock_guard lock(m_mutex);
-            m_lines << line;
-        });
-    }
-    ~LogCapture() { Logger::setSink({}); }
-    QStringList lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -1,0 +1,255 @@
+#include "VirtualCameraSink.h"
+
+#include "platform/Clock.h"
+#include "platform/Logger.h"
+#include "platform/MainThread.h"
+#include "platform/vcam/Connection.h"
+#include "platform/vcam/Registry.h"
+#include "platform/vcam/SinkQueue.h"
+#include "platform/vcam/VcamProtocol.h"
+
+#include <cstring>
+#include <limits>
+
+namespace quorvel {
+
+namespace {
+
+std::optional<vcam::DeviceEntry> findDeviceEntry()
+{
+    const QString uid = virtualCameraDeviceIDText();
+    for (const vcam::DeviceEntry &entry : vcam::Registry::devices()) {
+        if (entry.uid == uid || entry.name == virtualCameraName)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+// The frame's pixels as premultiplied BGRA in memory.
+QImage asDeviceFormat(const QImage &frame)
+{
+    if (frame.format() == QImage::Format_ARGB32_Premultiplied || frame.format() == QImage::Format_RGB32)
+        return frame;
+    return frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+VirtualCameraSink::VirtualCameraSink() : m_self(std::make_shared<VirtualCameraSink *>(this)) {}
+
+VirtualCameraSink::~VirtualCameraSink()
+{
+    disconnect();
+    m_self.reset();
+}
+
+std::optional<std::uint32_t> VirtualCameraSink::findDevice()
+{
+    if (const auto entry = findDeviceEntry())
+        return entry->objectID;
+    return std::nullopt;
+}
+
+bool VirtualCameraSink::connect()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_queue)
+            return true;
+    }
+    const auto device = findDeviceEntry();
+    if (!device || device->streams.size() < 2)
+        return false;
+
+    int sink = -1;
+    int source = -1;
+    for (int i = 0; i < device->streams.size(); ++i) {
+        const QString &name = device->streams[i].name;
+        if (name.endsWith(QStringLiteral(".Sink")))
+            sink = i;
+        else if (name.endsWith(QStringLiteral(".Video")))
+            source = i;
+    }
+    if (sink < 0)
+        sink = 1;
+    if (source < 0)
+        source = 0;
+    // The fallbacks can name one stream for both roles; feeding the stream
+    // call applications read, or counting readers on the sink, is no camera.
+    if (sink == source)
+        return false;
+    const std::uint32_t sinkStream = device->streams[sink].objectID;
+    const std::uint32_t sourceStream = device->streams[source].objectID;
+
+    auto connection = vcam::Connection::open(*device);
+    if (!connection) {
+        Logger::log(QStringLiteral("CMIOStreamCopyBufferQueue failed: ") + QString::number(-1));
+        return false;
+    }
+    std::int32_t status = -1;
+    auto queue = connection->startSink(sinkStream, slotCount, nullptr, vcam::Connection::requestTimeoutMs, &status);
+    if (!queue) {
+        Logger::log(QStringLiteral("CMIODeviceStartStream failed: ") + QString::number(status));
+        return false;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_deviceID = device->objectID;
+        m_sinkStreamID = sinkStream;
+        m_sourceStreamID = sourceStream;
+        m_connection = connection;
+        m_queue = queue;
+    }
+    observeClientCount(connection, sourceStream);
+    return true;
+}
+
+void VirtualCameraSink::disconnect()
+{
+    removeClientCountObserver();
+    std::shared_ptr<vcam::Connection> connection;
+    std::shared_ptr<vcam::SinkQueue> queue;
+    std::uint32_t sinkStream = 0;
+    {
+        std::lock_guard lock(m_lock);
+        connection = std::move(m_connection);
+        queue = std::move(m_queue);
+        sinkStream = m_sinkStreamID;
+        m_connection.reset();
+        m_queue.reset();
+        m_deviceID = 0;
+        m_sinkStreamID = 0;
+        m_sourceStreamID = 0;
+    }
+    // A device that does not answer counts as stopped; closing the connection
+    // stops the stream in any case.
+    if (queue && connection)
+        connection->stopStream(sinkStream, vcam::Connection::propertyTimeoutMs);
+}
+
+void VirtualCameraSink::enqueue(const QImage &frame)
+{
+    std::shared_ptr<vcam::SinkQueue> queue;
+    {
+        std::lock_guard lock(m_lock);
+        queue = m_queue;
+    }
+    if (!queue || frame.isNull())
+        return;
+    // A full queue drops the frame: the output tick never waits.
+    if (queue->count() >= queue->capacity())
+        return;
+    const std::uint64_t ptsNs = hostTimeNanos();
+    const auto slot = queue->acquire();
+    if (!slot)
+        return;
+    // The device takes one frame size only.
+    if (int(slot->width) != frame.width() || int(slot->height) != frame.height()) {
+        queue->recycle(*slot);
+        return;
+    }
+    const QImage pixels = asDeviceFormat(frame);
+    const std::size_t rowBytes = std::size_t(slot->width) * 4;
+    if (std::size_t(pixels.bytesPerLine()) == rowBytes && slot->stride == rowBytes) {
+        std::memcpy(slot->pixels, pixels.constBits(), rowBytes * slot->height);
+    } else {
+        for (std::uint32_t y = 0; y < slot->height; ++y)
+            std::memcpy(slot->pixels + std::size_t(y) * slot->stride, pixels.constScanLine(int(y)), rowBytes);
+    }
+    queue->enqueue(*slot, ptsNs);
+}
+
+bool VirtualCameraSink::isConnected() const
+{
+    std::lock_guard lock(m_lock);
+    return m_queue != nullptr;
+}
+
+std::uint32_t VirtualCameraSink::connectedDeviceID() const
+{
+    std::lock_guard lock(m_lock);
+    return m_deviceID;
+}
+
+std::optional<qint64> VirtualCameraSink::clientCount() const
+{
+    std::shared_ptr<vcam::Connection> connection;
+    std::uint32_t source = 0;
+    {
+        std::lock_guard lock(m_lock);
+        connection = m_connection;
+        source = m_sourceStreamID;
+    }
+    if (!connection || source == 0 || !connection->hasProperty(source, vcam::selectorClientCount))
+        return std::nullopt;
+    const auto text = connection->property(source, vcam::selectorClientCount);
+    if (!text)
+        return std::nullopt;
+    return parseClientCount(*text);
+}
+
+std::optional<qint64> VirtualCameraSink::parseClientCount(const QByteArray &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    // Accumulated negatively so that the most negative value fits too.
+    qint64 value = 0;
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (value < (lowest + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == lowest)
+        return std::nullopt;
+    return -value;
+}
+
+void VirtualCameraSink::observeClientCount(const std::shared_ptr<vcam::Connection> &connection, std::uint32_t stream)
+{
+    removeClientCountObserver();
+    if (!connection->hasProperty(stream, vcam::selectorClientCount))
+        return;
+    auto active = std::make_shared<bool>(true);
+    std::weak_ptr<VirtualCameraSink *> self = m_self;
+    std::weak_ptr<bool> listener = active;
+    auto handler = [self, listener](const QByteArray &) {
+        runOnMainThread(nullptr, [self, listener] {
+            const auto sink = self.lock();
+            if (!sink || !listener.lock())
+                return;
+            if ((*sink)->onClientCountChange)
+                (*sink)->onClientCountChange();
+        });
+    };
+    if (!connection->addListener(stream, vcam::selectorClientCount, handler))
+        return;
+    m_countListener = std::move(active);
+    m_countListenerStream = stream;
+    m_countListenerConnection = connection;
+}
+
+void VirtualCameraSink::removeClientCountObserver()
+{
+    if (m_countListener) {
+        if (auto connection = m_countListenerConnection.lock())
+            connection->removeListener(m_countListenerStream, vcam::selectorClientCount);
+    }
+    m_countListener.reset();
+    m_countListenerStream = 0;
+    m_countListenerConnection.reset();
+}
+
+} // namespace quorvel

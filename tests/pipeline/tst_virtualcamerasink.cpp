@@ -1,0 +1,544 @@
+#include "Quorvel/pipeline/OutputPipeline.h"
+#include "Quorvel/pipeline/TemplateRenderer.h"
+#include "Quorvel/pipeline/VirtualCameraSink.h"
+
+#include "platform/Clock.h"
+#include "platform/VirtualScheduler.h"
+#include "platform/camera/SyntheticCameraBackend.h"
+#include "platform/vcam/Provider.h"
+#include "platform/vcam/Registry.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RuntimeFolder.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <mutex>
+
+using namespace quorvel;
+using namespace quorvel::vcam;
+
+namespace {
+
+// What the device was asked for on one stream, and the count text it answers.
+class StreamRecorder final : public StreamSource {
+public:
+    void startStream(ClientID client) override
+    {
+        std::lock_guard lock(mutex);
+        started.push_back(client);
+    }
+    void stopStream(ClientID client) override
+    {
+        std::lock_guard lock(mutex);
+        stopped.push_back(client);
+    }
+    std::optional<QByteArray> propertyValue(std::uint32_t selector) override
+    {
+        std::lock_guard lock(mutex);
+        if (selector != selectorClientCount)
+            return std::nullopt;
+        return countText;
+    }
+    std::size_t starts()
+    {
+        std::lock_guard lock(mutex);
+        return started.size();
+    }
+    std::size_t stops()
+    {
+        std::lock_guard lock(mutex);
+        return stopped.size();
+    }
+    ClientID lastClient()
+    {
+        std::lock_guard lock(mutex);
+        return started.empty() ? 0 : started.back();
+    }
+    void setCount(const QByteArray &text)
+    {
+        std::lock_guard lock(mutex);
+        countText = text;
+    }
+
+    std::mutex mutex;
+    std::vector<ClientID> started;
+    std::vector<ClientID> stopped;
+    QByteArray countText = "0";
+};
+
+struct StreamSpec {
+    QString name;
+    Direction direction;
+};
+
+DeviceDescription device(const QString &uid, const QString &name, const QList<StreamSpec> &streams,
+                         QSize size = QSize(64, 36))
+{
+    DeviceDescription description;
+    description.uid = uid;
+    description.name = name;
+    description.model = QStringLiteral("Model");
+    description.manufacturer = QStringLiteral("Maker");
+    description.transport = QStringLiteral("virt");
+    for (const StreamSpec &spec : streams) {
+        StreamEntry stream;
+        stream.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        stream.name = spec.name;
+        stream.direction = spec.direction;
+        stream.properties = {QStringLiteral("cocn")};
+        stream.queueSize = spec.direction == Direction::sink ? 1 : 0;
+        description.streams.append(stream);
+    }
+    description.format.width = std::uint32_t(size.width());
+    description.format.height = std::uint32_t(size.height());
+    description.format.fourcc = fourccBGRA;
+    return description;
+}
+
+// The usual two streams of the virtual camera.
+DeviceDescription camera(QSize size = QSize(64, 36))
+{
+    return device(virtualCameraDeviceIDText(), virtualCameraName,
+                  {{QStringLiteral("Quorvel.Video"), Direction::source}, {QStringLiteral("Quorvel.Sink"), Direction::sink}},
+                  size);
+}
+
+// A published device whose every stream records what it is asked.
+struct Device {
+    explicit Device(const DeviceDescription &description) : provider(description)
+    {
+        for (int i = 0; i < description.streams.size(); ++i) {
+            streams.push_back(std::make_unique<StreamRecorder>());
+            provider.setStreamSource(i, streams.back().get());
+        }
+    }
+    bool publish() { return provider.publish(); }
+    StreamRecorder &stream(int index) { return *streams[std::size_t(index)]; }
+
+    // Takes the next queued sink frame; none when nothing came in time.
+    std::optional<SinkFrame> take(int sinkIndex)
+    {
+        std::optional<SinkFrame> taken;
+        std::atomic<bool> done{false};
+        provider.consume(sinkIndex, stream(sinkIndex).lastClient(), [&](std::optional<SinkFrame> frame, const QString &) {
+            taken = std::move(frame);
+            done = true;
+        });
+        QDeadlineTimer deadline(10000);
+        while (!done && !deadline.hasExpired())
+            QThread::msleep(2);
+        provider.clientQueue().sync([] {});
+        return taken;
+    }
+
+    std::vector<std::unique_ptr<StreamRecorder>> streams;
+    Provider provider;
+};
+
+QImage pattern(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 3 + seed) & 0xff, (y * 5 + seed) & 0xff, seed & 0xff, 255));
+    return image;
+}
+
+QImage pixelsOf(const SinkFrame &frame)
+{
+    return QImage(frame.ring->pixels(frame.slot), int(frame.ring->width()), int(frame.ring->height()),
+                  int(frame.ring->stride()), QImage::Format_ARGB32_Premultiplied)
+        .copy();
+}
+
+// Paints nothing: the frame stays the black base.
+class BlankRenderer final : public TemplateRenderer {
+public:
+    std::optional<QImage> background(const TemplateBackground &, const QUuid &, double, const QRect &) override
+    {
+        return std::nullopt;
+    }
+    void render(QPainter &, const Template &, const QImage *, std::optional<double>, bool, double, double,
+                const QDateTime &) override
+    {
+    }
+    void purge(double) override {}
+    void reset() override {}
+};
+
+} // namespace
+
+class TestVirtualCameraSink : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_runtime = std::make_unique<testing::RuntimeFolder>(); }
+    void cleanup() { m_runtime.reset(); }
+
+    void findsTheFirstDeviceMatchingByIdOrName_data();
+    void findsTheFirstDeviceMatchingByIdOrName();
+    void streamRoles_data();
+    void streamRoles();
+    void refusedStartIsLoggedAndLeavesTheSinkDisconnected();
+    void framesReachTheDeviceStampedWithTheHostClock();
+    void fullQueueDropsFrames();
+    void clientCountText_data();
+    void clientCountText();
+    void clientCountParsingLimits_data();
+    void clientCountParsingLimits();
+    void listenerFollowsConnections();
+    void listenerHoldsTheSinkWeakly();
+    void replacedDeviceIsNoticedAndReconnected();
+    void pipelineTicksOnWhileTheQueueIsFull();
+
+private:
+    std::unique_ptr<testing::RuntimeFolder> m_runtime;
+};
+
+void TestVirtualCameraSink::findsTheFirstDeviceMatchingByIdOrName_data()
+{
+    QTest::addColumn<QString>("firstUID");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("secondUID");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<int>("expected"); // index of the device found, -1 for none
+
+    const QString ours = virtualCameraDeviceIDText();
+    // Devices are walked in the order of their uids.
+    const QString before = QStringLiteral("0A000000-0000-4000-8000-000000000001");
+    const QString after = QStringLiteral("FA000000-0000-4000-8000-000000000001");
+    QTest::newRow("name match walked before the id match") << before << "Quorvel" << ours << "Other" << 0;
+    QTest::newRow("id match walked before the name match") << ours << "Other" << after << "Quorvel" << 0;
+    QTest::newRow("id only") << before << "Other" << ours << "Another" << 1;
+    QTest::newRow("name only") << before << "Other" << after << "Quorvel" << 1;
+    QTest::newRow("name must match exactly") << before << "Quorvel Camera" << after << "quorvel" << -1;
+}
+
+void TestVirtualCameraSink::findsTheFirstDeviceMatchingByIdOrName()
+{
+    QFETCH(QString, firstUID);
+    QFETCH(QString, firstName);
+    QFETCH(QString, secondUID);
+    QFETCH(QString, secondName);
+    QFETCH(int, expected);
+    QCOMPARE(VirtualCameraSink::findDevice(), std::nullopt);
+    const QList<StreamSpec> streams{{QStringLiteral("A.Video"), Direction::source},
+                                    {QStringLiteral("A.Sink"), Direction::sink}};
+    Device first(device(firstUID, firstName, streams));
+    Device second(device(secondUID, secondName, streams));
+    QVERIFY(first.publish());
+    QVERIFY(second.publish());
+    const auto found = VirtualCameraSink::findDevice();
+    if (expected < 0) {
+        QCOMPARE(found, std::nullopt);
+        return;
+    }
+    QCOMPARE(found, (expected == 0 ? first : second).provider.deviceObjectID());
+}
+
+void TestVirtualCameraSink::streamRoles_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("sinkDirections"); // indexes of sink-direction streams
+    QTest::addColumn<int>("sink");                  // -1: no connection
+    QTest::addColumn<int>("source");
+
+    QTest::newRow("by suffix") << QStringList{"Quorvel.Video", "Quorvel.Sink"} << QList<int>{1} << 1 << 0;
+    QTest::newRow("by suffix, other order") << QStringList{"Quorvel.Sink", "Quorvel.Video"} << QList<int>{0} << 0 << 1;
+    QTest::newRow("unnamed: first source, second sink") << QStringList{"", ""} << QList<int>{1} << 1 << 0;
+    QTest::newRow("later matches replace earlier ones")
+        << QStringList{"a.Sink", "b.Video", "c.Sink"} << QList<int>{0, 2} << 2 << 1;
+    QTest::newRow("a single stream") << QStringList{"Quorvel.Sink"} << QList<int>{0} << -1 << -1;
+    // The fallbacks would give one stream both roles.
+    QTest::newRow("sink named, source falls back onto it") << QStringList{"x.Sink", "y"} << QList<int>{0} << -1 << -1;
+    QTest::newRow("two sources, sink falls back onto one")
+        << QStringList{"a.Video", "b.Video"} << QList<int>{1} << -1 << -1;
+}
+
+void TestVirtualCameraSink::streamRoles()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, sinkDirections);
+    QFETCH(int, sink);
+    QFETCH(int, source);
+    QList<StreamSpec> specs;
+    for (int i = 0; i < names.size(); ++i)
+        specs.append({names[i], sinkDirections.contains(i) ? Direction::sink : Direction::source});
+    Device dev(device(virtualCameraDeviceIDText(), virtualCameraName, specs));
+    for (int i = 0; i < names.size(); ++i)
+        dev.stream(i).setCount(QByteArray::number(10 + i));
+    QVERIFY(dev.publish());
+
+    VirtualCameraSink camera;
+    if (sink < 0) {
+        QVERIFY(!camera.connect());
+        QVERIFY(!camera.isConnected());
+        QCOMPARE(camera.connectedDeviceID(), 0u);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(dev.stream(i).starts(), 0u);
+        return;
+    }
+    QVERIFY(camera.connect());
+    QVERIFY(camera.isConnected());
+    QCOMPARE(camera.connectedDeviceID(), dev.provider.deviceObjectID());
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(dev.stream(i).starts(), i == sink ? 1u : 0u);
+    // The count is read from the source stream.
+    QCOMPARE(camera.clientCount(), std::optional<qint64>(10 + source));
+
+    QVERIFY(camera.connect()); // already connected: nothing more
+    QCOMPARE(dev.stream(sink).starts(), 1u);
+    camera.disconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(dev.stream(sink).stops(), 1u, 5000);
+    QVERIFY(!camera.isConnected());
+    QCOMPARE(camera.connectedDeviceID(), 0u);
+    QCOMPARE(camera.clientCount(), std::nullopt);
+    camera.disconnect(); // disconnected already: nothing changes
+    QCOMPARE(dev.stream(sink).stops(), 1u);
+}
+
+void TestVirtualCameraSink::refusedStartIsLoggedAndLeavesTheSinkDisconnected()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    // The entry promises a frame size the device does not take, so it
+    // refuses the sink start.
+    DeviceEntry entry = dev.provider.entry();
+    entry.format.width = 32;
+    QVERIFY(Registry::write(entry));
+
+    testing::LogCapture log;
+    VirtualCameraSink sink;
+    QVERIFY(!sink.connect());
+    QVERIFY(!sink.isConnected());
+    QCOMPARE(sink.connectedDeviceID(), 0u);
+    QCOMPARE(sink.clientCount(), std::nullopt);
+    QCOMPARE(log.lines(), QStringList{"Quorvel: CMIODeviceStartStream failed: 4"});
+    sink.enqueue(pattern(QSize(32, 36), 1)); // dropped quietly
+    QCOMPARE(dev.stream(1).starts(), 0u);
+}
+
+void TestVirtualCameraSink::framesReachTheDeviceStampedWithTheHostClock()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    sink.enqueue(pattern(QSize(64, 36), 1)); // not connected: dropped
+    QVERIFY(sink.connect());
+
+    const QImage sent = pattern(QSize(64, 36), 7);
+    const std::uint64_t before = hostTimeNanos();
+    sink.enqueue(sent);
+    const std::uint64_t after = hostTimeNanos();
+    auto frame = dev.take(1);
+    QVERIFY(frame);
+    QVERIFY(frame->ptsNs >= before && frame->ptsNs <= after);
+    QCOMPARE(frame->durationValue, 1);
+    QCOMPARE(frame->durationScale, 30);
+    QCOMPARE(pixelsOf(*frame), sent);
+    dev.provider.notifyScheduledOutput(1, dev.stream(1).lastClient(), frame->sequence, hostTimeNanos());
+    frame.reset();
+
+    // A frame of another size is dropped; straight alpha arrives premultiplied.
+    QImage wrongSize(48, 36, QImage::Format_ARGB32_Premultiplied);
+    wrongSize.fill(Qt::white);
+    QImage straight(64, 36, QImage::Format_ARGB32);
+    straight.fill(qRgba(200, 100, 50, 128));
+    std::optional<SinkFrame> next;
+    QDeadlineTimer deadline(10000);
+    while (!next && !deadline.hasExpired()) {
+        sink.enqueue(wrongSize);
+        sink.enqueue(straight);
+        next = dev.take(1);
+    }
+    QVERIFY(next);
+    QCOMPARE(pixelsOf(*next), straight.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+void TestVirtualCameraSink::fullQueueDropsFrames()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    QVERIFY(sink.connect());
+    // Nothing consumes: the first frame fills the queue of one, the rest are
+    // dropped at once.
+    for (int i = 0; i < 5; ++i)
+        sink.enqueue(pattern(QSize(64, 36), 10 + i));
+    auto first = dev.take(1);
+    QVERIFY(first);
+    QCOMPARE(pixelsOf(*first), pattern(QSize(64, 36), 10));
+    QVERIFY(!dev.take(1)); // nothing else was queued
+
+    // Once the device has taken it, the next frame goes through.
+    dev.provider.notifyScheduledOutput(1, dev.stream(1).lastClient(), first->sequence, hostTimeNanos());
+    first.reset();
+    std::optional<SinkFrame> next;
+    QDeadlineTimer deadline(10000);
+    while (!next && !deadline.hasExpired()) {
+        sink.enqueue(pattern(QSize(64, 36), 99));
+        next = dev.take(1);
+    }
+    QVERIFY(next);
+    QCOMPARE(pixelsOf(*next), pattern(QSize(64, 36), 99));
+}
+
+void TestVirtualCameraSink::clientCountText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::optional<qint64>>("expected");
+    QTest::newRow("0") << QByteArray("0") << std::optional<qint64>(0);
+    QTest::newRow("2") << QByteArray("2") << std::optional<qint64>(2);
+    QTest::newRow("+3") << QByteArray("+3") << std::optional<qint64>(3);
+    QTest::newRow("empty") << QByteArray("") << std::optional<qint64>();
+    QTest::newRow("1a") << QByteArray("1a") << std::optional<qint64>();
+    QTest::newRow("sign alone") << QByteArray("-") << std::optional<qint64>();
+    QTest::newRow("blank before") << QByteArray(" 1") << std::optional<qint64>();
+    QTest::newRow("blank after") << QByteArray("1 ") << std::optional<qint64>();
+}
+
+void TestVirtualCameraSink::clientCountText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(std::optional<qint64>, expected);
+    Device dev(camera());
+    dev.stream(0).setCount(text);
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    QCOMPARE(sink.clientCount(), std::nullopt); // not connected
+    QVERIFY(sink.connect());
+    QCOMPARE(sink.clientCount(), expected);
+}
+
+void TestVirtualCameraSink::clientCountParsingLimits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::optional<qint64>>("expected");
+    QTest::newRow("negative") << QByteArray("-4") << std::optional<qint64>(-4);
+    QTest::newRow("largest") << QByteArray("9223372036854775807")
+                             << std::optional<qint64>(std::numeric_limits<qint64>::max());
+    QTest::newRow("past the largest") << QByteArray("9223372036854775808") << std::optional<qint64>();
+    QTest::newRow("smallest") << QByteArray("-9223372036854775808")
+                              << std::optional<qint64>(std::numeric_limits<qint64>::min());
+    QTest::newRow("past the smallest") << QByteArray("-9223372036854775809") << std::optional<qint64>();
+    QTest::newRow("far too long") << QByteArray(40, '9') << std::optional<qint64>();
+    QTest::newRow("two signs") << QByteArray("+-1") << std::optional<qint64>();
+    QTest::newRow("leading zeros") << QByteArray("007") << std::optional<qint64>(7);
+}
+
+void TestVirtualCameraSink::clientCountParsingLimits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(std::optional<qint64>, expected);
+    QCOMPARE(VirtualCameraSink::parseClientCount(text), expected);
+}
+
+void TestVirtualCameraSink::listenerFollowsConnections()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    int calls = 0;
+    bool onMainThread = true;
+    sink.onClientCountChange = [&] {
+        ++calls;
+        onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    };
+    auto change = [&](const QByteArray &value) { dev.provider.notifyPropertyChanged(0, selectorClientCount, value); };
+
+    QVERIFY(sink.connect());
+    change("1");
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+    QVERIFY(onMainThread);
+
+    // Connected, disconnected and connected again: still exactly one listener.
+    sink.disconnect();
+    change("0");
+    QTest::qWait(300);
+    QCOMPARE(calls, 1);
+    QVERIFY(sink.connect());
+    change("1");
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 5000);
+    QTest::qWait(300);
+    QCOMPARE(calls, 2);
+
+    // A change already on its way when the sink disconnects is not delivered.
+    change("2");
+    QThread::msleep(300); // arrived, waiting for the main thread
+    sink.disconnect();
+    QCoreApplication::processEvents();
+    QCOMPARE(calls, 2);
+}
+
+void TestVirtualCameraSink::listenerHoldsTheSinkWeakly()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    int calls = 0;
+    {
+        auto sink = std::make_unique<VirtualCameraSink>();
+        sink->onClientCountChange = [&] { ++calls; };
+        QVERIFY(sink->connect());
+        dev.provider.notifyPropertyChanged(0, selectorClientCount, "1");
+        QThread::msleep(300); // the change waits for the main thread
+        sink.reset();
+    }
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCOMPARE(calls, 0);
+}
+
+void TestVirtualCameraSink::replacedDeviceIsNoticedAndReconnected()
+{
+    auto first = std::make_unique<Device>(camera());
+    QVERIFY(first->publish());
+    VirtualCameraSink sink;
+    QVERIFY(sink.connect());
+    const std::uint32_t firstID = sink.connectedDeviceID();
+    QCOMPARE(VirtualCameraSink::findDevice(), firstID);
+
+    first.reset(); // the extension goes away
+    QCOMPARE(VirtualCameraSink::findDevice(), std::nullopt);
+    sink.enqueue(pattern(QSize(64, 36), 3)); // into a closed queue: dropped quietly
+    QCOMPARE(sink.clientCount(), std::nullopt);
+
+    Device second(camera());
+    QVERIFY(second.publish());
+    const auto found = VirtualCameraSink::findDevice();
+    QVERIFY(found && *found != firstID);
+    QCOMPARE(sink.connectedDeviceID(), firstID); // until the owner notices
+    sink.disconnect();
+    QVERIFY(sink.connect());
+    QCOMPARE(sink.connectedDeviceID(), *found);
+    sink.enqueue(pattern(QSize(64, 36), 4));
+    auto frame = second.take(1);
+    QVERIFY(frame);
+    QCOMPARE(pixelsOf(*frame), pattern(QSize(64, 36), 4));
+}
+
+void TestVirtualCameraSink::pipelineTicksOnWhileTheQueueIsFull()
+{
+    Device dev(camera(QSize(OutputPipeline::outputWidth, OutputPipeline::outputHeight)));
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    QVERIFY(sink.connect());
+    VirtualScheduler clock(100.0);
+    BlankRenderer renderer;
+    OutputPipeline pipeline(renderer, sink, std::make_shared<SyntheticCameraBackend>(), clock);
+    SerialQueue &queue = pipeline.camera().videoQueue();
+
+    // Nobody takes frames: the first fills the queue, every later tick drops
+    // its frame and goes on.
+    for (int i = 0; i < 12; ++i) {
+        queue.sync([&] { pipeline.renderFrame(); });
+        clock.advance(1.0 / 30);
+    }
+    QCOMPARE(pipeline.frameCount(), 12);
+    auto frame = dev.take(1);
+    QVERIFY(frame);
+    QCOMPARE(pixelsOf(*frame).pixel(100, 100), qRgb(0, 0, 0));
+    QVERIFY(!dev.take(1));
+}
+
+QTEST_GUILESS_MAIN(TestVirtualCameraSink)
+#include "tst_virtualcamerasink.moc"
