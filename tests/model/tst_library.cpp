@@ -85,11 +85,11 @@ Template userTemplate(const QString &name, const std::optional<QString> &library
 }
 
 // "Name" or "Name|library-id" per template.
-QList<Template> templatesFrom(const QStringList &specs)
+QList<Template> templatesFrom(const QStringList &rows)
 {
     QList<Template> list;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char('|'));
+    for (const QString &row : rows) {
+        const QStringList parts = row.split(QLatin1Char('|'));
         list << userTemplate(parts.at(0),
                              parts.size() > 1 ? std::optional<QString>(parts.at(1)) : std::optional<QString>());
     }

@@ -67,12 +67,12 @@ public:
     QByteArray countText = "0";
 };
 
-struct StreamSpec {
+struct StreamRow {
     QString name;
     Direction direction;
 };
 
-DeviceDescription device(const QString &uid, const QString &name, const QList<StreamSpec> &streams,
+DeviceDescription device(const QString &uid, const QString &name, const QList<StreamRow> &streams,
                          QSize size = QSize(64, 36))
 {
     DeviceDescription description;
@@ -81,13 +81,13 @@ DeviceDescription device(const QString &uid, const QString &name, const QList<St
     description.model = QStringLiteral("Model");
     description.manufacturer = QStringLiteral("Maker");
     description.transport = QStringLiteral("virt");
-    for (const StreamSpec &spec : streams) {
+    for (const StreamRow &row : streams) {
         StreamEntry stream;
         stream.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        stream.name = spec.name;
-        stream.direction = spec.direction;
+        stream.name = row.name;
+        stream.direction = row.direction;
         stream.properties = {QStringLiteral("cocn")};
-        stream.queueSize = spec.direction == Direction::sink ? 1 : 0;
+        stream.queueSize = row.direction == Direction::sink ? 1 : 0;
         description.streams.append(stream);
     }
     description.format.width = std::uint32_t(size.width());
@@ -222,7 +222,7 @@ void TestVirtualCameraSink::findsTheFirstDeviceMatchingByIdOrName()
     QFETCH(QString, secondName);
     QFETCH(int, expected);
     QCOMPARE(VirtualCameraSink::findDevice(), std::nullopt);
-    const QList<StreamSpec> streams{{QStringLiteral("A.Video"), Direction::source},
+    const QList<StreamRow> streams{{QStringLiteral("A.Video"), Direction::source},
                                     {QStringLiteral("A.Sink"), Direction::sink}};
     Device first(device(firstUID, firstName, streams));
     Device second(device(secondUID, secondName, streams));
@@ -261,10 +261,10 @@ void TestVirtualCameraSink::streamRoles()
     QFETCH(QList<int>, sinkDirections);
     QFETCH(int, sink);
     QFETCH(int, source);
-    QList<StreamSpec> specs;
+    QList<StreamRow> rows;
     for (int i = 0; i < names.size(); ++i)
-        specs.append({names[i], sinkDirections.contains(i) ? Direction::sink : Direction::source});
-    Device dev(device(virtualCameraDeviceIDText(), virtualCameraName, specs));
+        rows.append({names[i], sinkDirections.contains(i) ? Direction::sink : Direction::source});
+    Device dev(device(virtualCameraDeviceIDText(), virtualCameraName, rows));
     for (int i = 0; i < names.size(); ++i)
         dev.stream(i).setCount(QByteArray::number(10 + i));
     QVERIFY(dev.publish());
