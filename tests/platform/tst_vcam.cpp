@@ -440,7 +440,7 @@ void TestVcam::sinkFramesReachReadersUnchanged()
     std::uint64_t lastHost = 0;
     for (int i = 0; i < 10; ++i) {
         auto slot = waitForSlot(*sink);
-        QVERIFY(slot);
+        QVERIFY2(slot, "no free sink slot within 10 s");
         fillPattern(*slot, std::uint8_t(i * 13));
         const std::uint64_t pts = hostTimeNanos();
         QVERIFY(sink->enqueue(*slot, pts));
@@ -571,7 +571,7 @@ void TestVcam::readerThatKeepsFramesNeverStallsTheProducer()
         // The stuck reader's frames are taken back after a while, so a slot
         // always comes free.
         auto slot = waitForSlot(*sink);
-        QVERIFY(slot);
+        QVERIFY2(slot, "no free sink slot within 10 s");
         fillPattern(*slot, std::uint8_t(i));
         QVERIFY(sink->enqueue(*slot, hostTimeNanos()));
         if (auto frame = reader->next(5000)) {
