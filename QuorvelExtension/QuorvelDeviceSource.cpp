@@ -142,18 +142,17 @@ void QuorvelDeviceSource::startPlaceholderTimer()
 void QuorvelDeviceSource::placeholderTick()
 {
     const std::uint64_t now = hostTimeNanos();
-    std::uint64_t last = 0;
-    bool sinkRunning = false;
+    // Decided and sent in one step on the state queue: a sink frame taken
+    // meanwhile is forwarded after the card, never followed by a stale one.
     m_stateQueue.sync([&] {
-        last = m_lastSinkFrameHostTime;
-        sinkRunning = m_sinkStarted;
+        const std::uint64_t last = m_lastSinkFrameHostTime;
+        const std::uint64_t age = last > now ? 0 : now - last;
+        if (age < cardAfterNs)
+            return;
+        const std::uint32_t card = m_sinkStarted ? startingCard : placeholderCard;
+        if (hasCard(card))
+            sendToSource(card);
     });
-    const std::uint64_t age = last > now ? 0 : now - last;
-    if (age < cardAfterNs)
-        return;
-    const std::uint32_t card = sinkRunning ? startingCard : placeholderCard;
-    if (hasCard(card))
-        sendToSource(card);
 }
 
 void QuorvelDeviceSource::sendToSource(std::uint32_t card)

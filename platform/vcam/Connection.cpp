@@ -352,9 +352,13 @@ void Connection::dispatch(const char *data, std::size_t length, int fd)
                                    message.body.stride, false);
         std::lock_guard lock(m_mutex);
         if (ring) {
-            m_rings[message.body.ringID] = ring;
+            m_rings[message.body.ringID] = {ring, ++m_ringUse};
+            // The least recently used goes; the device sends a ring again
+            // before a frame of it follows one of another ring.
             while (m_rings.size() > maxRings)
-                m_rings.erase(m_rings.begin());
+                m_rings.erase(std::min_element(m_rings.begin(), m_rings.end(), [](const auto &a, const auto &b) {
+                    return a.second.lastUse < b.second.lastUse;
+                }));
         }
         break;
     }
@@ -367,8 +371,10 @@ void Connection::dispatch(const char *data, std::size_t length, int fd)
         {
             std::lock_guard lock(m_mutex);
             auto it = m_rings.find(message.body.ringID);
-            if (it != m_rings.end() && message.body.slot < it->second->slotCount())
-                frame.ring = it->second;
+            if (it != m_rings.end() && message.body.slot < it->second.ring->slotCount()) {
+                frame.ring = it->second.ring;
+                it->second.lastUse = ++m_ringUse;
+            }
             handler = m_frameHandler;
         }
         frame.slot = message.body.slot;

@@ -109,7 +109,12 @@ private:
     std::uint32_t m_nextRequest = 1;
     std::map<std::uint32_t, std::optional<ReplyBody>> m_pending;
     std::map<std::pair<std::uint32_t, std::uint32_t>, PropertyHandler> m_listeners;
-    std::map<std::uint32_t, std::shared_ptr<FrameRing>> m_rings;
+    struct MappedRing {
+        std::shared_ptr<FrameRing> ring;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<std::uint32_t, MappedRing> m_rings;
+    std::uint64_t m_ringUse = 0;
     FrameHandler m_frameHandler;
     std::weak_ptr<SinkQueue> m_sink;
     std::function<void()> m_closedHandler;

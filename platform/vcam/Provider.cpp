@@ -59,7 +59,9 @@ struct Provider::Peer {
     // Under Provider::m_mutex:
     std::vector<int> started;
     std::set<std::pair<std::uint32_t, std::uint32_t>> listeners;
-    std::set<std::uint32_t> ringsKnown;
+    // The ring of the last frame sent; a frame of another ring is preceded
+    // by its Ring message again, since readers keep only a few mapped.
+    std::uint32_t lastRingID = 0;
     struct Held {
         std::shared_ptr<const void> lease;
         SteadyClock::time_point sentAt;
@@ -709,7 +711,7 @@ void Provider::deliver(int stream, const Outgoing &frame)
         // A reader that keeps frames is passed by; it never holds up others.
         if (peer->held.size() >= readerMaxHeld)
             continue;
-        if (!peer->ringsKnown.count(frame.ringID)) {
+        if (peer->lastRingID != frame.ringID) {
             const int readOnly = frame.ring->reopenReadOnly();
             if (readOnly < 0)
                 continue;
@@ -723,7 +725,7 @@ void Provider::deliver(int stream, const Outgoing &frame)
             close(readOnly);
             if (!sent)
                 continue;
-            peer->ringsKnown.insert(frame.ringID);
+            peer->lastRingID = frame.ringID;
         }
         Message<FrameBody> message(MessageType::Frame);
         message.body.frameID = peer->nextFrameID++;

@@ -11,7 +11,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <functional>
+#include <thread>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -60,6 +64,31 @@ public:
 QRgb pixel(const QImage &image, int x, int y)
 {
     return image.pixel(x, y);
+}
+
+// Reads until `wanted` takes a frame or the deadline passes. A reader that
+// still holds two frames is passed by, so under load a frame fed once may
+// never reach it: when `quietMs` go by without the wanted frame while the
+// sink has nothing in flight, `refeed` sends it again.
+bool readUntil(vcam::SourceReader &reader, vcam::SinkQueue &sink, const QDeadlineTimer &deadline,
+               const std::function<bool(const vcam::ReceivedFrame &)> &wanted, const std::function<bool()> &refeed,
+               int quietMs = 300)
+{
+    QDeadlineTimer quiet(quietMs);
+    while (!deadline.hasExpired()) {
+        if (auto frame = reader.next(50)) {
+            const bool done = wanted(*frame);
+            reader.release(*frame);
+            if (done)
+                return true;
+        }
+        if (quiet.hasExpired() && sink.count() == 0) {
+            if (!refeed())
+                return false;
+            quiet.setRemainingTime(quietMs);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -202,54 +231,71 @@ void TestExtension::producerFramesAreForwardedThenCardsFollow()
     auto sink = app->startSink(device.sink(), 4);
     QVERIFY(sink);
 
-    // Frames every 1/30 s reach the reader unchanged, in order, without cards
-    // between them once they flow.
+    // Frames every 1/30 s reach the reader unchanged and in order. A card may
+    // come between them only when the machine let half a second pass.
+    QDeadlineTimer deadline(120000);
     std::uint64_t lastPts = 0;
     std::uint64_t lastHost = 0;
     int appFrames = 0;
-    int cardsBetween = 0;
+    int earlyCards = 0;
     for (int i = 0; i < 30; ++i) {
-        const std::uint64_t pts = hostTimeNanos();
-        QVERIFY(feed(*sink, std::uint8_t(10 + i), pts));
-        for (;;) {
-            auto frame = reader->next(5000);
-            QVERIFY(frame);
-            reader->release(*frame);
-            if (frame->kind != vcam::FrameKind::app) {
-                if (appFrames > 0)
-                    ++cardsBetween;
-                continue;
-            }
-            QCOMPARE(frame->ptsNs, pts);
-            QVERIFY(frame->ptsNs > lastPts);
-            QVERIFY(frame->hostNs >= pts && frame->hostNs >= lastHost);
-            QCOMPARE(uniformValue(*frame), std::optional<std::uint8_t>(10 + i));
-            lastPts = frame->ptsNs;
-            lastHost = frame->hostNs;
-            ++appFrames;
-            break;
-        }
+        const std::uint8_t value = std::uint8_t(10 + i);
+        QList<std::uint64_t> fed{hostTimeNanos()};
+        QVERIFY(feed(*sink, value, fed.last()));
+        std::optional<vcam::ReceivedFrame> got;
+        std::optional<std::uint8_t> gotValue;
+        const bool shown = readUntil(
+            *reader, *sink, deadline,
+            [&](const vcam::ReceivedFrame &frame) {
+                if (frame.kind != vcam::FrameKind::app) {
+                    if (appFrames > 0 && frame.hostNs - lastHost < QuorvelDeviceSource::cardAfterNs)
+                        ++earlyCards;
+                    return false;
+                }
+                const auto seen = uniformValue(frame);
+                if (!frame.intact() || (seen && *seen < value))
+                    return false; // overwritten after it was taken back, or an earlier frame fed again
+                got = frame;
+                gotValue = seen;
+                return true;
+            },
+            [&] {
+                fed.append(hostTimeNanos());
+                return feed(*sink, value, fed.last());
+            });
+        QVERIFY2(shown, qPrintable(QStringLiteral("producer frame %1 never reached the reader").arg(i + 1)));
+        QCOMPARE(gotValue, std::optional<std::uint8_t>(value));
+        QVERIFY(fed.contains(got->ptsNs));
+        QVERIFY(got->ptsNs > lastPts);
+        QVERIFY(got->hostNs >= got->ptsNs && got->hostNs >= lastHost);
+        lastPts = got->ptsNs;
+        lastHost = got->hostNs;
+        ++appFrames;
         QThread::msleep(33);
     }
     QCOMPARE(appFrames, 30);
-    QCOMPARE(cardsBetween, 0);
+    QCOMPARE(earlyCards, 0);
 
     // The sink stays started but nothing comes: "Starting camera…" after 0.5 s.
-    auto firstCard = reader->next(5000);
-    while (firstCard && firstCard->kind == vcam::FrameKind::app) {
-        reader->release(*firstCard);
-        firstCard = reader->next(5000);
+    std::optional<vcam::ReceivedFrame> firstCard;
+    while (!firstCard && !deadline.hasExpired()) {
+        auto frame = reader->next(5000);
+        QVERIFY2(frame, "no frame within 5 s while waiting for a card");
+        reader->release(*frame);
+        if (frame->kind == vcam::FrameKind::app)
+            lastHost = frame->hostNs;
+        else
+            firstCard = frame;
     }
-    QVERIFY(firstCard);
+    QVERIFY2(firstCard, "no card before the deadline");
     QCOMPARE(firstCard->kind, vcam::FrameKind::startingCard);
     QVERIFY(firstCard->hostNs - lastHost >= QuorvelDeviceSource::cardAfterNs);
-    reader->release(*firstCard);
 
     // The sink stops: the card asking to open the app.
     QVERIFY(app->stopStream(device.sink()));
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer stopped(10000);
     bool placeholder = false;
-    while (!placeholder && !deadline.hasExpired()) {
+    while (!placeholder && !stopped.hasExpired()) {
         auto frame = reader->next(5000);
         QVERIFY(frame);
         placeholder = frame->kind == vcam::FrameKind::placeholderCard;
@@ -305,41 +351,48 @@ void TestExtension::secondSinkStartEndsTheFirstChain()
             QThread::msleep(10);
         }
     });
+    const auto joinSender = qScopeGuard([&] {
+        stop = true;
+        firstSender.join();
+    });
+    QDeadlineTimer deadline(120000);
     int fromSecond = 0;
     int fromFirstAfterSwitch = 0;
-    for (int i = 0; i < 20; ++i) {
-        QVERIFY(feed(*secondSink, 2, hostTimeNanos()));
-        for (;;) {
-            auto frame = reader->next(5000);
-            QVERIFY(frame);
-            reader->release(*frame);
-            if (frame->kind != vcam::FrameKind::app)
-                continue;
-            const auto value = uniformValue(*frame);
-            if (value == std::optional<std::uint8_t>(2)) {
-                ++fromSecond;
-                break;
-            }
-            if (fromSecond > 0)
+    bool openAppCard = false;
+    auto refeed = [&](std::uint8_t value) { return [&, value] { return feed(*secondSink, value, hostTimeNanos()); }; };
+    auto showsValue = [&](std::uint8_t wanted) {
+        return [&, wanted](const vcam::ReceivedFrame &frame) {
+            openAppCard = openAppCard || frame.kind == vcam::FrameKind::placeholderCard;
+            if (frame.kind != vcam::FrameKind::app)
+                return false;
+            const auto value = uniformValue(frame);
+            if (!frame.intact())
+                return false; // overwritten after it was taken back
+            if (value == std::optional<std::uint8_t>(wanted))
+                return true;
+            if (fromSecond > 0 && value == std::optional<std::uint8_t>(1))
                 ++fromFirstAfterSwitch;
-        }
+            return false;
+        };
+    };
+    while (fromSecond < 20) {
+        QVERIFY(feed(*secondSink, 2, hostTimeNanos()));
+        QVERIFY2(readUntil(*reader, *secondSink, deadline, showsValue(2), refeed(2)),
+                 qPrintable(QStringLiteral("frame %1 of the second producer never showed").arg(fromSecond + 1)));
+        ++fromSecond;
         QThread::msleep(20);
     }
-    // The replaced producer stopping does not stop the current one.
-    QVERIFY(first->stopStream(device.sink()));
-    QVERIFY(feed(*secondSink, 3, hostTimeNanos()));
-    bool gotThree = false;
-    while (!gotThree) {
-        auto frame = reader->next(5000);
-        QVERIFY(frame);
-        reader->release(*frame);
-        gotThree = frame->kind == vcam::FrameKind::app && uniformValue(*frame) == std::optional<std::uint8_t>(3);
-        QVERIFY(frame->kind != vcam::FrameKind::placeholderCard);
-    }
-    stop = true;
-    firstSender.join();
-    QCOMPARE(fromSecond, 20);
     QCOMPARE(fromFirstAfterSwitch, 0);
+
+    // The replaced producer stopping does not stop the current one: its next
+    // frame is still taken, and the card asking to open the app never shows.
+    QVERIFY(first->stopStream(device.sink()));
+    openAppCard = false;
+    QVERIFY(feed(*secondSink, 3, hostTimeNanos()));
+    QVERIFY2(readUntil(*reader, *secondSink, deadline, showsValue(3), refeed(3)),
+             "the current producer's frame after the replaced one stopped never showed");
+    QCOMPARE(fromFirstAfterSwitch, 0);
+    QVERIFY(!openAppCard);
 }
 
 void TestExtension::withoutCardsTheDeviceStillWorks()

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -270,15 +271,17 @@ void TestExtensionProcess::slowReaderNeverStallsTheProducer()
         }
         done = true;
     });
+    auto joinProducer = qScopeGuard([&] { producer.join(); });
     int appFrames = 0;
-    while (!done) {
+    QDeadlineTimer deadline(120000);
+    while (!done && !deadline.hasExpired()) {
         if (auto frame = reader->next(500)) {
             if (frame->kind == vcam::FrameKind::app)
                 ++appFrames;
             reader->release(*frame);
         }
     }
-    producer.join();
+    QVERIFY2(done, "the producer did not finish its 90 frames within 120 s");
     // Frames keep flowing past the reader that holds on to its frames.
     QVERIFY2(enqueued >= 45, qPrintable(QString::number(enqueued)));
     QVERIFY2(appFrames >= 40, qPrintable(QString::number(appFrames)));

@@ -4,7 +4,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RuntimeFolder.h"
-#include "tools/headlesspipeline/StandInRenderer.h"
+#include "tools/headlesspipeline/KnownTemplate.h"
 
 #include "Quorvel/pipeline/VirtualCameraIdentity.h"
 #include "platform/Clock.h"
@@ -71,7 +71,7 @@ QList<QByteArray> connections(const QByteArray &output)
 bool showsTheKnownLayer(const QImage &image)
 {
     return image.size() == QSize(2560, 1440) &&
-           image.pixelColor(StandInRenderer::knownPixel) == StandInRenderer::knownColor();
+           image.pixelColor(headless::knownPixel) == headless::knownColor();
 }
 
 } // namespace
@@ -112,7 +112,7 @@ void TestOutputEndToEnd::readerGetsTheTemplateAndTheApplicationSeesItsCount()
     const QList<ReaderFrame> seen = frames(readerOutput);
     QVERIFY2(!seen.isEmpty() && seen.last().kind == "app", readerOutput.constData());
     QImage image(png);
-    QVERIFY2(showsTheKnownLayer(image), qPrintable(image.pixelColor(StandInRenderer::knownPixel).name()));
+    QVERIFY2(showsTheKnownLayer(image), qPrintable(image.pixelColor(headless::knownPixel).name()));
 
     // The reader is gone: the count drops back and the output stops.
     QVERIFY(pipeline->waitForLine("count 0", 20000, counted));

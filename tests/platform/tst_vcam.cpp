@@ -180,6 +180,7 @@ private slots:
     void sinkQueueIsBoundedAndNeverWaits();
     void stoppingTheSinkRejectsQueuedFrames();
     void readerThatKeepsFramesNeverStallsTheProducer();
+    void cardsStillReachAReaderAfterManyProducers();
     void unpublishRemovesOnlyItsOwnEntry();
 
 private:
@@ -440,7 +441,7 @@ void TestVcam::sinkFramesReachReadersUnchanged()
     std::uint64_t lastHost = 0;
     for (int i = 0; i < 10; ++i) {
         auto slot = waitForSlot(*sink);
-        QVERIFY(slot);
+        QVERIFY2(slot, "no free sink slot within 10 s");
         fillPattern(*slot, std::uint8_t(i * 13));
         const std::uint64_t pts = hostTimeNanos();
         QVERIFY(sink->enqueue(*slot, pts));
@@ -571,7 +572,7 @@ void TestVcam::readerThatKeepsFramesNeverStallsTheProducer()
         // The stuck reader's frames are taken back after a while, so a slot
         // always comes free.
         auto slot = waitForSlot(*sink);
-        QVERIFY(slot);
+        QVERIFY2(slot, "no free sink slot within 10 s");
         fillPattern(*slot, std::uint8_t(i));
         QVERIFY(sink->enqueue(*slot, hostTimeNanos()));
         if (auto frame = reader->next(5000)) {
@@ -582,6 +583,49 @@ void TestVcam::readerThatKeepsFramesNeverStallsTheProducer()
     QCOMPARE(received, 30);
     QVERIFY(stuckFrames > 0);
     QVERIFY(stuckFrames < 30); // passed by while it held its limit
+}
+
+void TestVcam::cardsStillReachAReaderAfterManyProducers()
+{
+    RecordingSource video;
+    RecordingSource sinkSource;
+    Provider provider(testDevice());
+    provider.setStreamSource(0, &video);
+    provider.setStreamSource(1, &sinkSource);
+    QVERIFY(provider.publish());
+    const auto device = *Registry::find(deviceUID, QString());
+    auto reader = SourceReader::open(deviceUID, QString(), QStringLiteral(".Video"));
+    QVERIFY(reader);
+
+    // Each producer brings a ring of its own; the card ring stays in use.
+    for (int round = 0; round < 6; ++round) {
+        provider.sendCard(0, 0, FrameKind::placeholderCard, hostTimeNanos(), hostTimeNanos());
+        auto card = reader->next(5000);
+        QVERIFY2(card, qPrintable(QStringLiteral("no card after %1 producers").arg(round)));
+        QCOMPARE(card->kind, FrameKind::placeholderCard);
+        reader->release(*card);
+
+        auto producer = Connection::open(device);
+        QVERIFY(producer);
+        auto sink = producer->startSink(provider.streamObjectID(1), 2);
+        QVERIFY(sink);
+        ClientID client = 0;
+        {
+            std::lock_guard lock(sinkSource.mutex);
+            client = sinkSource.started.back();
+        }
+        Forwarder forwarder(provider, client);
+        forwarder.start();
+        auto slot = waitForSlot(*sink);
+        QVERIFY2(slot, "no free sink slot within 10 s");
+        fillPattern(*slot, std::uint8_t(round));
+        QVERIFY(sink->enqueue(*slot, hostTimeNanos()));
+        auto frame = reader->next(5000);
+        QVERIFY2(frame, qPrintable(QStringLiteral("no frame from producer %1").arg(round + 1)));
+        QCOMPARE(frame->kind, FrameKind::app);
+        QVERIFY(hasPattern(*frame, std::uint8_t(round)));
+        reader->release(*frame);
+    }
 }
 
 void TestVcam::unpublishRemovesOnlyItsOwnEntry()

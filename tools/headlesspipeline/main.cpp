@@ -7,11 +7,13 @@
 // Prints one line per event: "connected <device>", "disconnected", "count <n>"
 // (or "count none"), "notified", "output on", "output off".
 
-#include "StandInRenderer.h"
+#include "KnownTemplate.h"
 
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/OutputPipeline.h"
+#include "Quorvel/pipeline/OverlayRenderer.h"
 #include "Quorvel/pipeline/VirtualCameraSink.h"
+#include "Quorvel/store/AssetLibrary.h"
 #include "platform/camera/SyntheticCameraBackend.h"
 
 #include <QCommandLineParser>
@@ -85,10 +87,14 @@ int main(int argc, char **argv)
 
     auto cameras = std::make_shared<SyntheticCameraBackend>();
     cameras->addCamera(cameraID, QStringLiteral("Synthetic Camera"));
-    StandInRenderer renderer;
+    // The template holds only shapes: no asset is ever looked up, so no
+    // store folder is read or made.
+    auto noFile = [](const QString &) -> std::optional<QString> { return std::nullopt; };
+    AssetLibrary assets(noFile);
+    OverlayRenderer renderer(&assets, noFile);
     VirtualCameraSink sink;
     OutputPipeline pipeline(renderer, sink, cameras);
-    pipeline.setTemplate(StandInRenderer::knownTemplate());
+    pipeline.setTemplate(headless::knownTemplate());
 
     Poller poller(sink, pipeline);
     sink.onClientCountChange = [&poller] {
