@@ -112,6 +112,7 @@ int main(int argc, char **argv)
         const double delay = arrivals[i] - double(due) * kPeriod;
         if (delay > kPeriod) {
             ++late;
+            std::fprintf(stderr, "late: frame %zu at %.3f s, %.1f ms after its tick\n", i, arrivals[i], delay * 1000);
             gridPoint = long(arrivals[i] / kPeriod);
         } else {
             gridPoint = due;

@@ -37,10 +37,13 @@ bool isOpaque(const QImage &image)
         return true;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
         return false;
-    for (int y = 0; y < image.height(); ++y) {
+    // Runs on every camera frame: width and height read once (they are
+    // out-of-line calls), and a plain AND over the row that vectorises.
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         QRgb all = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             all &= row[x];
         if ((all & 0xff000000u) != 0xff000000u)
             return false;
