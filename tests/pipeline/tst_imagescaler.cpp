@@ -75,6 +75,7 @@ private slots:
     void bandsJoinSeamlessly();
     void solidColoursStayExact_data();
     void solidColoursStayExact();
+    void mirrorReversesColumns_data();
     void mirrorReversesColumns();
     void matchesBilinearSampling_data();
     void matchesBilinearSampling();
@@ -141,12 +142,24 @@ void TestImageScaler::solidColoursStayExact()
     }
 }
 
+void TestImageScaler::mirrorReversesColumns_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("target");
+    QTest::newRow("doubled") << QSize(50, 30) << QSize(100, 60);
+    QTest::newRow("odd ratio") << QSize(37, 30) << QSize(100, 60);
+    // Past a halving the picture is area-averaged first, then placed mirrored.
+    QTest::newRow("large reduction") << QSize(300, 180) << QSize(60, 36);
+}
+
 void TestImageScaler::mirrorReversesColumns()
 {
-    const QImage image = noise({50, 30});
+    QFETCH(QSize, source);
+    QFETCH(QSize, target);
+    const QImage image = noise(source);
     BandWorkers workers(4);
-    const QImage plain = OutputPipeline::aspectFill(image, {100, 60}, false, &workers);
-    const QImage mirrored = OutputPipeline::aspectFill(image, {100, 60}, true, &workers);
+    const QImage plain = OutputPipeline::aspectFill(image, target, false, &workers);
+    const QImage mirrored = OutputPipeline::aspectFill(image, target, true, &workers);
     QCOMPARE(mirrored, plain.mirrored(true, false));
 }
 
