@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -95,9 +96,10 @@ int main(int argc, char **argv)
     const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
     const double cpu = cpuSeconds() - cpuBefore;
 
-    // Each frame belongs to the grid point after its predecessor's; one that
-    // comes more than a period after it is late, and the count goes on from
-    // the grid point it came in.
+    // The sink cannot see tick times, so each frame is matched to the latest
+    // grid point it can belong to: after its predecessor's, and no more than
+    // a period before it arrived. A frame late even so is counted late (a
+    // lower bound); grid points without a frame show in the frame count.
     std::vector<double> arrivals;
     for (const Steady::time_point &arrival : sink.arrivals()) {
         const double at = std::chrono::duration<double>(arrival - start).count();
@@ -105,17 +107,16 @@ int main(int argc, char **argv)
             arrivals.push_back(at);
     }
     long late = 0;
-    long gridPoint = 0;
+    long gridPoint = -1;
     std::vector<double> delays;
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
-        const long due = i == 0 ? 0 : gridPoint + 1;
-        const double delay = arrivals[i] - double(due) * kPeriod;
+        // The first tick is the one at start.
+        gridPoint = i == 0 ? 0 : std::max(gridPoint + 1, long(std::ceil(arrivals[i] / kPeriod - 1)));
+        const double delay = arrivals[i] - double(gridPoint) * kPeriod;
         if (delay > kPeriod) {
             ++late;
             std::fprintf(stderr, "late: frame %zu at %.3f s, %.1f ms after its tick\n", i, arrivals[i], delay * 1000);
-            gridPoint = long(arrivals[i] / kPeriod);
         } else {
-            gridPoint = due;
             delays.push_back(delay);
         }
     }
