@@ -1,6 +1,7 @@
 #include "OutputPipeline.h"
 
 #include "FrameSink.h"
+#include "ImageScaler.h"
 #include "TemplateRenderer.h"
 
 #include <QPainter>
@@ -36,10 +37,13 @@ bool isOpaque(const QImage &image)
         return true;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
         return false;
-    for (int y = 0; y < image.height(); ++y) {
+    // Runs on every camera frame: width and height read once (they are
+    // out-of-line calls), and a plain AND over the row that vectorises.
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         QRgb all = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             all &= row[x];
         if ((all & 0xff000000u) != 0xff000000u)
             return false;
@@ -187,41 +191,81 @@ void OutputPipeline::setCameraFrame(const QImage &frame, double arrivedAt)
     m_latestCameraOpaque = isOpaque(frame);
 }
 
-QImage OutputPipeline::aspectFill(const QImage &image, QSize size, bool mirror)
+QImage OutputPipeline::aspectFill(const QImage &image, QSize size, bool mirror, BandWorkers *workers)
+{
+    if (image.width() <= 0 || image.height() <= 0 || size.isEmpty())
+        return image;
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return QImage();
+    aspectFillInto(image, out, mirror, workers);
+    return out;
+}
+
+void OutputPipeline::aspectFillInto(const QImage &image, QImage &target, bool mirror, BandWorkers *workers)
 {
     const int w = image.width(), h = image.height();
+    const QSize size = target.size();
     if (w <= 0 || h <= 0 || size.isEmpty())
-        return image;
+        return;
     const double s = std::max(double(size.width()) / w, double(size.height()) / h);
     // The part of the source that covers the target, centred.
     const int cropW = std::clamp(int(std::lround(size.width() / s)), 1, w);
     const int cropH = std::clamp(int(std::lround(size.height() / s)), 1, h);
-    const int x0 = (w - cropW) / 2, y0 = (h - cropH) / 2;
-    const QImage visible = cropW == w && cropH == h ? image : image.copy(x0, y0, cropW, cropH);
-    QImage out = visible.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (out.format() != QImage::Format_ARGB32_Premultiplied)
-        out = std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (mirror)
-        out = std::move(out).mirrored(true, false);
-    return out;
+    const QRect crop((w - cropW) / 2, (h - cropH) / 2, cropW, cropH);
+    const bool direct = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
+    const QImage source = direct ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (ImageScaler::suits(crop.size(), size)) {
+        ImageScaler(crop, size, mirror).scale(source, target, workers);
+        return;
+    }
+    // A large reduction wants an area average rather than two taps.
+    const QImage scaled = source.copy(crop).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (mirror) {
+        painter.translate(size.width(), 0);
+        painter.scale(-1, 1);
+    }
+    painter.drawImage(QPoint(0, 0), scaled);
+}
+
+const QImage *OutputPipeline::filledCamera(TickCamera &camera)
+{
+    if (!camera.fresh)
+        return nullptr;
+    if (camera.filled.isNull()) {
+        camera.filled = QImage(outputWidth, outputHeight, QImage::Format_ARGB32_Premultiplied);
+        if (camera.filled.isNull())
+            return nullptr;
+        aspectFillInto(m_latestCamera, camera.filled, camera.mirror, &m_bands);
+    }
+    return &camera.filled;
 }
 
 void OutputPipeline::composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt,
-                                 const QImage *camera, double now)
+                                 TickCamera &camera, double now)
 {
     const QRect canvas(0, 0, outputWidth, outputHeight);
     // A template with a camera layer, even a hidden one, shows the camera only
-    // through that layer.
-    const bool fullFrameCamera = camera && (!tpl || !hasCameraLayer(*tpl));
+    // through that layer, which needs the filled picture.
+    const bool cameraLayer = tpl && hasCameraLayer(*tpl);
+    const bool fullFrameCamera = camera.fresh && !cameraLayer;
     // An opaque camera over the whole frame hides black and the background:
-    // it is copied in, and neither is drawn.
-    const bool cameraCovers = fullFrameCamera && m_latestCameraOpaque && camera->size() == target.size();
+    // it is scaled straight into the frame, and neither is drawn.
+    const bool cameraCovers = fullFrameCamera && m_latestCameraOpaque && target.size() == canvas.size();
     QPainter painter;
     if (cameraCovers) {
-        painter.begin(&target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), *camera);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!camera.filled.isNull()) {
+            // Already scaled for the other side of a dissolve.
+            painter.begin(&target);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, 0), camera.filled);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        } else {
+            aspectFillInto(m_latestCamera, target, camera.mirror, &m_bands);
+            painter.begin(&target);
+        }
     } else {
         target.fill(Qt::black);
         painter.begin(&target);
@@ -229,12 +273,16 @@ void OutputPipeline::composeInto(QImage &target, const std::optional<Template> &
             if (auto background = m_renderer.background(*tpl->background, tpl->id, scale, canvas))
                 painter.drawImage(QPoint(0, 0), *background);
         }
-        if (fullFrameCamera)
-            painter.drawImage(QPoint(0, 0), *camera);
+        if (fullFrameCamera) {
+            if (const QImage *filled = filledCamera(camera))
+                painter.drawImage(QPoint(0, 0), *filled);
+        }
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (tpl)
-        m_renderer.render(painter, *tpl, camera, activatedAt, false, now, scale, QDateTime::currentDateTime());
+    if (tpl) {
+        const QImage *cameraPicture = cameraLayer ? filledCamera(camera) : nullptr;
+        m_renderer.render(painter, *tpl, cameraPicture, activatedAt, false, now, scale, QDateTime::currentDateTime());
+    }
     painter.end();
     m_renderer.purge(now);
 }
@@ -245,10 +293,9 @@ void OutputPipeline::renderFrame()
     const State state = this->state();
     ++m_frameCount;
 
-    QImage camera;
-    if (!m_latestCamera.isNull() && now - m_latestCameraTime < kCameraMaxAge)
-        camera = aspectFill(m_latestCamera, QSize(outputWidth, outputHeight), state.mirror);
-    const QImage *cameraPtr = camera.isNull() ? nullptr : &camera;
+    TickCamera camera;
+    camera.fresh = !m_latestCamera.isNull() && now - m_latestCameraTime < kCameraMaxAge;
+    camera.mirror = state.mirror;
 
     // Only a frame that goes to the sink takes a pooled buffer; otherwise (or
     // when every pooled buffer is still out) the tick draws into its own.
@@ -261,13 +308,13 @@ void OutputPipeline::renderFrame()
         frame = m_work;
         m_work = QImage(); // keep a single reference while drawing
     }
-    composeInto(frame, state.tpl, state.activatedAt, cameraPtr, now);
+    composeInto(frame, state.tpl, state.activatedAt, camera, now);
 
     if (state.transitionDuration > 0 && now - state.transitionStart < state.transitionDuration) {
         const double progress = std::clamp((now - state.transitionStart) / state.transitionDuration, 0.0, 1.0);
         if (m_scratch.size() != frame.size())
             m_scratch = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        composeInto(m_scratch, state.previous, state.previousActivatedAt, cameraPtr, now);
+        composeInto(m_scratch, state.previous, state.previousActivatedAt, camera, now);
         // Both frames are opaque, so drawing the old one at 1 − p over the new
         // one is the dissolve old × (1 − p) + new × p.
         QPainter painter(&frame);
@@ -285,8 +332,8 @@ void OutputPipeline::renderFrame()
             onPreview(preview);
     }
     if (state.wantsSnapshots && onCameraSnapshot) {
-        if (cameraPtr) {
-            const QImage snapshot = scaledTo(camera, snapshotSize);
+        if (camera.fresh) {
+            const QImage snapshot = aspectFill(m_latestCamera, snapshotSize, camera.mirror);
             if (!snapshot.isNull())
                 onCameraSnapshot(snapshot);
         } else if (m_frameCount % 15 == 0) {

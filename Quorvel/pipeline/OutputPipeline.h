@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandWorkers.h"
 #include "CameraCapture.h"
 #include "FramePool.h"
 #include "Quorvel/model/Template.h"
@@ -86,13 +87,24 @@ public:
     qint64 frameCount() const { return m_frameCount; }
     const FramePool &pool() const { return m_pool; }
 
-    // The camera picture scaled to cover W × H, centred, optionally mirrored.
-    static QImage aspectFill(const QImage &image, QSize size, bool mirror);
+    // The camera picture scaled to cover W × H, centred, optionally mirrored;
+    // in bands on `workers` when given.
+    static QImage aspectFill(const QImage &image, QSize size, bool mirror, BandWorkers *workers = nullptr);
+    // The same, written over all of `target`.
+    static void aspectFillInto(const QImage &image, QImage &target, bool mirror, BandWorkers *workers = nullptr);
 
 private:
     void startTicking();
     void stopTicking();
-    void composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt, const QImage *camera,
+    // This tick's camera picture; filled over the whole output only when
+    // something needs it as a picture of its own.
+    struct TickCamera {
+        bool fresh = false;
+        bool mirror = false;
+        QImage filled;
+    };
+    const QImage *filledCamera(TickCamera &camera);
+    void composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt, TickCamera &camera,
                      double now);
 
     TemplateRenderer &m_renderer;
@@ -107,6 +119,7 @@ private:
     State m_state;
 
     FramePool m_pool;
+    BandWorkers m_bands;
     QImage m_work;    // the frame drawn when none goes to the sink
     QImage m_scratch; // the previous template's frame during a dissolve
     std::unique_ptr<DispatchTimer> m_timer;

@@ -22,7 +22,8 @@ public:
     virtual std::optional<QImage> background(const TemplateBackground &background, const QUuid &templateID,
                                              double scale, const QRect &canvas) = 0;
     // Draws the template's layers over what `painter` already holds. `camera`
-    // is the aspect-filled camera picture of the canvas, if any.
+    // is the aspect-filled camera picture of the canvas, given when the
+    // template has a camera layer and a camera picture is live.
     virtual void render(QPainter &painter, const Template &tpl, const QImage *camera,
                         std::optional<double> activatedAt, bool cameraPlaceholder, double now, double scale,
                         const QDateTime &date) = 0;

@@ -290,8 +290,10 @@ void TestOutputPipeline::cameraLayerReplacesTheFullFrameCamera()
     rig.pipeline.setCameraFrame(solid({1280, 720}, Qt::green), rig.clock.now());
     rig.pipeline.renderFrame();
     QCOMPARE(rig.sink.last.pixel(5, 5), fullFrameCamera ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
+    // Camera layers get the picture; without one the camera went straight
+    // into the frame.
     if (withTemplate)
-        QVERIFY(rig.renderer.sawCamera.last()); // camera layers still get the picture
+        QCOMPARE(rig.renderer.sawCamera.last(), cameraLayer);
 }
 
 void TestOutputPipeline::emptyOutputIsBlackAndStillPurges()

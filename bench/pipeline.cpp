@@ -1,0 +1,136 @@
+// Runs the live output for ten seconds on the synthetic camera with the
+// typical template and a sink that takes every frame. Prints frames
+// produced, frames later than one period after their tick, and the CPU time
+// the process spent per second. `--preview` also asks for previews.
+#include "BenchTemplates.h"
+
+#include "Quorvel/pipeline/FrameSink.h"
+#include "Quorvel/pipeline/OutputPipeline.h"
+#include "Quorvel/pipeline/OverlayRenderer.h"
+#include "Quorvel/store/AssetLibrary.h"
+#include "platform/camera/SyntheticCameraBackend.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+using namespace quorvel;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kPeriod = 1.0 / 30;
+constexpr int kSeconds = 10;
+
+class RecordingSink final : public FrameSink {
+public:
+    bool isConnected() const override { return true; }
+    void enqueue(const QImage &) override
+    {
+        const auto now = Steady::now();
+        std::lock_guard lock(m_mutex);
+        m_arrivals.push_back(now);
+    }
+    std::vector<Steady::time_point> arrivals() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrivals;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Steady::time_point> m_arrivals;
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const bool previews = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+
+    QTemporaryDir dir;
+    bench::writePictures(dir.path());
+    const auto resolve = bench::assetResolver(dir.path());
+    AssetLibrary assets(resolve);
+    OverlayRenderer renderer(&assets, resolve);
+    RecordingSink sink;
+    auto cameras = std::make_shared<SyntheticCameraBackend>();
+    const QString cameraID = QStringLiteral("bench-synthetic");
+    cameras->addCamera(cameraID, QStringLiteral("Synthetic camera"));
+    OutputPipeline pipeline(renderer, sink, cameras);
+    int previewCount = 0;
+    if (previews)
+        pipeline.onPreview = [&previewCount](const QImage &) { ++previewCount; };
+    pipeline.setTemplate(bench::typicalTemplate());
+
+    // The first tick comes at once, the rest on the grid start + k periods;
+    // a tick that cannot keep up skips grid points.
+    const double cpuBefore = cpuSeconds();
+    pipeline.start(cameraID);
+    const Steady::time_point start = Steady::now();
+    QTimer::singleShot(kSeconds * 1000 + 100, &app, [&] {
+        pipeline.stop();
+        app.quit();
+    });
+    app.exec();
+    const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
+    const double cpu = cpuSeconds() - cpuBefore;
+
+    // The sink cannot see tick times, so each frame is matched to the latest
+    // grid point it can belong to: after its predecessor's, and no more than
+    // a period before it arrived. A frame late even so is counted late (a
+    // lower bound); grid points without a frame show in the frame count.
+    std::vector<double> arrivals;
+    for (const Steady::time_point &arrival : sink.arrivals()) {
+        const double at = std::chrono::duration<double>(arrival - start).count();
+        if (at < kSeconds)
+            arrivals.push_back(at);
+    }
+    long late = 0;
+    long gridPoint = -1;
+    std::vector<double> delays;
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        // The first tick is the one at start.
+        gridPoint = i == 0 ? 0 : std::max(gridPoint + 1, long(std::ceil(arrivals[i] / kPeriod - 1)));
+        const double delay = arrivals[i] - double(gridPoint) * kPeriod;
+        if (delay > kPeriod) {
+            ++late;
+            std::fprintf(stderr, "late: frame %zu at %.3f s, %.1f ms after its tick\n", i, arrivals[i], delay * 1000);
+        } else {
+            delays.push_back(delay);
+        }
+    }
+    std::sort(delays.begin(), delays.end());
+    const double median = delays.empty() ? 0 : delays[delays.size() / 2];
+    const double worst = delays.empty() ? 0 : delays.back();
+    const double first = arrivals.empty() ? 0 : arrivals.front();
+
+    std::printf("pipeline%s: %zu frames in %d s (target 300 +- 2), %ld late by more than one period (target 0); "
+                "first frame after %.1f ms, tick to sink of the others median %.2f ms, worst %.2f ms; "
+                "CPU %.3f s per second (target <= 0.4)\n",
+                previews ? " with previews" : "", arrivals.size(), kSeconds, late, first * 1000, median * 1000,
+                worst * 1000, cpu / elapsed);
+    if (previews)
+        std::printf("previews: %d\n", previewCount);
+    return 0;
+}
