@@ -4,6 +4,8 @@
 #include "../store/TestPictures.h"
 #include "PixelProbe.h"
 
+#include "tests/support/PollFor.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -646,12 +648,12 @@ void TestOverlayRenderer::videoLayerShowsTheFrameOfItsTimeAndLoops()
     const double t0 = 50;
     // The first call makes the source, playing from t0.
     renderOnce(*m_renderer, tpl, t0, t0);
-    QTRY_COMPARE_WITH_TIMEOUT(videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.45)), 4, 10000);
+    QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.45)); }, 4), 4);
     const QImage four = renderOnce(*m_renderer, tpl, t0, t0 + 0.45);
     QCOMPARE(four.pixel(80, 27), qRgb(0, 0, 0)); // transparent right half: the base shows
-    QTRY_COMPARE_WITH_TIMEOUT(videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.95)), 9, 10000);
+    QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.95)); }, 9), 9);
     // Past the end it starts over.
-    QTRY_VERIFY_WITH_TIMEOUT(videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 1.2)) < 5, 10000);
+    QVERIFY(testing::pollUntil([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 1.2)); }, [](int n) { return n < 5; }) < 5);
     QCOMPARE(m_renderer->videoSourceCount(), 1);
     m_renderer->purge(t0 + 20);
     QCOMPARE(m_renderer->videoSourceCount(), 0);
@@ -662,16 +664,16 @@ void TestOverlayRenderer::videoLayerRestartsWhenActivationChanges()
     Template tpl = templateOf({videoLayer(false)});
     const double t0 = 50;
     renderOnce(*m_renderer, tpl, t0, t0);
-    QTRY_COMPARE_WITH_TIMEOUT(videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.75)), 7, 10000);
+    QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.75)); }, 7), 7);
     // A change of fit keeps it running.
     std::get<VideoContent>(tpl.layers[0].content).cornerRadius = 20;
-    QTRY_COMPARE_WITH_TIMEOUT(videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.85)), 8, 10000);
+    QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.85)); }, 8), 8);
     // Replayed fades start it over.
     const double t1 = t0 + 1;
     renderOnce(*m_renderer, tpl, t1, t1);
-    QTRY_COMPARE_WITH_TIMEOUT(videoFrameNumber(renderOnce(*m_renderer, tpl, t1, t1 + 0.25)), 2, 10000);
+    QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t1, t1 + 0.25)); }, 2), 2);
     // Without looping the last frame stays.
-    QTRY_COMPARE_WITH_TIMEOUT(videoFrameNumber(renderOnce(*m_renderer, tpl, t1, t1 + 0.95)), 9, 10000);
+    QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t1, t1 + 0.95)); }, 9), 9);
     QCOMPARE(videoFrameNumber(renderOnce(*m_renderer, tpl, t1, t1 + 1.5)), 9);
 }
 

@@ -1,5 +1,7 @@
 #include "Quorvel/pipeline/VideoFrameSource.h"
 
+#include "tests/support/PollFor.h"
+
 #include <QtTest>
 
 using namespace quorvel;
@@ -55,14 +57,14 @@ void TestVideoFrameSource::frameForTime()
     QFETCH(double, seconds);
     QFETCH(int, expected);
     VideoFrameSource source(file, t0);
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + seconds)), expected, 10000);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + seconds)); }, expected), expected);
     QVERIFY(qAbs(source.duration() - 1.0) < 0.01);
 }
 
 void TestVideoFrameSource::alphaIsKeptAndPremultiplied()
 {
     VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.45)), 4, 10000);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.45)); }, 4), 4);
     const QImage image = *source.frame(t0 + 0.45);
     QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(image.size(), QSize(64, 64));
@@ -74,18 +76,18 @@ void TestVideoFrameSource::loopsNearTheEnd()
 {
     VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
     QVERIFY(source.loop());
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.96)), 9, 10000);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.96)); }, 9), 9);
     // Reaching the end restarts playback from the time it was noticed.
     const double restartedAt = t0 + 0.97;
-    QTRY_VERIFY_WITH_TIMEOUT(frameNumber(source.frame(restartedAt)) == 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(restartedAt + 0.35)), 3, 10000);
+    QVERIFY(testing::pollUntil([&] { return frameNumber(source.frame(restartedAt)); }, [](int n) { return n == 0; }) == 0);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(restartedAt + 0.35)); }, 3), 3);
 }
 
 void TestVideoFrameSource::withoutLoopTheLastFrameStays()
 {
     VideoFrameSource source(fixture("opaque-10frames.mp4"), t0);
     source.setLoop(false);
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.95)), 9, 10000);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.95)); }, 9), 9);
     for (double t = 1.0; t < 3.0; t += 0.25)
         QCOMPARE(frameNumber(source.frame(t0 + t)), 9);
 }
@@ -93,10 +95,10 @@ void TestVideoFrameSource::withoutLoopTheLastFrameStays()
 void TestVideoFrameSource::restartGoesBackToTheFirstFrame()
 {
     VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 0.62)), 6, 10000);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.62)); }, 6), 6);
     source.restart(t0 + 5);
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 5.01)), 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(frameNumber(source.frame(t0 + 5.21)), 2, 10000);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 5.01)); }, 0), 0);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 5.21)); }, 2), 2);
     source.pause();
     QCOMPARE(frameNumber(source.frame(t0 + 5.8)), 2);
 }
