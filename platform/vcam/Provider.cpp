@@ -677,10 +677,10 @@ void Provider::sendCard(int stream, std::uint32_t card, FrameKind kind, std::uin
     deliver(stream, frame);
 }
 
-void Provider::sendFrame(int stream, const SinkFrame &sinkFrame, std::uint64_t hostNs)
+std::vector<ClientID> Provider::sendFrame(int stream, const SinkFrame &sinkFrame, std::uint64_t hostNs)
 {
     if (!sinkFrame.ring)
-        return;
+        return {};
     Outgoing frame;
     frame.ring = sinkFrame.ring;
     frame.ringID = sinkFrame.ringID;
@@ -693,11 +693,12 @@ void Provider::sendFrame(int stream, const SinkFrame &sinkFrame, std::uint64_t h
     frame.durationValue = sinkFrame.durationValue;
     frame.durationScale = sinkFrame.durationScale;
     frame.lease = sinkFrame.lease;
-    deliver(stream, frame);
+    return deliver(stream, frame);
 }
 
-void Provider::deliver(int stream, const Outgoing &frame)
+std::vector<ClientID> Provider::deliver(int stream, const Outgoing &frame)
 {
+    std::vector<ClientID> passedBy;
     std::vector<std::shared_ptr<const void>> released;
     const auto now = SteadyClock::now();
     const auto oldest =
@@ -709,8 +710,10 @@ void Provider::deliver(int stream, const Outgoing &frame)
             continue;
         revokeExpired(*peer, oldest, released);
         // A reader that keeps frames is passed by; it never holds up others.
-        if (peer->held.size() >= readerMaxHeld)
+        if (peer->held.size() >= readerMaxHeld) {
+            passedBy.push_back(id);
             continue;
+        }
         if (peer->lastRingID != frame.ringID) {
             const int readOnly = frame.ring->reopenReadOnly();
             if (readOnly < 0)
@@ -741,6 +744,7 @@ void Provider::deliver(int stream, const Outgoing &frame)
         if (peer->send(&message, sizeof(message)))
             peer->held.emplace(message.body.frameID, Peer::Held{frame.lease, now});
     }
+    return passedBy;
 }
 
 void Provider::notifyPropertyChanged(int stream, std::uint32_t selector, const QByteArray &value)

@@ -95,9 +95,10 @@ public:
     void endCard(std::uint32_t card);
     std::uint32_t cardStride() const;
 
-    // Source side; any thread.
+    // Source side; any thread. sendFrame names the readers the frame passed
+    // by because they still held readerMaxHeld frames.
     void sendCard(int stream, std::uint32_t card, FrameKind kind, std::uint64_t ptsNs, std::uint64_t hostNs);
-    void sendFrame(int stream, const SinkFrame &frame, std::uint64_t hostNs);
+    std::vector<ClientID> sendFrame(int stream, const SinkFrame &frame, std::uint64_t hostNs);
     void notifyPropertyChanged(int stream, std::uint32_t selector, const QByteArray &value);
 
     // Sink side. The completion runs on the client queue: with a frame as soon
@@ -125,7 +126,7 @@ private:
     void sweepReaders();
     static void revokeExpired(Peer &peer, std::chrono::steady_clock::time_point oldest,
                               std::vector<std::shared_ptr<const void>> &released);
-    void deliver(int stream, const Outgoing &frame);
+    std::vector<ClientID> deliver(int stream, const Outgoing &frame);
     void reply(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, Status status, std::uint32_t value = 0,
                const QByteArray &text = {});
     int streamIndex(std::uint32_t object) const;

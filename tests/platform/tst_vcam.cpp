@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <set>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -105,10 +107,14 @@ bool hasPattern(const ReceivedFrame &frame, std::uint8_t seed)
     return true;
 }
 
-// Takes sink frames and passes them to the source stream, like a device does.
+// Takes sink frames and passes them to the source stream, like a device does,
+// and notes the frames that passed `watched` by.
 class Forwarder {
 public:
-    Forwarder(Provider &provider, ClientID client) : m_provider(provider), m_client(client) {}
+    Forwarder(Provider &provider, ClientID client, ClientID watched = 0)
+        : m_provider(provider), m_client(client), m_watched(watched)
+    {
+    }
     ~Forwarder()
     {
         m_running = false;
@@ -119,6 +125,11 @@ public:
     {
         m_running = true;
         next();
+    }
+    bool passedBy(std::uint64_t ptsNs)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_passedBy.count(ptsNs) > 0;
     }
     std::atomic<int> forwarded{0};
 
@@ -131,7 +142,11 @@ private:
         m_provider.consume(1, m_client, [this](std::optional<SinkFrame> frame, const QString &) {
             m_outstanding = false;
             if (frame) {
-                m_provider.sendFrame(0, *frame, hostTimeNanos());
+                const auto passed = m_provider.sendFrame(0, *frame, hostTimeNanos());
+                if (std::find(passed.begin(), passed.end(), m_watched) != passed.end()) {
+                    std::lock_guard lock(m_mutex);
+                    m_passedBy.insert(frame->ptsNs);
+                }
                 m_provider.notifyScheduledOutput(1, m_client, frame->sequence, hostTimeNanos());
                 ++forwarded;
             }
@@ -141,8 +156,11 @@ private:
     }
     Provider &m_provider;
     ClientID m_client;
+    ClientID m_watched;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_outstanding{false};
+    std::mutex m_mutex;
+    std::set<std::uint64_t> m_passedBy;
 };
 
 // Waits until the queue has room and a slot is free.
@@ -158,6 +176,26 @@ std::optional<SinkQueue::Slot> waitForSlot(SinkQueue &sink)
     return std::nullopt;
 }
 
+
+// The next frame the reader gets after a frame stamped `ptsNs` was fed. A
+// reader still holding its limit of frames is passed by (its release may be
+// read after the next feed); only a frame the provider reports as passed by
+// is fed again through `refeed`, which returns the new stamp (0 on failure).
+std::optional<ReceivedFrame> nextFed(SourceReader &reader, Forwarder &forwarder, std::uint64_t &ptsNs,
+                                     const std::function<std::uint64_t()> &refeed)
+{
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (auto frame = reader.next(20))
+            return frame;
+        if (forwarder.passedBy(ptsNs)) {
+            ptsNs = refeed();
+            if (!ptsNs)
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
 } // namespace
 
 class TestVcam : public QObject {
@@ -434,19 +472,29 @@ void TestVcam::sinkFramesReachReadersUnchanged()
         std::lock_guard lock(mutex);
         acknowledged.push_back(sequence);
     });
-    Forwarder forwarder(provider, sinkSource.started[0]);
+    Forwarder forwarder(provider, sinkSource.started[0], video.started[0]);
     forwarder.start();
 
+    int fed = 0;
+    auto feed = [&](std::uint8_t seed) -> std::uint64_t {
+        auto slot = waitForSlot(*sink);
+        if (!slot)
+            return 0;
+        fillPattern(*slot, seed);
+        const std::uint64_t pts = hostTimeNanos();
+        if (!sink->enqueue(*slot, pts))
+            return 0;
+        ++fed;
+        return pts;
+    };
     std::uint64_t lastPts = 0;
     std::uint64_t lastHost = 0;
     for (int i = 0; i < 10; ++i) {
-        auto slot = waitForSlot(*sink);
-        QVERIFY2(slot, "no free sink slot within 10 s");
-        fillPattern(*slot, std::uint8_t(i * 13));
-        const std::uint64_t pts = hostTimeNanos();
-        QVERIFY(sink->enqueue(*slot, pts));
-        auto frame = reader->next(5000);
-        QVERIFY(frame);
+        const auto seed = std::uint8_t(i * 13);
+        std::uint64_t pts = feed(seed);
+        QVERIFY2(pts, "no free sink slot within 10 s");
+        auto frame = nextFed(*reader, forwarder, pts, [&] { return feed(seed); });
+        QVERIFY2(frame, qPrintable(QStringLiteral("frame %1 never reached the reader").arg(i + 1)));
         QCOMPARE(frame->kind, FrameKind::app);
         QCOMPARE(frame->ptsNs, pts);
         QVERIFY(frame->ptsNs > lastPts);
@@ -458,7 +506,8 @@ void TestVcam::sinkFramesReachReadersUnchanged()
         lastHost = frame->hostNs;
         reader->release(*frame);
     }
-    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return acknowledged.size(); }(), 10u, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return acknowledged.size(); }(), std::size_t(fed),
+                              5000);
     std::lock_guard lock(mutex);
     for (std::size_t i = 0; i < acknowledged.size(); ++i)
         QCOMPARE(acknowledged[i], i + 1);
@@ -564,18 +613,24 @@ void TestVcam::readerThatKeepsFramesNeverStallsTheProducer()
     auto producer = Connection::open(device);
     auto sink = producer->startSink(provider.streamObjectID(1), 3);
     QVERIFY(sink);
-    Forwarder forwarder(provider, sinkSource.started[0]);
+    Forwarder forwarder(provider, sinkSource.started[0], video.started[1]);
     forwarder.start();
 
-    int received = 0;
-    for (int i = 0; i < 30; ++i) {
+    auto feed = [&](std::uint8_t seed) -> std::uint64_t {
         // The stuck reader's frames are taken back after a while, so a slot
         // always comes free.
         auto slot = waitForSlot(*sink);
-        QVERIFY2(slot, "no free sink slot within 10 s");
-        fillPattern(*slot, std::uint8_t(i));
-        QVERIFY(sink->enqueue(*slot, hostTimeNanos()));
-        if (auto frame = reader->next(5000)) {
+        if (!slot)
+            return 0;
+        fillPattern(*slot, seed);
+        const std::uint64_t pts = hostTimeNanos();
+        return sink->enqueue(*slot, pts) ? pts : 0;
+    };
+    int received = 0;
+    for (int i = 0; i < 30; ++i) {
+        std::uint64_t pts = feed(std::uint8_t(i));
+        QVERIFY2(pts, "no free sink slot within 10 s");
+        if (auto frame = nextFed(*reader, forwarder, pts, [&] { return feed(std::uint8_t(i)); })) {
             ++received;
             reader->release(*frame);
         }
