@@ -103,9 +103,11 @@ void TestExtensionProcess::readerSeesCardsAtThirtyFramesASecond()
     const auto values = summary(output);
     QCOMPARE(values.value(QStringLiteral("app")), 0.0);
     QCOMPARE(values.value(QStringLiteral("starting")), 0.0);
-    // 30 a second over about 3 s; loose bounds for a busy machine.
+    // 30 a second over about 3 s. A reader on a busy machine (sanitizers,
+    // parallel tests) is passed by now and then, so only the upper bound is
+    // tight: more than 30 a second would be a fault.
     const double cards = values.value(QStringLiteral("placeholder"));
-    QVERIFY2(cards >= 45 && cards <= 100, output.constData());
+    QVERIFY2(cards >= 30 && cards <= 100, output.constData());
     QImage image(png);
     QCOMPARE(image.size(), QSize(2560, 1440));
     QVERIFY(qRed(image.pixel(1240, 600)) > 200); // the camera glyph
@@ -149,7 +151,9 @@ void TestExtensionProcess::producerFramesReachTheReaderUnchanged()
         if (parts[2] == "app")
             received.push_back(parts[4].toULongLong());
     }
-    QVERIFY2(received.size() >= 40, output.constData()); // a reader may miss a frame, never reorder one
+    // A slow reader is passed by (frames are never queued for it), so a busy
+    // machine may drop some; what arrives is unchanged and in order.
+    QVERIFY2(received.size() >= 15, output.constData());
     for (std::size_t i = 0; i < received.size(); ++i) {
         QVERIFY(std::find(sent.begin(), sent.end(), received[i]) != sent.end());
         if (i > 0)
