@@ -1,0 +1,232 @@
+#include "Provider.h"
+
+#include "ProviderPeer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <unistd.h>
+
+namespace quorvel::vcam {
+
+struct Provider::Outgoing {
+    std::shared_ptr<FrameRing> ring;
+    std::uint32_t ringID = 0;
+    std::uint32_t slot = 0;
+    FrameKind kind = FrameKind::app;
+    std::uint64_t sequence = 0;
+    std::uint64_t ptsNs = 0;
+    std::uint64_t hostNs = 0;
+    std::uint64_t generation = 0;
+    std::int64_t durationValue = 1;
+    std::int32_t durationScale = 30;
+    std::shared_ptr<const void> lease;
+};
+
+void Provider::revokeExpired(Peer &peer, SteadyClock::time_point oldest,
+                             std::vector<std::shared_ptr<const void>> &released)
+{
+    for (auto it = peer.held.begin(); it != peer.held.end();) {
+        if (it->second.sentAt < oldest) {
+            released.push_back(std::move(it->second.lease));
+            it = peer.held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Provider::sweepReaders()
+{
+    std::vector<std::shared_ptr<const void>> released;
+    const auto oldest = SteadyClock::now()
+        - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(readerHoldSeconds));
+    std::lock_guard lock(m_mutex);
+    for (auto &[id, peer] : m_peers)
+        revokeExpired(*peer, oldest, released);
+}
+
+std::uint8_t *Provider::beginCard(std::uint32_t card)
+{
+    if (!m_cardRing || card >= m_cardRing->slotCount())
+        return nullptr;
+    m_cardRing->beginWrite(card);
+    return m_cardRing->pixels(card);
+}
+
+void Provider::endCard(std::uint32_t card)
+{
+    if (m_cardRing && card < m_cardRing->slotCount())
+        m_cardRing->endWrite(card, 0, 0);
+}
+
+std::uint32_t Provider::cardStride() const
+{
+    return m_cardRing ? m_cardRing->stride() : 0;
+}
+
+void Provider::sendCard(int stream, std::uint32_t card, FrameKind kind, std::uint64_t ptsNs, std::uint64_t hostNs)
+{
+    if (!m_cardRing || card >= m_cardRing->slotCount())
+        return;
+    Outgoing frame;
+    frame.ring = m_cardRing;
+    frame.ringID = 1;
+    frame.slot = card;
+    frame.kind = kind;
+    frame.ptsNs = ptsNs;
+    frame.hostNs = hostNs;
+    frame.generation = m_cardRing->generation(card);
+    frame.durationValue = m_entry.format.durationValue;
+    frame.durationScale = m_entry.format.durationScale;
+    deliver(stream, frame);
+}
+
+std::vector<ClientID> Provider::sendFrame(int stream, const SinkFrame &sinkFrame, std::uint64_t hostNs)
+{
+    if (!sinkFrame.ring)
+        return {};
+    Outgoing frame;
+    frame.ring = sinkFrame.ring;
+    frame.ringID = sinkFrame.ringID;
+    frame.slot = sinkFrame.slot;
+    frame.kind = FrameKind::app;
+    frame.sequence = sinkFrame.sequence;
+    frame.ptsNs = sinkFrame.ptsNs;
+    frame.hostNs = hostNs;
+    frame.generation = sinkFrame.generation;
+    frame.durationValue = sinkFrame.durationValue;
+    frame.durationScale = sinkFrame.durationScale;
+    frame.lease = sinkFrame.lease;
+    return deliver(stream, frame);
+}
+
+std::vector<ClientID> Provider::deliver(int stream, const Outgoing &frame)
+{
+    std::vector<ClientID> passedBy;
+    std::vector<std::shared_ptr<const void>> released;
+    const auto now = SteadyClock::now();
+    const auto oldest =
+        now - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(readerHoldSeconds));
+    std::lock_guard lock(m_mutex);
+    for (auto &[id, peer] : m_peers) {
+        if (std::find(peer->started.begin(), peer->started.end(), stream) == peer->started.end()
+            || peer->sinkStream == stream)
+            continue;
+        revokeExpired(*peer, oldest, released);
+        // A reader that keeps frames is passed by; it never holds up others.
+        if (peer->held.size() >= readerMaxHeld) {
+            passedBy.push_back(id);
+            continue;
+        }
+        if (peer->lastRingID != frame.ringID) {
+            const int readOnly = frame.ring->reopenReadOnly();
+            if (readOnly < 0)
+                continue;
+            Message<RingBody> ring(MessageType::Ring);
+            ring.body.ringID = frame.ringID;
+            ring.body.slotCount = frame.ring->slotCount();
+            ring.body.width = frame.ring->width();
+            ring.body.height = frame.ring->height();
+            ring.body.stride = frame.ring->stride();
+            const bool sent = peer->send(&ring, sizeof(ring), readOnly);
+            close(readOnly);
+            if (!sent)
+                continue;
+            peer->lastRingID = frame.ringID;
+        }
+        Message<FrameBody> message(MessageType::Frame);
+        message.body.frameID = peer->nextFrameID++;
+        message.body.ringID = frame.ringID;
+        message.body.slot = frame.slot;
+        message.body.kind = std::uint32_t(frame.kind);
+        message.body.sequence = frame.sequence;
+        message.body.ptsNs = frame.ptsNs;
+        message.body.hostNs = frame.hostNs;
+        message.body.generation = frame.generation;
+        message.body.durationValue = frame.durationValue;
+        message.body.durationScale = frame.durationScale;
+        if (peer->send(&message, sizeof(message)))
+            peer->held.emplace(message.body.frameID, Peer::Held{frame.lease, now});
+    }
+    return passedBy;
+}
+
+void Provider::notifyPropertyChanged(int stream, std::uint32_t selector, const QByteArray &value)
+{
+    const std::uint32_t object = streamObjectID(stream);
+    Message<PropertyBody> message(MessageType::PropertyChanged);
+    message.body.object = object;
+    message.body.selector = selector;
+    const std::size_t length = std::min<std::size_t>(std::size_t(value.size()), maxPropertyBytes);
+    message.body.valueLength = std::uint32_t(length);
+    std::memcpy(message.body.value, value.constData(), length);
+    std::lock_guard lock(m_mutex);
+    for (auto &[id, peer] : m_peers)
+        if (peer->listeners.count({object, selector}))
+            peer->send(&message, sizeof(message));
+}
+
+void Provider::consume(int stream, ClientID client, ConsumeCompletion completion)
+{
+    std::optional<SinkFrame> ready;
+    ConsumeCompletion superseded;
+    QString error;
+    std::uint64_t token = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_peers.find(client);
+        if (it == m_peers.end() || it->second->sinkStream != stream) {
+            error = QStringLiteral("client is not feeding this stream");
+        } else if (!it->second->queue.empty()) {
+            ready = std::move(it->second->queue.front());
+            it->second->queue.pop_front();
+        } else {
+            superseded = std::move(it->second->pending);
+            token = m_nextConsumeToken++;
+            it->second->pending = std::move(completion);
+            it->second->pendingToken = token;
+        }
+    }
+    if (superseded)
+        m_clientQueue.async([superseded] { superseded(std::nullopt, QString()); });
+    if (token) {
+        m_clientQueue.asyncAfter(consumeWaitSeconds, [this, client, token] {
+            ConsumeCompletion timedOut;
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_peers.find(client);
+                if (it == m_peers.end() || it->second->pendingToken != token)
+                    return;
+                timedOut = std::move(it->second->pending);
+                it->second->pending = nullptr;
+                it->second->pendingToken = 0;
+            }
+            timedOut(std::nullopt, QString());
+        });
+        return;
+    }
+    if (ready)
+        m_clientQueue.async([completion, frame = *ready] { completion(frame, QString()); });
+    else
+        m_clientQueue.async([completion, error] { completion(std::nullopt, error); });
+}
+
+void Provider::notifyScheduledOutput(int, ClientID client, std::uint64_t sequence, std::uint64_t hostNs)
+{
+    std::shared_ptr<Peer> peer;
+    {
+        std::lock_guard lock(m_mutex);
+        // Acknowledged even after a stop, so the producer's count stays true.
+        auto it = m_peers.find(client);
+        if (it == m_peers.end())
+            return;
+        peer = it->second;
+    }
+    Message<SinkFrameBody> message(MessageType::SinkConsumed);
+    message.body.sequence = sequence;
+    message.body.hostNs = hostNs;
+    peer->send(&message, sizeof(message));
+}
+
+} // namespace quorvel::vcam
