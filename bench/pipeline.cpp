@@ -88,13 +88,14 @@ int main(int argc, char **argv)
     const double cpuBefore = cpuSeconds();
     pipeline.start(cameraID);
     const Steady::time_point start = Steady::now();
-    QTimer::singleShot(kSeconds * 1000 + 100, &app, [&] {
+    QTimer::singleShot(kSeconds * 1000 + 100, Qt::PreciseTimer, &app, [&] {
         pipeline.stop();
         app.quit();
     });
     app.exec();
     const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
     const double cpu = cpuSeconds() - cpuBefore;
+    std::fprintf(stderr, "ticks: %lld in %.2f s\n", static_cast<long long>(pipeline.frameCount()), elapsed);
 
     // The sink cannot see tick times, so each frame is matched to the latest
     // grid point it can belong to: after its predecessor's, and no more than
