@@ -1,5 +1,7 @@
 #include "VideoFrameSource.h"
 
+#include "Quorvel/store/MediaInput.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -163,13 +165,7 @@ void VideoFrameSource::decodeLoop()
     // Broken files are reported by giving no frames, not by library chatter.
     std::call_once(quietLogs, [] { av_log_set_level(AV_LOG_FATAL); });
 
-    AVDictionary *options = nullptr;
-    // Only local files, and only the containers we import.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
-    const QByteArray path = s.path.toUtf8();
-    const int opened = avformat_open_input(&format, path.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = openMediaInput(&format, s.path);
     if (opened < 0 || !packet || !decoded) {
         fail();
         cleanup();

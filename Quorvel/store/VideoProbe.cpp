@@ -2,6 +2,7 @@
 
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/store/AsyncTask.h"
+#include "Quorvel/store/MediaInput.h"
 
 #include <QFileInfo>
 
@@ -9,7 +10,6 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 #include <libavutil/display.h>
 }
 
@@ -31,15 +31,8 @@ QSize VideoProbe::displaySize(const QString &path)
             QStringLiteral("The file “%1” couldn't be opened because it isn't a video that Quorvel can read.").arg(name));
     };
 
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext *raw = nullptr;
-    // The "file:" prefix keeps a colon in the name from choosing a protocol.
-    const QByteArray url = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
-    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
+    if (openMediaInput(&raw, path) < 0)
         throw unreadable();
     std::unique_ptr<AVFormatContext, InputCloser> context(raw);
     if (avformat_find_stream_info(context.get(), nullptr) < 0)

@@ -35,6 +35,7 @@ private slots:
     void loopsNearTheEnd();
     void withoutLoopTheLastFrameStays();
     void restartGoesBackToTheFirstFrame();
+    void nameWithAColonStillPlays();
     void unplayableFileNeverGivesAFrame_data();
     void unplayableFileNeverGivesAFrame();
 };
@@ -101,6 +102,20 @@ void TestVideoFrameSource::restartGoesBackToTheFirstFrame()
     QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 5.21)); }, 2), 2);
     source.pause();
     QCOMPARE(frameNumber(source.frame(t0 + 5.8)), 2);
+}
+
+void TestVideoFrameSource::nameWithAColonStillPlays()
+{
+    // A relative name whose text before the colon would otherwise read as a
+    // protocol name ("clip:").
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(fixture("alpha-10frames.mov"), dir.filePath(QStringLiteral("clip:1.mov"))));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    VideoFrameSource source(QStringLiteral("clip:1.mov"), t0);
+    const int frame = testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.25)); }, 2);
+    QDir::setCurrent(previous);
+    QCOMPARE(frame, 2);
 }
 
 void TestVideoFrameSource::unplayableFileNeverGivesAFrame_data()
