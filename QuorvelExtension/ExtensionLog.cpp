@@ -1,4 +1,4 @@
-#include "ExtensionLog.h"
+#include "QuorvelExtension/ExtensionLog.h"
 
 #include "platform/Logger.h"
 

@@ -1,6 +1,6 @@
-#include "ExtensionProvider.h"
+#include "QuorvelExtension/ExtensionProvider.h"
 
-#include "QuorvelDeviceSource.h"
+#include "QuorvelExtension/QuorvelDeviceSource.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "PlaceholderCard.h"
+#include "QuorvelExtension/PlaceholderCard.h"
 
 #include <QFont>
 #include <QFontMetricsF>

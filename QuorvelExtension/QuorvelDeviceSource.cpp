@@ -1,10 +1,10 @@
-#include "QuorvelDeviceSource.h"
+#include "QuorvelExtension/QuorvelDeviceSource.h"
 
-#include "ExtensionLog.h"
-#include "ExtensionProvider.h"
-#include "PlaceholderCard.h"
-#include "QuorvelSinkStream.h"
-#include "QuorvelSourceStream.h"
+#include "QuorvelExtension/ExtensionLog.h"
+#include "QuorvelExtension/ExtensionProvider.h"
+#include "QuorvelExtension/PlaceholderCard.h"
+#include "QuorvelExtension/QuorvelSinkStream.h"
+#include "QuorvelExtension/QuorvelSourceStream.h"
 #include "platform/Clock.h"
 
 namespace quorvel {

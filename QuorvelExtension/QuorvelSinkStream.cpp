@@ -1,6 +1,6 @@
-#include "QuorvelSinkStream.h"
+#include "QuorvelExtension/QuorvelSinkStream.h"
 
-#include "QuorvelDeviceSource.h"
+#include "QuorvelExtension/QuorvelDeviceSource.h"
 
 namespace quorvel {
 

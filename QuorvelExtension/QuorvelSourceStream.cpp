@@ -1,6 +1,6 @@
-#include "QuorvelSourceStream.h"
+#include "QuorvelExtension/QuorvelSourceStream.h"
 
-#include "QuorvelDeviceSource.h"
+#include "QuorvelExtension/QuorvelDeviceSource.h"
 
 namespace quorvel {
 

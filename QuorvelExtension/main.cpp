@@ -1,5 +1,5 @@
-#include "ExtensionLog.h"
-#include "ExtensionProvider.h"
+#include "QuorvelExtension/ExtensionLog.h"
+#include "QuorvelExtension/ExtensionProvider.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "BenchTemplates.h"
+#include "bench/BenchTemplates.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,6 +1,6 @@
 // Times one output tick (camera fill, background, layers, dissolve, preview)
 // for a typical and a heavy template. Prints median and 95th percentile.
-#include "BenchTemplates.h"
+#include "bench/BenchTemplates.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
 #include "Quorvel/pipeline/OutputPipeline.h"

@@ -2,7 +2,7 @@
 // typical template and a sink that takes every frame. Prints frames
 // produced, frames later than one period after their tick, and the CPU time
 // the process spent per second. `--preview` also asks for previews.
-#include "BenchTemplates.h"
+#include "bench/BenchTemplates.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
 #include "Quorvel/pipeline/OutputPipeline.h"

@@ -1,4 +1,4 @@
-#include "DispatchTimer.h"
+#include "platform/DispatchTimer.h"
 
 #include <cmath>
 #include <mutex>

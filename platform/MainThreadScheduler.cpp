@@ -1,4 +1,4 @@
-#include "MainThreadScheduler.h"
+#include "platform/MainThreadScheduler.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Fill.h"
-#include "Stroke.h"
+#include "Quorvel/model/Fill.h"
+#include "Quorvel/model/Stroke.h"
 
 namespace quorvel {
 

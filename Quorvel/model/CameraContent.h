@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentEnums.h"
-#include "Stroke.h"
+#include "Quorvel/model/DocumentEnums.h"
+#include "Quorvel/model/Stroke.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "ClockContent.h"
+#include "Quorvel/model/ClockContent.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "Fill.h"
+#include "Quorvel/model/Fill.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentEnums.h"
-#include "GradientStop.h"
+#include "Quorvel/model/DocumentEnums.h"
+#include "Quorvel/model/GradientStop.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "GradientStop.h"
+#include "Quorvel/model/GradientStop.h"
 
 #include <algorithm>
 

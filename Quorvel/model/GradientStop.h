@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RGBA.h"
+#include "Quorvel/model/RGBA.h"
 
 #include <QList>
 #include <QUuid>

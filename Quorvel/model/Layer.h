@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LayerContent.h"
-#include "LayerFrame.h"
-#include "ShadowStyle.h"
+#include "Quorvel/model/LayerContent.h"
+#include "Quorvel/model/LayerFrame.h"
+#include "Quorvel/model/ShadowStyle.h"
 
 namespace quorvel {
 

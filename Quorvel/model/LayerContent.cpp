@@ -1,4 +1,4 @@
-#include "LayerContent.h"
+#include "Quorvel/model/LayerContent.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CameraContent.h"
-#include "ClockContent.h"
-#include "ImageContent.h"
-#include "ShapeContent.h"
-#include "TextContent.h"
-#include "TickerContent.h"
-#include "VideoContent.h"
+#include "Quorvel/model/CameraContent.h"
+#include "Quorvel/model/ClockContent.h"
+#include "Quorvel/model/ImageContent.h"
+#include "Quorvel/model/ShapeContent.h"
+#include "Quorvel/model/TextContent.h"
+#include "Quorvel/model/TickerContent.h"
+#include "Quorvel/model/VideoContent.h"
 
 #include <variant>
 

@@ -1,6 +1,6 @@
-#include "LibraryEntry.h"
+#include "Quorvel/model/LibraryEntry.h"
 
-#include "LibraryRecipes.h"
+#include "Quorvel/model/LibraryRecipes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "LibraryRecipes.h"
+#include "Quorvel/model/LibraryRecipes.h"
 
-#include "RecipeParts.h"
-#include "StarterPictures.h"
+#include "Quorvel/model/RecipeParts.h"
+#include "Quorvel/model/StarterPictures.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Template.h"
+#include "Quorvel/model/Template.h"
 
 namespace quorvel {
 

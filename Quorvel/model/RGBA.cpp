@@ -1,4 +1,4 @@
-#include "RGBA.h"
+#include "Quorvel/model/RGBA.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Hashing.h"
+#include "Quorvel/model/Hashing.h"
 
 #include <QColor>
 

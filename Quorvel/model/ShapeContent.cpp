@@ -1,4 +1,4 @@
-#include "ShapeContent.h"
+#include "Quorvel/model/ShapeContent.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "Template.h"
+#include "Quorvel/model/Template.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Hotkey.h"
-#include "Layer.h"
-#include "TemplateBackground.h"
+#include "Quorvel/model/Hotkey.h"
+#include "Quorvel/model/Layer.h"
+#include "Quorvel/model/TemplateBackground.h"
 
 namespace quorvel {
 

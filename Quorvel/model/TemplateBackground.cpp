@@ -1,4 +1,4 @@
-#include "TemplateBackground.h"
+#include "Quorvel/model/TemplateBackground.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fill.h"
+#include "Quorvel/model/Fill.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "TemplateJSON.h"
+#include "Quorvel/model/TemplateJSON.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TemplateFile.h"
-#include "TemplateJSONError.h"
+#include "Quorvel/model/TemplateFile.h"
+#include "Quorvel/model/TemplateJSONError.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -3,7 +3,7 @@
 // What the template reader and writer share: the coding path that names the
 // place of a failure, and the key names of the content cases.
 
-#include "TemplateJSON.h"
+#include "Quorvel/model/TemplateJSON.h"
 
 #include <iterator>
 #include <variant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportError.h"
+#include "Quorvel/model/ImportError.h"
 
 namespace quorvel {
 

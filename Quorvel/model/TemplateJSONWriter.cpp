@@ -1,5 +1,5 @@
-#include "TemplateJSON.h"
-#include "TemplateJSONCoding.h"
+#include "Quorvel/model/TemplateJSON.h"
+#include "Quorvel/model/TemplateJSONCoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "RecipeParts.h"
-#include "Template.h"
+#include "Quorvel/model/RecipeParts.h"
+#include "Quorvel/model/Template.h"
 
 namespace quorvel {
 

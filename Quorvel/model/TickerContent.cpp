@@ -1,4 +1,4 @@
-#include "TickerContent.h"
+#include "Quorvel/model/TickerContent.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoxStyle.h"
-#include "TextStyle.h"
+#include "Quorvel/model/BoxStyle.h"
+#include "Quorvel/model/TextStyle.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentEnums.h"
-#include "Hashing.h"
+#include "Quorvel/model/DocumentEnums.h"
+#include "Quorvel/model/Hashing.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "BandWorkers.h"
+#include "Quorvel/pipeline/BandWorkers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "CameraCapture.h"
+#include "Quorvel/pipeline/CameraCapture.h"
 
 #include "Quorvel/pipeline/VirtualCameraIdentity.h"
 

@@ -1,4 +1,4 @@
-#include "ClockFormatter.h"
+#include "Quorvel/pipeline/ClockFormatter.h"
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>

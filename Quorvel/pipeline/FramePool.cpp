@@ -1,4 +1,4 @@
-#include "FramePool.h"
+#include "Quorvel/pipeline/FramePool.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "FrameStore.h"
+#include "Quorvel/pipeline/FrameStore.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
-#include "ImageScaler.h"
+#include "Quorvel/pipeline/ImageScaler.h"
 
-#include "BandWorkers.h"
+#include "Quorvel/pipeline/BandWorkers.h"
 
 #include <algorithm>
 

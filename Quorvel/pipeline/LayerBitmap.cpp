@@ -1,4 +1,4 @@
-#include "LayerBitmap.h"
+#include "Quorvel/pipeline/LayerBitmap.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "LayerPainter.h"
+#include "Quorvel/pipeline/LayerPainter.h"
 
-#include "ShadowBlur.h"
+#include "Quorvel/pipeline/ShadowBlur.h"
 
 #include <QLinearGradient>
 #include <QPaintDevice>

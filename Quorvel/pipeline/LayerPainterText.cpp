@@ -1,7 +1,7 @@
 // The text operations of LayerPainter: fonts, measurement, shrink-to-fit and
 // drawing through coverage masks, so that glyphs take any fill.
 
-#include "LayerPainter.h"
+#include "Quorvel/pipeline/LayerPainter.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>

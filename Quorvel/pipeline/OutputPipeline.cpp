@@ -1,8 +1,8 @@
-#include "OutputPipeline.h"
+#include "Quorvel/pipeline/OutputPipeline.h"
 
-#include "FrameSink.h"
-#include "ImageScaler.h"
-#include "TemplateRenderer.h"
+#include "Quorvel/pipeline/FrameSink.h"
+#include "Quorvel/pipeline/ImageScaler.h"
+#include "Quorvel/pipeline/TemplateRenderer.h"
 
 #include <QPainter>
 

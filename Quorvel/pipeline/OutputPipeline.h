@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BandWorkers.h"
-#include "CameraCapture.h"
-#include "FramePool.h"
+#include "Quorvel/pipeline/BandWorkers.h"
+#include "Quorvel/pipeline/CameraCapture.h"
+#include "Quorvel/pipeline/FramePool.h"
 #include "Quorvel/model/Template.h"
 
 #include "platform/Clock.h"

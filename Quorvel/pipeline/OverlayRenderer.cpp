@@ -1,6 +1,6 @@
-#include "OverlayRenderer.h"
+#include "Quorvel/pipeline/OverlayRenderer.h"
 
-#include "LayerPainter.h"
+#include "Quorvel/pipeline/LayerPainter.h"
 
 #include "Quorvel/store/AssetLibrary.h"
 #include "Quorvel/store/TemplateStore.h"

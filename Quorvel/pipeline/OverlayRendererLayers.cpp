@@ -1,9 +1,9 @@
 // The layer kinds that change from frame to frame: animated pictures, the
 // ticker, videos and the camera.
-#include "OverlayRenderer.h"
+#include "Quorvel/pipeline/OverlayRenderer.h"
 
-#include "LayerPainter.h"
-#include "ShadowBlur.h"
+#include "Quorvel/pipeline/LayerPainter.h"
+#include "Quorvel/pipeline/ShadowBlur.h"
 
 #include "Quorvel/store/AnimatedImage.h"
 

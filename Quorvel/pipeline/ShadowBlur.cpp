@@ -1,4 +1,4 @@
-#include "ShadowBlur.h"
+#include "Quorvel/pipeline/ShadowBlur.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "VideoFrameSource.h"
+#include "Quorvel/pipeline/VideoFrameSource.h"
 
 #include "Quorvel/store/MediaInput.h"
 

@@ -1,4 +1,4 @@
-#include "VirtualCameraSink.h"
+#include "Quorvel/pipeline/VirtualCameraSink.h"
 
 #include "platform/Clock.h"
 #include "platform/Logger.h"

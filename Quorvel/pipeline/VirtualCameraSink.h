@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrameSink.h"
-#include "VirtualCameraIdentity.h"
+#include "Quorvel/pipeline/FrameSink.h"
+#include "Quorvel/pipeline/VirtualCameraIdentity.h"
 
 #include <QByteArray>
 #include <QImage>

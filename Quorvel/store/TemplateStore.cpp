@@ -1,4 +1,4 @@
-#include "TemplateStore.h"
+#include "Quorvel/store/TemplateStore.h"
 
 #include "Quorvel/model/TemplateJSON.h"
 #include "platform/Logger.h"

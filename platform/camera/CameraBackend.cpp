@@ -1,4 +1,4 @@
-#include "CameraBackend.h"
+#include "platform/camera/CameraBackend.h"
 
 #include "platform/camera/V4l2Backend.h"
 

@@ -1,4 +1,4 @@
-#include "CameraWatcher.h"
+#include "platform/camera/CameraWatcher.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "FrameConverter.h"
+#include "platform/camera/FrameConverter.h"
 
 #include "platform/camera/CameraFormat.h"
 

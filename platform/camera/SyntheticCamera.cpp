@@ -1,4 +1,4 @@
-#include "SyntheticCamera.h"
+#include "platform/camera/SyntheticCamera.h"
 
 #include "platform/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "SyntheticCameraBackend.h"
+#include "platform/camera/SyntheticCameraBackend.h"
 
 #include <algorithm>
 

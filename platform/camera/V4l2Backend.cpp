@@ -1,4 +1,4 @@
-#include "V4l2Backend.h"
+#include "platform/camera/V4l2Backend.h"
 
 #include "platform/camera/V4l2Camera.h"
 

@@ -1,4 +1,4 @@
-#include "V4l2Camera.h"
+#include "platform/camera/V4l2Camera.h"
 
 #include "platform/Clock.h"
 #include "platform/camera/FrameConverter.h"

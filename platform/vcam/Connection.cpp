@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "platform/vcam/Connection.h"
 
-#include "PacketSocket.h"
-#include "SinkQueue.h"
+#include "platform/vcam/PacketSocket.h"
+#include "platform/vcam/SinkQueue.h"
 
 #include <algorithm>
 #include <cerrno>

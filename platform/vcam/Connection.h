@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrameRing.h"
-#include "Registry.h"
-#include "VcamProtocol.h"
+#include "platform/vcam/FrameRing.h"
+#include "platform/vcam/Registry.h"
+#include "platform/vcam/VcamProtocol.h"
 
 #include <QByteArray>
 #include <QString>

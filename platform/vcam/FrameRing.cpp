@@ -1,5 +1,5 @@
-#include "FrameRing.h"
-#include "VcamProtocol.h"
+#include "platform/vcam/FrameRing.h"
+#include "platform/vcam/VcamProtocol.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "PacketSocket.h"
+#include "platform/vcam/PacketSocket.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "Provider.h"
+#include "platform/vcam/Provider.h"
 
-#include "ProviderPeer.h"
+#include "platform/vcam/ProviderPeer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,8 +2,8 @@
 
 // The per-connection state the provider's I/O, request and frame code share.
 
-#include "PacketSocket.h"
-#include "Provider.h"
+#include "platform/vcam/PacketSocket.h"
+#include "platform/vcam/Provider.h"
 
 #include <chrono>
 #include <deque>

@@ -1,6 +1,6 @@
-#include "Registry.h"
+#include "platform/vcam/Registry.h"
 
-#include "VcamProtocol.h"
+#include "platform/vcam/VcamProtocol.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "SinkQueue.h"
+#include "platform/vcam/SinkQueue.h"
 
-#include "Connection.h"
-#include "VcamProtocol.h"
+#include "platform/vcam/Connection.h"
+#include "platform/vcam/VcamProtocol.h"
 
 namespace quorvel::vcam {
 

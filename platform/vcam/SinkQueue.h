@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameRing.h"
+#include "platform/vcam/FrameRing.h"
 
 #include <cstdint>
 #include <functional>

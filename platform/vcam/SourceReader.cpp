@@ -1,4 +1,4 @@
-#include "SourceReader.h"
+#include "platform/vcam/SourceReader.h"
 
 #include <chrono>
 

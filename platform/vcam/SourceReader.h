@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connection.h"
+#include "platform/vcam/Connection.h"
 
 #include <QString>
 

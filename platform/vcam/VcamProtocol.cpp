@@ -1,4 +1,4 @@
-#include "VcamProtocol.h"
+#include "platform/vcam/VcamProtocol.h"
 
 #include <QByteArray>
 

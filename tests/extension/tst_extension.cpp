@@ -1,4 +1,4 @@
-#include "ExtensionTestSupport.h"
+#include "tests/extension/ExtensionTestSupport.h"
 
 #include "QuorvelExtension/ExtensionLog.h"
 #include "QuorvelExtension/ExtensionProvider.h"

@@ -1,4 +1,4 @@
-#include "ExtensionTestSupport.h"
+#include "tests/extension/ExtensionTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
 #include "platform/Clock.h"

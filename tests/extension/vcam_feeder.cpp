@@ -1,7 +1,7 @@
 // A producer for the cross-process tests: feeds the camera's sink with
 // uniform frames 30 times a second until it is killed.
 
-#include "ExtensionTestSupport.h"
+#include "tests/extension/ExtensionTestSupport.h"
 
 #include "platform/Clock.h"
 #include "platform/vcam/Registry.h"

@@ -1,4 +1,4 @@
-#include "PixelProbe.h"
+#include "tests/pipeline/PixelProbe.h"
 
 #include "Quorvel/pipeline/LayerBitmap.h"
 #include "Quorvel/pipeline/LayerPainter.h"

@@ -1,8 +1,8 @@
 #include "Quorvel/pipeline/OverlayRenderer.h"
 #include "Quorvel/store/AssetLibrary.h"
 
-#include "../store/TestPictures.h"
-#include "PixelProbe.h"
+#include "tests/store/TestPictures.h"
+#include "tests/pipeline/PixelProbe.h"
 
 #include "tests/support/PollFor.h"
 

@@ -1,4 +1,4 @@
-#include "TestPictures.h"
+#include "tests/store/TestPictures.h"
 
 #include <QBuffer>
 #include <QFile>

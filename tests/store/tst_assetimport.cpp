@@ -5,7 +5,7 @@
 #include "Quorvel/store/PngWriter.h"
 #include "Quorvel/store/VideoProbe.h"
 
-#include "TestPictures.h"
+#include "tests/store/TestPictures.h"
 
 #include <QFontDatabase>
 #include <QPainter>

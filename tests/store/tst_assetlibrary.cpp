@@ -1,7 +1,7 @@
 #include "Quorvel/store/AssetLibrary.h"
 #include "Quorvel/store/ImageDecoder.h"
 
-#include "TestPictures.h"
+#include "tests/store/TestPictures.h"
 
 #include <QPainter>
 #include <QtConcurrent>

@@ -7,7 +7,7 @@
 // Prints one line per event: "connected <device>", "disconnected", "count <n>"
 // (or "count none"), "notified", "output on", "output off".
 
-#include "KnownTemplate.h"
+#include "tools/headlesspipeline/KnownTemplate.h"
 
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/OutputPipeline.h"

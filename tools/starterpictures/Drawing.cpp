@@ -1,4 +1,4 @@
-#include "Drawing.h"
+#include "tools/starterpictures/Drawing.h"
 
 #include <QPainterPath>
 #include <QRadialGradient>

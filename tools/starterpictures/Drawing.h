@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Random.h"
+#include "tools/starterpictures/Random.h"
 
 #include <QColor>
 #include <QPainter>

@@ -8,8 +8,8 @@
 // run. The seasonal pictures lie over the camera picture: their centre and
 // the frames of their template's other layers stay fully transparent.
 
-#include "Drawing.h"
-#include "Random.h"
+#include "tools/starterpictures/Drawing.h"
+#include "tools/starterpictures/Random.h"
 
 #include "Quorvel/model/LibraryEntry.h"
 #include "Quorvel/model/StarterPictures.h"
