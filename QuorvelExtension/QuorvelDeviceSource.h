@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace quorvel {
 
@@ -26,6 +27,8 @@ public:
     static constexpr double retrySeconds = 0.010;
     static constexpr std::uint32_t placeholderCard = 0;
     static constexpr std::uint32_t startingCard = 1;
+    static constexpr const char *placeholderMessage = "Open the Quorvel app to start the camera";
+    static constexpr const char *startingMessage = "Starting camera…";
 
     // `drawCards` false leaves both cards absent, as when their memory could
     // not be made.
@@ -45,7 +48,9 @@ public:
     bool hasPlaceholderTimer();
     bool hasCard(std::uint32_t card) const { return card == placeholderCard ? m_hasPlaceholder : m_hasStarting; }
 
-    // Sink stream start and stop by a producing client.
+    // Sink stream start and stop by a producing client. The last producer to
+    // start is consumed from; when it stops, the producers it replaced have
+    // their streams ended by the device so that they start them again.
     void sinkStarted(vcam::ClientID client);
     void sinkStopped(vcam::ClientID client);
 
@@ -73,6 +78,8 @@ private:
     // different generation or client ends, so two producers never interleave.
     std::uint64_t m_sinkGeneration = 0;
     vcam::ClientID m_sinkClient = 0;
+    // Producers still started whose place the current one took.
+    std::vector<vcam::ClientID> m_replacedSinkClients;
 };
 
 } // namespace quorvel

@@ -1,4 +1,5 @@
 #include "tests/extension/ExtensionTestSupport.h"
+#include "tests/support/CameraExtension.h"
 #include "tests/support/ChildProcess.h"
 
 #include "platform/Clock.h"
@@ -24,15 +25,7 @@ using Child = ChildProcess;
 
 std::unique_ptr<Child> startExtension()
 {
-    auto extension = std::make_unique<Child>(QStringLiteral(QUORVEL_EXTENSION_BIN), QStringList{});
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        if (const auto entry = vcam::Registry::find(deviceID, QString());
-            entry && entry->pid == extension->process.processId())
-            return extension;
-        QThread::msleep(20);
-    }
-    return nullptr;
+    return startCameraExtension(QStringLiteral(QUORVEL_EXTENSION_BIN), deviceID);
 }
 
 std::unique_ptr<Child> startReader(const QStringList &arguments)
