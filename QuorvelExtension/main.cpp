@@ -1,21 +1,28 @@
 #include "QuorvelExtension/ExtensionLog.h"
 #include "QuorvelExtension/ExtensionProvider.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 int signalPipe[2] = {-1, -1};
+// An orderly stop that has not finished by then is cut short.
+constexpr unsigned stopDeadlineSeconds = 10;
 
-void onSignal(int)
+void onSignal(int signal)
 {
     const char byte = 1;
     [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
+    // A second signal ends the process at once, and so does the alarm when
+    // the orderly stop hangs: a stop request always ends it.
+    std::signal(signal, SIG_DFL);
+    alarm(stopDeadlineSeconds);
 }
 } // namespace
 
@@ -25,6 +32,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-camera-extension"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Publishes the Quorvel virtual camera until it is stopped (SIGTERM or SIGINT)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+
     std::signal(SIGPIPE, SIG_IGN);
     if (pipe2(signalPipe, O_CLOEXEC) != 0)
         return EXIT_FAILURE;
