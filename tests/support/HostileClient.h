@@ -110,24 +110,29 @@ public:
     // none when it does not come in time or the device closed.
     std::optional<vcam::ReplyBody> awaitReply(std::uint32_t requestID, int timeoutMs)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            alignas(8) char buffer[2048];
-            const ssize_t length = receive(buffer, sizeof(buffer));
-            if (length == 0)
-                return std::nullopt;
-            if (length > 0) {
-                vcam::Message<vcam::ReplyBody> reply;
-                if (vcam::decode(buffer, std::size_t(length), reply) && reply.header.requestID == requestID
-                    && reply.header.type == std::uint16_t(vcam::MessageType::Reply))
-                    return reply.body;
-                continue;
-            }
-            if (deadline.hasExpired())
-                return std::nullopt;
-            pollfd one{m_fd, POLLIN, 0};
-            poll(&one, 1, int(std::min<qint64>(50, deadline.remainingTime() + 1)));
-        }
+        std::optional<vcam::ReplyBody> found;
+        awaitPacket(timeoutMs, [&](const char *data, std::size_t length) {
+            vcam::Message<vcam::ReplyBody> reply;
+            if (vcam::decode(data, length, reply) && reply.header.requestID == requestID
+                && reply.header.type == std::uint16_t(vcam::MessageType::Reply))
+                found = reply.body;
+            return found.has_value();
+        });
+        return found;
+    }
+
+    // Reads until a message of `type` comes, dropping everything else.
+    template <typename Body>
+    std::optional<Body> awaitMessage(vcam::MessageType type, int timeoutMs)
+    {
+        std::optional<Body> found;
+        awaitPacket(timeoutMs, [&](const char *data, std::size_t length) {
+            vcam::Message<Body> message;
+            if (vcam::decode(data, length, message) && message.header.type == std::uint16_t(type))
+                found = message.body;
+            return found.has_value();
+        });
+        return found;
     }
 
     // Whether the device has closed this connection, waiting up to timeoutMs;
@@ -194,6 +199,29 @@ public:
 
 private:
     explicit HostileClient(int fd) : m_fd(fd) {}
+
+    // Hands each packet to `take` until it returns true; false when the time
+    // ran out or the device closed first.
+    template <typename Take>
+    bool awaitPacket(int timeoutMs, Take take)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            alignas(8) char buffer[2048];
+            const ssize_t length = receive(buffer, sizeof(buffer));
+            if (length == 0)
+                return false;
+            if (length > 0) {
+                if (take(buffer, std::size_t(length)))
+                    return true;
+                continue;
+            }
+            if (deadline.hasExpired())
+                return false;
+            pollfd one{m_fd, POLLIN, 0};
+            poll(&one, 1, int(std::min<qint64>(50, deadline.remainingTime() + 1)));
+        }
+    }
 
     // One packet, its passed descriptors closed; -1 with errno when none.
     ssize_t receive(char *buffer, std::size_t capacity)
