@@ -30,8 +30,9 @@ void ExtractionBudget::checkEntry(const QString &archiveName, const QString &pat
                                   std::uint64_t compressed, std::uint64_t output) const
 {
     if (output > m_limits.entryBytes)
-        throw ImportError(QStringLiteral("“%1” in “%2” would unpack to more than %3, the most Quorvel extracts from one file.")
-                              .arg(path, archiveName, sizeText(m_limits.entryBytes)));
+        throw ImportError(
+            QStringLiteral("“%1” in “%2” would unpack to more than %3, the most Quorvel extracts from one file.")
+                .arg(path, archiveName, sizeText(m_limits.entryBytes)));
     if (method != 0 && output > m_limits.ratioCheckedAbove && ratioAbove(output, compressed, m_limits.ratio))
         throw ImportError(QStringLiteral("“%1” in “%2” is compressed more than %3 to 1. Quorvel doesn't extract such "
                                          "files, which are used to fill disks.")

@@ -23,7 +23,7 @@ public:
     };
 
     ExtractionBudget() = default;
-    explicit ExtractionBudget(const Limits &limits) : m_limits(limits) {}
+    explicit ExtractionBudget(const Limits &limits) : m_limits(limits) { }
 
     const Limits &limits() const { return m_limits; }
     std::uint64_t used() const { return m_used; }

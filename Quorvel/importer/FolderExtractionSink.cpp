@@ -19,12 +19,12 @@ bool isNameConflict(int error)
 
 class FolderFile final : public ExtractionSink::File {
 public:
-    FolderFile(files::FolderHandle folder, files::WriteOnlyFile file, QString temporaryName, QString name,
-               QString displayName)
-        : m_folder(std::move(folder)), m_file(std::move(file)), m_temporaryName(std::move(temporaryName)),
-          m_name(std::move(name)), m_displayName(std::move(displayName))
-    {
-    }
+    FolderFile(files::FolderHandle folder, files::WriteOnlyFile file, QString temporaryName, QString name)
+        : m_folder(std::move(folder)),
+          m_file(std::move(file)),
+          m_temporaryName(std::move(temporaryName)),
+          m_name(std::move(name))
+    { }
 
     ~FolderFile() override
     {
@@ -56,14 +56,13 @@ public:
 private:
     [[noreturn]] void fail(int error) const
     {
-        throw ImportError(QStringLiteral("Couldn't write “%1” (%2).").arg(m_displayName, files::errorText(error)));
+        throw ImportError(QStringLiteral("Couldn't write “%1” (%2).").arg(m_name, files::errorText(error)));
     }
 
     files::FolderHandle m_folder;
     files::WriteOnlyFile m_file;
     QString m_temporaryName;
     QString m_name;
-    QString m_displayName;
     bool m_committed = false;
 };
 
@@ -85,8 +84,8 @@ files::FolderHandle FolderExtractionSink::parentOf(const QStringList &components
     for (qsizetype i = 0; i + 1 < components.size() && folder.isOpen(); ++i) {
         folder = folder.child(components[i], create, &error);
         if (!folder.isOpen() && !isNameConflict(error))
-            throw ImportError(QStringLiteral("Couldn't create the folder “%1” (%2).")
-                                  .arg(components[i], files::errorText(error)));
+            throw ImportError(
+                QStringLiteral("Couldn't create the folder “%1” (%2).").arg(components[i], files::errorText(error)));
     }
     return folder;
 }
@@ -115,8 +114,7 @@ std::unique_ptr<ExtractionSink::File> FolderExtractionSink::createFile(const QSt
     files::WriteOnlyFile file = parent.createTemporaryFile(&temporaryName, &error);
     if (!file.isOpen())
         throw ImportError(QStringLiteral("Couldn't write “%1” (%2).").arg(components.last(), files::errorText(error)));
-    return std::make_unique<FolderFile>(std::move(parent), std::move(file), temporaryName, components.last(),
-                                        components.last());
+    return std::make_unique<FolderFile>(std::move(parent), std::move(file), temporaryName, components.last());
 }
 
 QString FolderExtractionSink::location(const QStringList &components) const

@@ -30,13 +30,15 @@ QStringList ImportNotes::lines() const
     if (!missing.isEmpty()) {
         constexpr qsizetype listed = 8;
         const QStringList names = sorted(missing.values());
-        QString line = QStringLiteral("Files not found in the pack: ") + names.first(std::min(listed, names.size())).join(QStringLiteral(", "));
+        QString line = QStringLiteral("Files not found in the pack: ")
+            + names.first(std::min(listed, names.size())).join(QStringLiteral(", "));
         if (names.size() > listed)
             line += QStringLiteral(" and %1 more").arg(names.size() - listed);
         lines << line;
     }
     if (!fonts.isEmpty())
-        lines << QStringLiteral("Fonts not installed (using the system font): ") + sorted(fonts.values()).join(QStringLiteral(", "));
+        lines << QStringLiteral("Fonts not installed (using the system font): ")
+                + sorted(fonts.values()).join(QStringLiteral(", "));
     return lines;
 }
 

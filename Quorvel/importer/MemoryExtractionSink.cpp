@@ -4,7 +4,7 @@ namespace quorvel {
 
 class MemoryExtractionSink::MemoryFile final : public ExtractionSink::File {
 public:
-    MemoryFile(MemoryExtractionSink &sink, QString path) : m_sink(sink), m_path(std::move(path)) {}
+    MemoryFile(MemoryExtractionSink &sink, QString path) : m_sink(sink), m_path(std::move(path)) { }
 
     void write(const char *data, std::size_t size) override
     {

@@ -15,8 +15,7 @@ class MemoryExtractionSink final : public ExtractionSink {
 public:
     explicit MemoryExtractionSink(bool keepBytes = true, std::optional<std::uint64_t> freeBytes = std::nullopt)
         : m_keepBytes(keepBytes), m_freeBytes(freeBytes)
-    {
-    }
+    { }
 
     bool makeFolder(const QStringList &components) override;
     std::unique_ptr<File> createFile(const QStringList &components) override;

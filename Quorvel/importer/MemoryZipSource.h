@@ -12,13 +12,12 @@ namespace quorvel {
 class MemoryZipSource final : public ZipSource {
 public:
     // The bytes must outlive the source.
-    explicit MemoryZipSource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit MemoryZipSource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) { }
     // Holds a (shared) copy.
     explicit MemoryZipSource(const QByteArray &bytes)
         : m_owned(bytes),
           m_bytes(reinterpret_cast<const std::uint8_t *>(m_owned.constData()), std::size_t(m_owned.size()))
-    {
-    }
+    { }
 
     std::uint64_t size() const override { return m_bytes.size(); }
     std::size_t read(std::uint64_t offset, char *into, std::size_t count) override

@@ -21,8 +21,7 @@ constexpr std::uint64_t endRecordBytes = 22;
 constexpr std::uint64_t centralHeaderBytes = 46;
 constexpr std::uint64_t placeholder32 = 0xFFFFFFFF;
 
-template<typename T>
-T readLittleEndian(QByteArrayView bytes, std::uint64_t offset)
+template<typename T> T readLittleEndian(QByteArrayView bytes, std::uint64_t offset)
 {
     if (offset > std::uint64_t(bytes.size()) || std::uint64_t(bytes.size()) - offset < sizeof(T))
         return 0;
@@ -145,9 +144,10 @@ QList<Entry> entries(ZipSource &source, const QString &archiveName)
         if (available - at - centralHeaderBytes < n)
             break;
         if (std::uint64_t(list.size()) >= ImportLimits::maxArchiveEntries)
-            throw ImportError(QStringLiteral("“%1” holds more than %2 files, more than Quorvel extracts from one "
-                                             "archive.")
-                                  .arg(archiveName, QLocale(QLocale::English).toString(qulonglong(ImportLimits::maxArchiveEntries))));
+            throw ImportError(
+                QStringLiteral("“%1” holds more than %2 files, more than Quorvel extracts from one "
+                               "archive.")
+                    .arg(archiveName, QLocale(QLocale::English).toString(qulonglong(ImportLimits::maxArchiveEntries))));
 
         const QByteArrayView name = QByteArrayView(directory).sliced(qsizetype(at + centralHeaderBytes), qsizetype(n));
 

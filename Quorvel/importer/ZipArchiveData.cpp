@@ -113,8 +113,8 @@ void data(const Entry &entry, ZipSource &source, const Writer &write)
     if (entry.method == 0) {
         QByteArray chunk(qsizetype(ImportLimits::streamChunkBytes), Qt::Uninitialized);
         for (std::uint64_t done = 0; done < entry.compressedSize;) {
-            const std::size_t want =
-                std::size_t(std::min<std::uint64_t>(ImportLimits::streamChunkBytes, entry.compressedSize - done));
+            const std::size_t want
+                = std::size_t(std::min<std::uint64_t>(ImportLimits::streamChunkBytes, entry.compressedSize - done));
             const std::size_t got = source.read(start + done, chunk.data(), want);
             if (got < want)
                 throw incomplete(entry);

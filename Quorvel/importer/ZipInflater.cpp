@@ -17,7 +17,9 @@ constexpr std::size_t chunk = ImportLimits::streamChunkBytes;
 } // namespace
 
 ZipInflater::ZipInflater()
-    : m_stream(new z_stream{}), m_input(qsizetype(chunk), Qt::Uninitialized), m_output(qsizetype(chunk), Qt::Uninitialized)
+    : m_stream(new z_stream{}),
+      m_input(qsizetype(chunk), Qt::Uninitialized),
+      m_output(qsizetype(chunk), Qt::Uninitialized)
 {
     if (inflateInit2(m_stream, -MAX_WBITS) != Z_OK) {
         delete m_stream;

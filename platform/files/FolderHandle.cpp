@@ -33,7 +33,8 @@ FolderHandle::~FolderHandle()
         ::close(m_fd);
 }
 
-FolderHandle::FolderHandle(FolderHandle &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+FolderHandle::FolderHandle(FolderHandle &&other) noexcept : m_fd(std::exchange(other.m_fd, -1))
+{ }
 
 FolderHandle &FolderHandle::operator=(FolderHandle &&other) noexcept
 {
@@ -91,8 +92,8 @@ bool FolderHandle::contains(const QString &name) const
 WriteOnlyFile FolderHandle::createTemporaryFile(QString *name, int *error) const
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate =
-            QStringLiteral(".quorvel-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString candidate = QStringLiteral(".quorvel-%1.part")
+                                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         const int fd = ::openat(m_fd, encoded(candidate).constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {

@@ -42,7 +42,7 @@ public:
     std::optional<std::uint64_t> freeBytes() const;
 
 private:
-    explicit FolderHandle(int fd) : m_fd(fd) {}
+    explicit FolderHandle(int fd) : m_fd(fd) { }
     int m_fd = -1;
 };
 

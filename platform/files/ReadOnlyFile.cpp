@@ -21,8 +21,7 @@ ReadOnlyFile::~ReadOnlyFile()
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_size(std::exchange(other.m_size, 0))
-{
-}
+{ }
 
 ReadOnlyFile &ReadOnlyFile::operator=(ReadOnlyFile &&other) noexcept
 {

@@ -12,7 +12,8 @@ WriteOnlyFile::~WriteOnlyFile()
     close();
 }
 
-WriteOnlyFile::WriteOnlyFile(WriteOnlyFile &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+WriteOnlyFile::WriteOnlyFile(WriteOnlyFile &&other) noexcept : m_fd(std::exchange(other.m_fd, -1))
+{ }
 
 WriteOnlyFile &WriteOnlyFile::operator=(WriteOnlyFile &&other) noexcept
 {

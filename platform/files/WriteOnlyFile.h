@@ -8,7 +8,7 @@ namespace quorvel::files {
 class WriteOnlyFile {
 public:
     WriteOnlyFile() = default;
-    explicit WriteOnlyFile(int fd) : m_fd(fd) {}
+    explicit WriteOnlyFile(int fd) : m_fd(fd) { }
     ~WriteOnlyFile();
     WriteOnlyFile(WriteOnlyFile &&other) noexcept;
     WriteOnlyFile &operator=(WriteOnlyFile &&other) noexcept;

@@ -70,8 +70,9 @@ void TestFileIndex::walkOrderAndSkips()
         relative << file.mid(m_root.size() + 1);
     // Byte order per folder, folders entered where they sort; no hidden
     // entries, FIFOs or links.
-    QCOMPARE(relative, (QStringList{"A/c.png", "Images/shared.png", "a/d.png", "a.png", "assets/logo.png", "b.png",
-                                    "images/logo.png", "images/sub/deep.png"}));
+    QCOMPARE(relative,
+             (QStringList{"A/c.png", "Images/shared.png", "a/d.png", "a.png", "assets/logo.png", "b.png",
+                          "images/logo.png", "images/sub/deep.png"}));
     QCOMPARE(index.byName().value(QStringLiteral("logo.png")),
              (QStringList{m_root + "/assets/logo.png", m_root + "/images/logo.png"}));
     QVERIFY(!index.byName().contains(QStringLiteral("x.png")));
@@ -85,30 +86,52 @@ void TestFileIndex::resolve_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("expected"); // relative to the test folder; empty for none
 
-    QTest::newRow("blanks and newlines") << " \n\t \n" << "";
-    QTest::newRow("relative") << "images/logo.png" << "root/images/logo.png";
-    QTest::newRow("relative with blanks") << "  images/logo.png\n" << "root/images/logo.png";
-    QTest::newRow("backslashes") << "images\\logo.png" << "root/images/logo.png";
+    QTest::newRow("blanks and newlines") << " \n\t \n"
+                                         << "";
+    QTest::newRow("relative") << "images/logo.png"
+                              << "root/images/logo.png";
+    QTest::newRow("relative with blanks") << "  images/logo.png\n"
+                                          << "root/images/logo.png";
+    QTest::newRow("backslashes") << "images\\logo.png"
+                                 << "root/images/logo.png";
     QTest::newRow("drive letter prefers the folder") << "C:\\Users\\me\\Pack\\images\\logo.png"
                                                      << "root/images/logo.png";
-    QTest::newRow("folder match ignores case") << "D:/x/IMAGES/LOGO.PNG" << "root/images/logo.png";
-    QTest::newRow("another machine's path by name") << "/Users/someone/Pack/logo.png" << "root/assets/logo.png";
-    QTest::newRow("bare name takes the first") << "logo.png" << "root/assets/logo.png";
-    QTest::newRow("unmatched folder takes the first") << "a/logo.png" << "root/assets/logo.png";
-    QTest::newRow("case differs: by name") << "B.PNG" << "root/b.png";
-    QTest::newRow("only slashes") << "///" << "";
-    QTest::newRow("URL scheme by name") << "file:///somewhere/deep.png" << "root/images/sub/deep.png";
-    QTest::newRow("unknown name") << "nothing.png" << "";
-    QTest::newRow("hidden never by name") << "C:/x/.hidden.png" << "";
-    QTest::newRow("hidden folder never by name") << "C:/x/.git/x.png" << "";
-    QTest::newRow("dot-dot inside the pack") << "images/../b.png" << "root/b.png";
-    QTest::newRow("dot-dot cannot leave the pack") << "../outside/y.png" << "";
-    QTest::newRow("dot-dot falls back to by-name") << "../../images/logo.png" << "root/images/logo.png";
-    QTest::newRow("link never followed") << "link.png" << "";
-    QTest::newRow("linked folder never followed") << "linked/y.png" << "";
-    QTest::newRow("link loop") << "loop/loop/a.png" << "root/a.png";
-    QTest::newRow("FIFO never resolved") << "pipe.png" << "";
-    QTest::newRow("folder is no file") << "images" << "";
+    QTest::newRow("folder match ignores case") << "D:/x/IMAGES/LOGO.PNG"
+                                               << "root/images/logo.png";
+    QTest::newRow("another machine's path by name") << "/Users/someone/Pack/logo.png"
+                                                    << "root/assets/logo.png";
+    QTest::newRow("bare name takes the first") << "logo.png"
+                                               << "root/assets/logo.png";
+    QTest::newRow("unmatched folder takes the first") << "a/logo.png"
+                                                      << "root/assets/logo.png";
+    QTest::newRow("case differs: by name") << "B.PNG"
+                                           << "root/b.png";
+    QTest::newRow("only slashes") << "///"
+                                  << "";
+    QTest::newRow("URL scheme by name") << "file:///somewhere/deep.png"
+                                        << "root/images/sub/deep.png";
+    QTest::newRow("unknown name") << "nothing.png"
+                                  << "";
+    QTest::newRow("hidden never by name") << "C:/x/.hidden.png"
+                                          << "";
+    QTest::newRow("hidden folder never by name") << "C:/x/.git/x.png"
+                                                 << "";
+    QTest::newRow("dot-dot inside the pack") << "images/../b.png"
+                                             << "root/b.png";
+    QTest::newRow("dot-dot cannot leave the pack") << "../outside/y.png"
+                                                   << "";
+    QTest::newRow("dot-dot falls back to by-name") << "../../images/logo.png"
+                                                   << "root/images/logo.png";
+    QTest::newRow("link never followed") << "link.png"
+                                         << "";
+    QTest::newRow("linked folder never followed") << "linked/y.png"
+                                                  << "";
+    QTest::newRow("link loop") << "loop/loop/a.png"
+                               << "root/a.png";
+    QTest::newRow("FIFO never resolved") << "pipe.png"
+                                         << "";
+    QTest::newRow("folder is no file") << "images"
+                                       << "";
 }
 
 void TestFileIndex::resolve()
@@ -125,12 +148,18 @@ void TestFileIndex::containedFile_data()
     QTest::addColumn<QString>("relative");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << "a/d.png" << "root/a/d.png";
-    QTest::newRow("dots") << "./a/./../a/d.png" << "root/a/d.png";
-    QTest::newRow("climbs out") << "a/../../root/a.png" << "";
-    QTest::newRow("through a link") << "linked/y.png" << "";
-    QTest::newRow("a folder") << "a" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "a/d.png"
+                           << "root/a/d.png";
+    QTest::newRow("dots") << "./a/./../a/d.png"
+                          << "root/a/d.png";
+    QTest::newRow("climbs out") << "a/../../root/a.png"
+                                << "";
+    QTest::newRow("through a link") << "linked/y.png"
+                                    << "";
+    QTest::newRow("a folder") << "a"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFileIndex::containedFile()

@@ -91,8 +91,8 @@ void TestPackModel::lines_data()
                                       << QStringList{"3 × x"};
     QTest::newRow("counts sorted, upper case first")
         << QStringList{"b", "a", "B", "a"} << QStringList{} << QStringList{} << QStringList{"1 × B", "2 × a", "1 × b"};
-    QTest::newRow("exactly eight missing") << QStringList{} << eight << QStringList{}
-                                           << QStringList{missingLine + eight.join(", ")};
+    QTest::newRow("exactly eight missing")
+        << QStringList{} << eight << QStringList{} << QStringList{missingLine + eight.join(", ")};
     QTest::newRow("nine missing") << QStringList{} << names(9) << QStringList{}
                                   << QStringList{missingLine + eight.join(", ") + " and 1 more"};
     QTest::newRow("ten missing") << QStringList{} << names(10) << QStringList{}
@@ -100,18 +100,17 @@ void TestPackModel::lines_data()
     QTest::newRow("missing sorted before cut")
         << QStringList{} << QStringList{"z", "y", "x", "w", "v", "u", "t", "s", "R", "a"} << QStringList{}
         << QStringList{missingLine + "R, a, s, t, u, v, w, x and 2 more"};
-    QTest::newRow("fonts all listed, sorted")
-        << QStringList{} << QStringList{} << QStringList{"Zed", "Alpha", "beta"}
-        << QStringList{fontLine + "Alpha, Zed, beta"};
+    QTest::newRow("fonts all listed, sorted") << QStringList{} << QStringList{} << QStringList{"Zed", "Alpha", "beta"}
+                                              << QStringList{fontLine + "Alpha, Zed, beta"};
     // U+FF5A sorts before U+1D49C by code point, after it by UTF-16 unit.
     QTest::newRow("above U+FFFF sorts last")
         << QStringList{QString::fromUtf8("\xF0\x9D\x92\x9C"), QString::fromUtf8("\xEF\xBD\x9A")} << QStringList{}
         << QStringList{}
         << QStringList{QString::fromUtf8("1 × \xEF\xBD\x9A"), QString::fromUtf8("1 × \xF0\x9D\x92\x9C")};
-    QTest::newRow("sections in order")
-        << QStringList{"slideshow(s) imported as their first picture"} << QStringList{"logo.png"}
-        << QStringList{"Fancy"}
-        << QStringList{"1 × slideshow(s) imported as their first picture", missingLine + "logo.png", fontLine + "Fancy"};
+    QTest::newRow("sections in order") << QStringList{"slideshow(s) imported as their first picture"}
+                                       << QStringList{"logo.png"} << QStringList{"Fancy"}
+                                       << QStringList{"1 × slideshow(s) imported as their first picture",
+                                                      missingLine + "logo.png", fontLine + "Fancy"};
 }
 
 void TestPackModel::lines()
@@ -149,16 +148,20 @@ void TestPackModel::codePointOrder_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("less");
 
-    QTest::newRow("ASCII") << "a" << "b" << true;
-    QTest::newRow("upper before lower") << "Z" << "a" << true;
-    QTest::newRow("prefix first") << "ab" << "abc" << true;
-    QTest::newRow("equal") << "abc" << "abc" << false;
-    QTest::newRow("BMP private use before astral") << QString::fromUtf8("\xEE\x80\x80")
-                                                   << QString::fromUtf8("\xF0\x9F\x98\x80") << true;
+    QTest::newRow("ASCII") << "a"
+                           << "b" << true;
+    QTest::newRow("upper before lower") << "Z"
+                                        << "a" << true;
+    QTest::newRow("prefix first") << "ab"
+                                  << "abc" << true;
+    QTest::newRow("equal") << "abc"
+                           << "abc" << false;
+    QTest::newRow("BMP private use before astral")
+        << QString::fromUtf8("\xEE\x80\x80") << QString::fromUtf8("\xF0\x9F\x98\x80") << true;
     QTest::newRow("astral after U+FFFD") << QString::fromUtf8("\xF0\x9F\x98\x80") << QString::fromUtf8("\xEF\xBF\xBD")
                                          << false;
-    QTest::newRow("astral ordered among themselves") << QString::fromUtf8("\xF0\x9D\x92\x9C")
-                                                     << QString::fromUtf8("\xF0\x9F\x98\x80") << true;
+    QTest::newRow("astral ordered among themselves")
+        << QString::fromUtf8("\xF0\x9D\x92\x9C") << QString::fromUtf8("\xF0\x9F\x98\x80") << true;
 }
 
 void TestPackModel::codePointOrder()
@@ -173,8 +176,7 @@ void TestPackModel::codePointOrder()
 
 void TestPackModel::valuesAndCanvasSizes()
 {
-    QCOMPARE(standardCanvasSizes(),
-             (QList<QSizeF>{{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}}));
+    QCOMPARE(standardCanvasSizes(), (QList<QSizeF>{{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}}));
 
     // Every scene a reader makes is told apart by a fresh identifier.
     PackScene first;

@@ -262,7 +262,11 @@ void TestZipArchive::names_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("flagged UTF-8") << QByteArray("caf\xC3\xA9.png") << true << QString::fromUtf8("café.png");
-    QTest::newRow("flagged, invalid bytes") << QByteArray("a\xFF" "b.png") << true << QString::fromUtf8("a\xEF\xBF\xBD" "b.png");
+    QTest::newRow("flagged, invalid bytes") << QByteArray("a\xFF"
+                                                          "b.png")
+                                            << true
+                                            << QString::fromUtf8("a\xEF\xBF\xBD"
+                                                                 "b.png");
     QTest::newRow("unflagged valid UTF-8") << QByteArray("caf\xC3\xA9.png") << false << QString::fromUtf8("café.png");
     QTest::newRow("unflagged Latin-1") << QByteArray("caf\xE9.png") << false << QString::fromUtf8("café.png");
     QTest::newRow("unflagged CP437") << QByteArray("caf\x82.png") << false << QString::fromUtf8("caf\xC2\x82.png");
@@ -288,7 +292,8 @@ void TestZipArchive::entryData_data()
     QTest::addColumn<QString>("expected");
 
     const QByteArray text = QByteArray("overlay pack ").repeated(50);
-    const auto fail = [](const char *what) { return QStringLiteral("“a.bin” in the archive %1").arg(QLatin1String(what)); };
+    const auto fail
+        = [](const char *what) { return QStringLiteral("“a.bin” in the archive %1").arg(QLatin1String(what)); };
 
     QTest::newRow("stored") << writer({Entry::stored("a.bin", "hello")}) << bytesText("hello");
     QTest::newRow("deflated") << writer({Entry::deflated("a.bin", text)}) << bytesText(text);
@@ -363,8 +368,8 @@ void TestZipArchive::entryData_data()
         entry.method = method;
         QTest::addRow("method %d", method) << writer({entry}) << unsupported;
     }
-    const QString encrypted =
-        QStringLiteral("“a.bin” in the archive is encrypted. Quorvel can't open password-protected archives.");
+    const QString encrypted
+        = QStringLiteral("“a.bin” in the archive is encrypted. Quorvel can't open password-protected archives.");
     for (const std::uint16_t flags : {0x0001, 0x0041, 0x0040}) {
         Entry entry = Entry::stored("a.bin", "hello");
         entry.flags = flags;

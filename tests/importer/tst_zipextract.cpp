@@ -50,8 +50,8 @@ QString tree(const QString &folder)
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             const QByteArray bytes = file.readAll();
-            line += QLatin1Char('=') + (bytes.size() <= 32 ? QString::fromUtf8(bytes)
-                                                            : QStringLiteral("<%1 bytes>").arg(bytes.size()));
+            line += QLatin1Char('=')
+                + (bytes.size() <= 32 ? QString::fromUtf8(bytes) : QStringLiteral("<%1 bytes>").arg(bytes.size()));
         }
         lines << line;
     }
@@ -76,7 +76,8 @@ QString extractInto(const QTemporaryDir &dir, const QByteArray &archive, QString
     const QString zip = writeFile(dir.filePath(name), archive);
     ExtractionBudget ownBudget;
     try {
-        const QStringList files = ZipArchive::extract(zip, dir.filePath(QStringLiteral("out")), budget ? *budget : ownBudget);
+        const QStringList files
+            = ZipArchive::extract(zip, dir.filePath(QStringLiteral("out")), budget ? *budget : ownBudget);
         if (written) {
             written->clear();
             for (const QString &file : files)
@@ -122,30 +123,28 @@ void TestZipExtract::names_data()
     QTest::addColumn<QList<Entry>>("entries");
     QTest::addColumn<QString>("expected");
 
-    const auto file = [](const QByteArray &name, const QByteArray &content = "x") {
-        return Entry::deflated(name, content);
-    };
+    const auto file
+        = [](const QByteArray &name, const QByteArray &content = "x") { return Entry::deflated(name, content); };
     Entry link = Entry::stored("logo.png", "/etc/passwd");
     link.externalAttributes = 0120777u << 16;
     const QByteArray longPart(255, 'n');
 
     QTest::newRow("traversal") << QList<Entry>{file("../../evil.png")} << "evil.png=x";
-    QTest::newRow("traversal inside") << QList<Entry>{file("images/../../evil.png")}
-                                      << "images/; images/evil.png=x";
+    QTest::newRow("traversal inside") << QList<Entry>{file("images/../../evil.png")} << "images/; images/evil.png=x";
     QTest::newRow("absolute") << QList<Entry>{file("/abs/x.png")} << "abs/; abs/x.png=x";
     QTest::newRow("backslash") << QList<Entry>{file("a\\b.png")} << "a/; a/b.png=x";
     QTest::newRow("dot folder") << QList<Entry>{Entry::folder("./")} << "";
     QTest::newRow("dot-dot") << QList<Entry>{file("..")} << "";
     QTest::newRow("only slashes") << QList<Entry>{file("///")} << "";
-    QTest::newRow("metadata") << QList<Entry>{file("__MACOSX/x.png"), file("images/._x.png"), file("._x.png"),
-                                              file("__MACOSX\\x.png"), file("images\\._x.png"),
-                                              Entry::folder("__MACOSX/")}
+    QTest::newRow("metadata") << QList<Entry>{file("__MACOSX/x.png"),  file("images/._x.png"),
+                                              file("._x.png"),         file("__MACOSX\\x.png"),
+                                              file("images\\._x.png"), Entry::folder("__MACOSX/")}
                               << "";
     QTest::newRow("folder entry") << QList<Entry>{Entry::folder("images/")} << "images/";
-    QTest::newRow("parent made without folder entry") << QList<Entry>{file("images/a.png")}
-                                                      << "images/; images/a.png=x";
-    QTest::newRow("Windows folder entry first") << QList<Entry>{Entry::folder("images\\"), file("images\\a.png")}
-                                                << "images/; images/a.png=x";
+    QTest::newRow("parent made without folder entry")
+        << QList<Entry>{file("images/a.png")} << "images/; images/a.png=x";
+    QTest::newRow("Windows folder entry first")
+        << QList<Entry>{Entry::folder("images\\"), file("images\\a.png")} << "images/; images/a.png=x";
     QTest::newRow("NUL") << QList<Entry>{file(QByteArray("a\0b.png", 7))} << "";
     QTest::newRow("newline") << QList<Entry>{file("a\nb.png")} << "";
     QTest::newRow("escape") << QList<Entry>{file("a\x1b[31m.png")} << "";
@@ -154,16 +153,16 @@ void TestZipExtract::names_data()
     QTest::newRow("path over 4096 bytes")
         << QList<Entry>{file((QByteArray(250, 'd') + "/").repeated(16) + QByteArray(100, 'f'))} << "";
     QTest::newRow("symlink") << QList<Entry>{link} << "";
-    QTest::newRow("repeated name: first wins") << QList<Entry>{file("a.png", "first"), file("a.png", "second")}
-                                               << "a.png=first";
-    QTest::newRow("repeated after normalising") << QList<Entry>{file("a/b.png", "first"), file("a\\b.png", "second")}
-                                                << "a/; a/b.png=first";
+    QTest::newRow("repeated name: first wins")
+        << QList<Entry>{file("a.png", "first"), file("a.png", "second")} << "a.png=first";
+    QTest::newRow("repeated after normalising")
+        << QList<Entry>{file("a/b.png", "first"), file("a\\b.png", "second")} << "a/; a/b.png=first";
     QTest::newRow("file then folder of that name") << QList<Entry>{file("x"), file("x/y.png")} << "x=x";
     QTest::newRow("folder then file of that name") << QList<Entry>{Entry::folder("x/"), file("x")} << "x/";
-    QTest::newRow("file inside, then file of the folder's name") << QList<Entry>{file("a/b.png"), file("a")}
-                                                                << "a/; a/b.png=x";
-    QTest::newRow("like our temporary names") << QList<Entry>{file(".quorvel-0000000000000000.part", "mine")}
-                                              << ".quorvel-0000000000000000.part=mine";
+    QTest::newRow("file inside, then file of the folder's name")
+        << QList<Entry>{file("a/b.png"), file("a")} << "a/; a/b.png=x";
+    QTest::newRow("like our temporary names")
+        << QList<Entry>{file(".quorvel-0000000000000000.part", "mine")} << ".quorvel-0000000000000000.part=mine";
     QTest::newRow("empty file") << QList<Entry>{file("empty.txt", "")} << "empty.txt=";
 }
 
@@ -316,8 +315,9 @@ void TestZipExtract::budgetIsShared()
     QCOMPARE(extractInto(first, archive, nullptr, &budget), QString());
     QCOMPARE(budget.used(), 700'000u);
     QTemporaryDir second;
-    QCOMPARE(extractInto(second, archive, nullptr, &budget, QStringLiteral("inner.overlay")),
-             QStringLiteral("“inner.overlay” would unpack to more than 1 MiB, the most Quorvel extracts from one pack."));
+    QCOMPARE(
+        extractInto(second, archive, nullptr, &budget, QStringLiteral("inner.overlay")),
+        QStringLiteral("“inner.overlay” would unpack to more than 1 MiB, the most Quorvel extracts from one pack."));
     QCOMPARE(tree(second.filePath(QStringLiteral("out"))), QString());
 
     // At most half of the free space.
@@ -328,7 +328,8 @@ void TestZipExtract::budgetIsShared()
     try {
         ZipArchive::extract(source, QStringLiteral("pack.zip"), sink, fresh);
     } catch (const ImportError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("“pack.zip” would unpack to ")), qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(QStringLiteral("“pack.zip” would unpack to ")),
+                 qPrintable(error.message()));
         QVERIFY2(error.message().contains(QStringLiteral("more than half of the")), qPrintable(error.message()));
     }
     QVERIFY(sink.files().isEmpty());
@@ -361,8 +362,8 @@ void TestZipExtract::failedEntryKeepsNothing_data()
     QTest::newRow("CRC") << crc << "“bad.txt” in the archive is damaged.";
     Entry encrypted = Entry::stored("bad.txt", "ciphertext");
     encrypted.flags = 1;
-    QTest::newRow("encrypted") << encrypted
-                               << "“bad.txt” in the archive is encrypted. Quorvel can't open password-protected archives.";
+    QTest::newRow("encrypted")
+        << encrypted << "“bad.txt” in the archive is encrypted. Quorvel can't open password-protected archives.";
     Entry broken = Entry::deflated("bad.txt", QByteArray("damaged ").repeated(100));
     broken.rawData = test::deflateRaw(broken.content).first(5);
     QTest::newRow("cut DEFLATE") << broken << "“bad.txt” in the archive couldn't be decompressed.";
@@ -375,8 +376,9 @@ void TestZipExtract::failedEntryKeepsNothing()
     QFETCH(Entry, bad);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    QCOMPARE(extractInto(dir, writer({Entry::deflated("ok.txt", "fine"), bad, Entry::deflated("after.txt", "x")}).build()),
-             expected);
+    QCOMPARE(
+        extractInto(dir, writer({Entry::deflated("ok.txt", "fine"), bad, Entry::deflated("after.txt", "x")}).build()),
+        expected);
     QCOMPARE(tree(dir.filePath(QStringLiteral("out"))), QStringLiteral("ok.txt=fine"));
 }
 
@@ -425,7 +427,8 @@ void TestZipExtract::infoZipArchives()
     }
     for (const QString &file : files) {
         QFile extracted(out + QLatin1Char('/') + file);
-        QFile source(data + QLatin1Char('/') + (file == QLatin1String("-") ? QStringLiteral("pack/media/notes.txt") : file));
+        QFile source(data + QLatin1Char('/')
+                     + (file == QLatin1String("-") ? QStringLiteral("pack/media/notes.txt") : file));
         QVERIFY(extracted.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
         QVERIFY2(extracted.readAll() == source.readAll(), qPrintable(file));
     }

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QStringList written = ZipArchive::extract(source, QStringLiteral("fuzz.zip"), sink, budget);
         for (const QString &path : written)
             checkInside(path);
-    } catch (const ImportError &) {
-    }
+    } catch (const ImportError &) { }
     for (auto it = sink.fileSizes().cbegin(); it != sink.fileSizes().cend(); ++it) {
         checkInside(it.key());
         if (it.value() > limits.entryBytes)
