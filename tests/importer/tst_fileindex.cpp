@@ -45,7 +45,7 @@ private:
 //   A/c.png  Images/shared.png  a/d.png  a.png  assets/logo.png  b.png
 //   images/logo.png  images/sub/deep.png  pipe.png (FIFO)  .hidden.png
 //   .git/x.png  link.png -> ../outside/secret.png  loop -> .  linked -> ../outside
-// outside/secret.png  outside/y.png
+// outside/secret.png  outside/y.png  x.png (beside root)
 void TestFileIndex::initTestCase()
 {
     QVERIFY(m_dir.isValid());
@@ -56,6 +56,7 @@ void TestFileIndex::initTestCase()
         touch(m_root + QLatin1Char('/') + QLatin1String(name));
     touch(m_outside + QStringLiteral("/secret.png"));
     touch(m_outside + QStringLiteral("/y.png"));
+    touch(m_dir.path() + QStringLiteral("/x.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(m_root + QStringLiteral("/pipe.png")).constData(), 0600), 0);
     QVERIFY(QFile::link(QStringLiteral("../outside/secret.png"), m_root + QStringLiteral("/link.png")));
     QVERIFY(QFile::link(QStringLiteral("."), m_root + QStringLiteral("/loop")));
@@ -118,6 +119,7 @@ void TestFileIndex::resolve_data()
                                                  << "";
     QTest::newRow("dot-dot inside the pack") << "images/../b.png"
                                              << "root/b.png";
+    QTest::newRow("dot-dot beside the pack") << "../x.png" << "";
     QTest::newRow("dot-dot cannot leave the pack") << "../outside/y.png"
                                                    << "";
     QTest::newRow("dot-dot falls back to by-name") << "../../images/logo.png"
