@@ -153,7 +153,7 @@ QList<Entry> entries(ZipSource &source, const QString &archiveName)
 
         const std::uint64_t extraStart = at + centralHeaderBytes + n;
         const std::uint64_t extraEnd = std::min(extraStart + m, available);
-        for (std::uint64_t block = extraStart; extraEnd - block >= 4 && block < extraEnd;) {
+        for (std::uint64_t block = extraStart; block <= extraEnd && extraEnd - block >= 4;) {
             const std::uint16_t id = readUInt16(directory, block);
             const std::uint64_t blockLength = readUInt16(directory, block + 2);
             if (id == 1) {
