@@ -1,7 +1,7 @@
 #include "platform/vcam/Provider.h"
 
-#include "platform/vcam/ProviderPeer.h"
 #include "platform/Logger.h"
+#include "platform/vcam/ProviderPeer.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -82,7 +82,7 @@ public:
     // is not read until answers go out.
     static constexpr std::size_t maxRequestsInFlight = 16;
     // Clients served at once, at most; fewer when the process may open few
-    // files (see maxClients()).
+    // files (half the descriptors beyond a reserve of 32, at least 4).
     static constexpr std::size_t clientCeiling = 256;
     // With no descriptor left, accepting pauses this long.
     static constexpr double acceptPauseSeconds = 0.1;
@@ -107,8 +107,6 @@ public:
     SerialQueue &clientQueue() { return m_clientQueue; }
     // Sink frames are handed out here, so no request waits in front of them.
     SerialQueue &frameQueue() { return m_frameQueue; }
-    // Clients served at once; those beyond are refused. Known once published.
-    std::size_t maxClients() const { return m_maxClients; }
 
     // Listens, then announces the device in the registry.
     bool publish(QString *error = nullptr);

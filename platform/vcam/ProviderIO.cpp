@@ -70,8 +70,7 @@ void Provider::ioLoop()
         }
         int timeout = pollMilliseconds;
         if (!accepting) {
-            const auto paused =
-                std::chrono::ceil<std::chrono::milliseconds>(m_acceptPausedUntil - now).count();
+            const auto paused = std::chrono::ceil<std::chrono::milliseconds>(m_acceptPausedUntil - now).count();
             timeout = int(std::clamp<std::int64_t>(paused, 1, pollMilliseconds));
         }
         const int ready = poll(fds.data(), fds.size(), timeout);

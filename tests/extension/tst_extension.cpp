@@ -474,7 +474,8 @@ void TestExtension::cardMessagesFitTheCard()
                     right = std::max(right, x);
                 }
         QVERIFY2(right > left, message);
-        QVERIFY2(left > 256 && right < 2304, qPrintable(QStringLiteral("%1: %2 to %3").arg(message).arg(left).arg(right)));
+        QVERIFY2(left > 256 && right < 2304,
+                 qPrintable(QStringLiteral("%1: %2 to %3").arg(message).arg(left).arg(right)));
     }
 }
 

@@ -284,7 +284,8 @@ void TestExtensionAttacks::deviceHoldsUpUnderAttack()
     // Everything the attacker held is given back, and the device is idle.
     const int fds = pollUntil([&] { return m_extension->openDescriptors(); },
                               [&](int value) { return value <= baselineFds; }, 20000);
-    QVERIFY2(fds <= baselineFds, qPrintable(QStringLiteral("%1 descriptors open, %2 before").arg(fds).arg(baselineFds)));
+    QVERIFY2(fds <= baselineFds,
+             qPrintable(QStringLiteral("%1 descriptors open, %2 before").arg(fds).arg(baselineFds)));
     const double cpuAfter = cpuShareOver(*m_extension, 2000);
     QVERIFY2(cpuAfter < idleCpuShare, qPrintable(QStringLiteral("%1 of a core after the attack").arg(cpuAfter)));
     const qint64 growth = peakRss - baselineRss;

@@ -23,7 +23,8 @@ int main(int argc, char **argv)
         QStringLiteral("Feeds the Quorvel camera's sink with uniform frames, 30 a second, until it is killed."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("value"), QStringLiteral("The byte every pixel holds (0-255, 200 by default)."));
+    parser.addPositionalArgument(QStringLiteral("value"),
+                                 QStringLiteral("The byte every pixel holds (0-255, 200 by default)."));
     parser.process(app);
     const QStringList values = parser.positionalArguments();
     bool valid = true;

@@ -254,8 +254,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const std::size_t ringBytes = FrameRing::slotBytes(width * 4, height) * 2;
     harness->unsealed = memfd_create("unsealed", MFD_CLOEXEC);
     harness->small = memfd_create("small", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (!harness->ring || harness->unsealed < 0 || harness->small < 0 || ftruncate(harness->unsealed, off_t(ringBytes)) != 0
-        || ftruncate(harness->small, off_t(ringBytes / 2)) != 0
+    if (!harness->ring || harness->unsealed < 0 || harness->small < 0
+        || ftruncate(harness->unsealed, off_t(ringBytes)) != 0 || ftruncate(harness->small, off_t(ringBytes / 2)) != 0
         || fcntl(harness->small, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0
         || pipe2(harness->pipeEnds, O_CLOEXEC) != 0)
         std::abort();
