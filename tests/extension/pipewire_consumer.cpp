@@ -26,6 +26,8 @@ struct Consumer {
     spa_hook streamListener{};
     spa_hook linkListener{};
     std::uint32_t cameraNode = SPA_ID_INVALID;
+    std::uint32_t cameraPort = SPA_ID_INVALID;
+    std::uint32_t ownPort = SPA_ID_INVALID;
     spa_video_info_raw format{};
     bool formatKnown = false;
     long frames = 0;
@@ -41,17 +43,16 @@ std::uint64_t nowNs()
 
 void tryLink(Consumer &c)
 {
-    if (c.link || c.cameraNode == SPA_ID_INVALID)
+    // Ports named explicitly: the camera's one output port may already feed
+    // another consumer, and the factory would not pick a busy port itself.
+    if (c.link || c.cameraPort == SPA_ID_INVALID || c.ownPort == SPA_ID_INVALID)
         return;
     const std::uint32_t own = pw_stream_get_node_id(c.stream);
-    if (own == SPA_ID_INVALID)
-        return;
-    char output[16];
-    char input[16];
-    std::snprintf(output, sizeof output, "%u", c.cameraNode);
-    std::snprintf(input, sizeof input, "%u", own);
-    pw_properties *props = pw_properties_new(PW_KEY_LINK_OUTPUT_NODE, output, PW_KEY_LINK_INPUT_NODE, input,
-                                             PW_KEY_OBJECT_LINGER, "false", nullptr);
+    pw_properties *props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", nullptr);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", c.cameraNode);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", c.cameraPort);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", own);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", c.ownPort);
     c.link = static_cast<pw_proxy *>(
         pw_core_create_object(c.core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
     pw_properties_free(props);
@@ -62,13 +63,24 @@ void tryLink(Consumer &c)
 void onGlobal(void *data, std::uint32_t id, std::uint32_t, const char *type, std::uint32_t, const spa_dict *props)
 {
     auto &c = *static_cast<Consumer *>(data);
-    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !props)
+    if (!props)
         return;
-    const char *name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-    if (name && std::strcmp(name, "quorvel-camera") == 0) {
-        c.cameraNode = id;
-        tryLink(c);
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
+        const char *name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+        if (name && std::strcmp(name, "quorvel-camera") == 0)
+            c.cameraNode = id;
+    } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
+        const char *node = spa_dict_lookup(props, PW_KEY_NODE_ID);
+        const char *direction = spa_dict_lookup(props, PW_KEY_PORT_DIRECTION);
+        if (!node || !direction)
+            return;
+        const auto owner = std::uint32_t(std::strtoul(node, nullptr, 10));
+        if (owner == c.cameraNode && std::strcmp(direction, "out") == 0)
+            c.cameraPort = id;
+        else if (owner == pw_stream_get_node_id(c.stream) && std::strcmp(direction, "in") == 0)
+            c.ownPort = id;
     }
+    tryLink(c);
 }
 
 void onStateChanged(void *data, pw_stream_state, pw_stream_state state, const char *error)
@@ -95,6 +107,8 @@ void onParamChanged(void *data, std::uint32_t id, const spa_pod *param)
     std::fflush(stdout);
 }
 
+void take(Consumer &c, pw_buffer *buffer);
+
 void sample(const std::uint8_t *pixels, int stride, int x, int y, int out[3])
 {
     const std::uint8_t *pair = pixels + std::size_t(y) * std::size_t(stride) + std::size_t(x / 2) * 4;
@@ -106,9 +120,13 @@ void sample(const std::uint8_t *pixels, int stride, int x, int y, int out[3])
 void onProcess(void *data)
 {
     auto &c = *static_cast<Consumer *>(data);
-    pw_buffer *buffer = pw_stream_dequeue_buffer(c.stream);
-    if (!buffer)
-        return;
+    // Every buffer that waits is a frame; a late call may find more than one.
+    while (pw_buffer *buffer = pw_stream_dequeue_buffer(c.stream))
+        take(c, buffer);
+}
+
+void take(Consumer &c, pw_buffer *buffer)
+{
     const spa_data &d = buffer->buffer->datas[0];
     const int width = int(c.format.size.width);
     const int height = int(c.format.size.height);
