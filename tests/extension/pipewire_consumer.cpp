@@ -1,4 +1,5 @@
-// A PipeWire camera consumer for the tests: asks for 1280 × 720 YUY2, links
+// A PipeWire camera consumer for the tests and the benchmark: asks for YUY2
+// at 1280 × 720 (or --size WxH), links
 // itself to the camera node through the link factory (as pw-link does, since
 // the tests run no session manager) and prints one line per frame:
 //   frame <n> <monotonic ns> <Y U V at the centre> <Y U V at the glyph point>
@@ -32,6 +33,7 @@ struct Consumer {
     bool formatKnown = false;
     long frames = 0;
     double seconds = 0;
+    bool quiet = false;
 };
 
 std::uint64_t nowNs()
@@ -138,7 +140,8 @@ void take(Consumer &c, pw_buffer *buffer)
         sample(pixels, stride, width / 2, height / 2, centre);
         sample(pixels, stride, width * 1240 / 2560, height * 600 / 1440, glyph);
         ++c.frames;
-        std::printf("frame %ld %llu %d %d %d %d %d %d\n", c.frames, static_cast<unsigned long long>(nowNs()),
+        if (!c.quiet)
+            std::printf("frame %ld %llu %d %d %d %d %d %d\n", c.frames, static_cast<unsigned long long>(nowNs()),
                     centre[0], centre[1], centre[2], glyph[0], glyph[1], glyph[2]);
         std::fflush(stdout);
     }
@@ -155,9 +158,15 @@ void onTimeout(void *data, std::uint64_t)
 int main(int argc, char **argv)
 {
     Consumer c;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::strcmp(argv[i], "--seconds") == 0)
-            c.seconds = std::atof(argv[i + 1]);
+    spa_rectangle size{1280, 720};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quiet") == 0)
+            c.quiet = true;
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            c.seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc)
+            std::sscanf(argv[++i], "%ux%u", &size.width, &size.height);
+    }
     pw_init(&argc, &argv);
     c.loop = pw_main_loop_new(nullptr);
     pw_context *context = pw_context_new(pw_main_loop_get_loop(c.loop), nullptr, 0);
@@ -183,7 +192,6 @@ int main(int argc, char **argv)
     pw_stream_add_listener(c.stream, &c.streamListener, &streamEvents, &c);
     std::uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-    spa_rectangle size{1280, 720};
     spa_fraction rate{30, 1};
     spa_fraction minRate{0, 1};
     spa_fraction maxRate{120, 1};

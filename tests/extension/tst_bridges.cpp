@@ -1,7 +1,14 @@
+#include "tests/extension/ExtensionTestSupport.h"
+
+#include "QuorvelExtension/ExtensionProvider.h"
+#include "QuorvelExtension/QuorvelDeviceSource.h"
 #include "QuorvelExtension/bridges/BridgeConverter.h"
+#include "QuorvelExtension/bridges/BridgeWorker.h"
 #include "QuorvelExtension/bridges/ReaderCounter.h"
 #include "QuorvelExtension/bridges/V4l2LoopbackWriter.h"
+#include "platform/Clock.h"
 #include "platform/loopback/DeviceIo.h"
+#include "platform/vcam/Registry.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PollFor.h"
 
@@ -281,6 +288,33 @@ struct Clients {
     }
 };
 
+// Remembers what the device handed over.
+class RecordingBridge final : public FrameBridge {
+public:
+    struct Seen {
+        int card;
+        std::uint8_t firstByte;
+        int width;
+        bool leased;
+    };
+    void start() override {}
+    void stop() override {}
+    void offer(const BridgeFrame &frame) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_seen.push_back({frame.card, frame.pixels ? frame.pixels[0] : std::uint8_t(0), frame.width, bool(frame.keep)});
+    }
+    std::vector<Seen> seen()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+};
+
 int countLines(const QStringList &lines, const QString &start)
 {
     int count = 0;
@@ -294,6 +328,9 @@ int countLines(const QStringList &lines, const QString &start)
 class TestBridges : public QObject {
     Q_OBJECT
 private slots:
+    void deviceHandsCardsAndFramesToBridges();
+    void slowBridgeKeepsOnlyTheNewestPicture();
+
     void scalingKeepsTheEdgeAtHalfWidth_data();
     void scalingKeepsTheEdgeAtHalfWidth();
     void cardsAreConvertedOnceAndKept();
@@ -310,6 +347,73 @@ private slots:
     void readerCounting_data();
     void readerCounting();
 };
+
+void TestBridges::deviceHandsCardsAndFramesToBridges()
+{
+    RuntimeFolder runtime;
+    QuorvelDeviceSource device(cameraIdentity::deviceName);
+    QVERIFY(device.publish());
+    RecordingBridge bridge;
+    device.addBridge(&bridge);
+    // A bridge's consumer is a reading client like any other.
+    device.sourceStreamStarted();
+    QCOMPARE(device.sourceClientCount(), 1L);
+    const auto cards = [](const std::vector<RecordingBridge::Seen> &seen) {
+        return std::count_if(seen.begin(), seen.end(), [](const auto &s) {
+            return s.card == int(QuorvelDeviceSource::placeholderCard) && s.width == cameraIdentity::frameWidth;
+        });
+    };
+    QVERIFY(cards(pollUntil([&] { return bridge.seen(); }, [&](const auto &seen) { return cards(seen) >= 3; })) >= 3);
+
+    const auto entry = vcam::Registry::find(cameraIdentity::deviceID, QString());
+    QVERIFY(entry);
+    auto producer = vcam::Connection::open(*entry);
+    QVERIFY(producer);
+    auto sink = producer->startSink(entry->streams[1].objectID, 4);
+    QVERIFY(sink);
+    QVERIFY(feed(*sink, 77, hostTimeNanos()));
+    const auto fed = [](const std::vector<RecordingBridge::Seen> &seen) {
+        return std::any_of(seen.begin(), seen.end(), [](const auto &s) {
+            return s.card == BridgeFrame::applicationFrame && s.firstByte == 77 && s.leased;
+        });
+    };
+    QVERIFY(fed(pollUntil([&] { return bridge.seen(); }, fed)));
+    device.removeBridge(&bridge);
+    device.sourceStreamStopped();
+    const std::size_t before = bridge.seen().size();
+    QVERIFY(feed(*sink, 78, hostTimeNanos()));
+    QTest::qWait(200);
+    QCOMPARE(bridge.seen().size(), before);
+}
+
+void TestBridges::slowBridgeKeepsOnlyTheNewestPicture()
+{
+    std::mutex mutex;
+    std::vector<std::uint64_t> handled;
+    BridgeWorker worker([&](const BridgeFrame &frame) {
+        QThread::msleep(100);
+        std::lock_guard lock(mutex);
+        handled.push_back(frame.ptsNs);
+    });
+    // Offering never waits for the handler.
+    QElapsedTimer timer;
+    timer.start();
+    for (std::uint64_t i = 1; i <= 10; ++i) {
+        BridgeFrame frame;
+        frame.ptsNs = i;
+        worker.offer(frame);
+    }
+    QVERIFY(timer.elapsed() < 90);
+    const auto last = [&] {
+        std::lock_guard lock(mutex);
+        return handled.empty() ? 0 : handled.back();
+    };
+    QCOMPARE(pollFor(last, std::uint64_t(10)), std::uint64_t(10));
+    worker.flush();
+    std::lock_guard lock(mutex);
+    QVERIFY2(handled.size() <= 3, qPrintable(QString::number(handled.size())));
+    QCOMPARE(worker.dropped(), std::uint64_t(10 - handled.size()));
+}
 
 void TestBridges::scalingKeepsTheEdgeAtHalfWidth_data()
 {
@@ -609,5 +713,5 @@ void TestBridges::readerCounting()
     }
 }
 
-QTEST_GUILESS_MAIN(TestBridges)
+QTEST_MAIN(TestBridges)
 #include "tst_bridges.moc"
