@@ -2,6 +2,9 @@
 
 #include <libyuv.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace quorvel {
 
 QString BridgeFormat::text() const
@@ -16,6 +19,20 @@ void BridgeConverter::setFormat(const BridgeFormat &format)
         return;
     m_format = format;
     m_cards.clear();
+}
+
+bool BridgeConverter::convert(const BridgeFrame &frame, std::uint8_t *out)
+{
+    if (frame.isCard()) {
+        const std::uint8_t *card = convert(frame);
+        if (card)
+            std::memcpy(out, card, m_format.frameBytes());
+        return card != nullptr;
+    }
+    if (!frame.pixels || !m_format.isValid())
+        return false;
+    convertInto(frame.pixels, frame.width, frame.height, frame.stride, m_format, out, m_scaled);
+    return true;
 }
 
 const std::uint8_t *BridgeConverter::convert(const BridgeFrame &frame)
@@ -41,32 +58,41 @@ void BridgeConverter::convertInto(const std::uint8_t *bgra, int width, int heigh
 {
     const int w = format.width;
     const int h = format.height;
-    const std::uint8_t *source = bgra;
-    int sourceStride = stride;
-    if (w != width || h != height) {
-        const int scaledStride = w * 4;
-        if (format.pixels == BridgeFormat::Pixels::bgrx) {
-            libyuv::ARGBScale(bgra, stride, width, height, out, scaledStride, w, h, libyuv::kFilterBox);
-            return;
-        }
-        scratch.resize(std::size_t(scaledStride) * std::size_t(h));
-        libyuv::ARGBScale(bgra, stride, width, height, scratch.data(), scaledStride, w, h, libyuv::kFilterBox);
-        source = scratch.data();
-        sourceStride = scaledStride;
-    }
     // libyuv's ARGB is B, G, R, A in memory: the device's BGRA.
-    switch (format.pixels) {
-    case BridgeFormat::Pixels::bgrx:
-        libyuv::ARGBCopy(source, sourceStride, out, format.stride(), w, h);
-        break;
-    case BridgeFormat::Pixels::yuy2:
-        libyuv::ARGBToYUY2(source, sourceStride, out, format.stride(), w, h);
-        break;
-    case BridgeFormat::Pixels::nv12: {
-        std::uint8_t *uv = out + std::size_t(w) * std::size_t(h);
-        libyuv::ARGBToNV12(source, sourceStride, out, w, uv, w, w, h);
-        break;
+    if (format.pixels == BridgeFormat::Pixels::bgrx) {
+        if (w == width && h == height)
+            libyuv::ARGBCopy(bgra, stride, out, format.stride(), w, h);
+        else
+            libyuv::ARGBScale(bgra, stride, width, height, out, format.stride(), w, h, libyuv::kFilterBox);
+        return;
     }
+    // Scaled and converted a band of rows at a time, so the scaled rows are
+    // still in the cache when they are converted.
+    const int scaledStride = w * 4;
+    scratch.resize(std::size_t(scaledStride) * std::size_t(bandRows));
+    for (int y = 0; y < h; y += bandRows) {
+        const int rows = std::min(bandRows, h - y);
+        const std::uint8_t *band = nullptr;
+        int bandStride = scaledStride;
+        if (w == width && h == height) {
+            band = bgra + std::size_t(y) * std::size_t(stride);
+            bandStride = stride;
+        } else {
+            // The clip writes at its own rows of the whole destination;
+            // shifting the base makes them land in the band.
+            std::uint8_t *base = scratch.data() - std::ptrdiff_t(y) * scaledStride;
+            libyuv::ARGBScaleClip(bgra, stride, width, height, base, scaledStride, w, h, 0, y, w, rows,
+                                  libyuv::kFilterBox);
+            band = scratch.data();
+        }
+        if (format.pixels == BridgeFormat::Pixels::yuy2) {
+            libyuv::ARGBToYUY2(band, bandStride, out + std::size_t(y) * std::size_t(format.stride()),
+                               format.stride(), w, rows);
+        } else {
+            std::uint8_t *luma = out + std::size_t(y) * std::size_t(w);
+            std::uint8_t *chroma = out + std::size_t(w) * std::size_t(h) + std::size_t(y / 2) * std::size_t(w);
+            libyuv::ARGBToNV12(band, bandStride, luma, w, chroma, w, w, rows);
+        }
     }
 }
 

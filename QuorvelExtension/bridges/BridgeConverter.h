@@ -14,12 +14,17 @@ namespace quorvel {
 // kept, since their pixels never change.
 class BridgeConverter {
 public:
+    // Rows scaled and converted together; even, for NV12's shared chroma rows.
+    static constexpr int bandRows = 32;
+
     void setFormat(const BridgeFormat &format);
     const BridgeFormat &format() const { return m_format; }
 
     // The converted picture (format().frameBytes() bytes), valid until the
     // next call or format change; null for a picture without pixels.
     const std::uint8_t *convert(const BridgeFrame &frame);
+    // The same into `out` (format().frameBytes() bytes); false when nothing was written.
+    bool convert(const BridgeFrame &frame, std::uint8_t *out);
 
     // One conversion into `out`; `scratch` holds the scaled picture between calls.
     static void convertInto(const std::uint8_t *bgra, int width, int height, int stride, const BridgeFormat &format,

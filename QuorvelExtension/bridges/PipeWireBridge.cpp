@@ -433,14 +433,15 @@ void PipeWireBridge::convert(const BridgeFrame &frame)
     if (!format)
         return;
     m_converter->setFormat(*format);
-    const std::uint8_t *converted = m_converter->convert(frame);
-    if (!converted)
+    m_converted.resize(format->frameBytes());
+    if (!m_converter->convert(frame, m_converted.data()))
         return;
     {
         std::lock_guard lock(m_pictures->mutex);
         if (m_pictures->formatSerial != serial)
             return;
-        m_pictures->ready.assign(converted, converted + format->frameBytes());
+        // The ready picture and the worker's buffer trade places: no copy.
+        m_pictures->ready.swap(m_converted);
         m_pictures->fresh = true;
     }
     std::lock_guard lock(m_sessionMutex);

@@ -417,15 +417,19 @@ void TestBridges::slowBridgeKeepsOnlyTheNewestPicture()
 
 void TestBridges::scalingKeepsTheEdgeAtHalfWidth_data()
 {
+    QTest::addColumn<bool>("yuy2");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("1280x720") << 1280 << 720;
-    QTest::newRow("1920x1080") << 1920 << 1080;
-    QTest::newRow("2560x1440 (copy)") << 2560 << 1440;
+    QTest::newRow("BGRx 1280x720") << false << 1280 << 720;
+    QTest::newRow("BGRx 1920x1080") << false << 1920 << 1080;
+    QTest::newRow("BGRx 2560x1440 (copy)") << false << 2560 << 1440;
+    QTest::newRow("YUY2 1280x720") << true << 1280 << 720;
+    QTest::newRow("YUY2 1920x1080") << true << 1920 << 1080;
 }
 
 void TestBridges::scalingKeepsTheEdgeAtHalfWidth()
 {
+    QFETCH(bool, yuy2);
     QFETCH(int, width);
     QFETCH(int, height);
     // Left half red, right half blue.
@@ -436,23 +440,29 @@ void TestBridges::scalingKeepsTheEdgeAtHalfWidth()
             pixel[0] = 255;
             pixel[2] = 0;
         }
-    const BridgeFormat format{BridgeFormat::Pixels::bgrx, width, height};
+    const BridgeFormat format{yuy2 ? BridgeFormat::Pixels::yuy2 : BridgeFormat::Pixels::bgrx, width, height};
     std::vector<std::uint8_t> out(format.frameBytes());
     std::vector<std::uint8_t> scratch;
     BridgeConverter::convertInto(picture.pixels.data(), picture.width, picture.height, picture.width * 4, format,
                                  out.data(), scratch);
+    // Red's luma is 82, blue's 41: the edge is where luma falls below the middle.
+    const auto isBlue = [&](const std::uint8_t *row, int x) {
+        return yuy2 ? row[x * 2] < (82 + 41) / 2 : row[x * 4] > row[x * 4 + 2];
+    };
     for (const int y : {0, height / 2, height - 1}) {
         const std::uint8_t *row = out.data() + std::size_t(y) * std::size_t(format.stride());
         int edge = -1;
-        for (int x = 0; x < width; ++x)
-            if (row[x * 4] > row[x * 4 + 2]) { // more blue than red
+        for (int x = 0; x < width && edge < 0; ++x)
+            if (isBlue(row, x))
                 edge = x;
-                break;
-            }
         QVERIFY2(std::abs(edge - width / 2) <= 1, qPrintable(QStringLiteral("edge at %1").arg(edge)));
         // Away from the edge the colours stay (box filtering rounds a little).
-        QVERIFY(row[0] <= 2 && row[2] >= 250);
-        QVERIFY(row[(width - 1) * 4] >= 250 && row[(width - 1) * 4 + 2] <= 2);
+        if (yuy2) {
+            QVERIFY(std::abs(row[0] - 82) <= 2 && std::abs(row[(width - 2) * 2] - 41) <= 2);
+        } else {
+            QVERIFY(row[0] <= 2 && row[2] >= 250);
+            QVERIFY(row[(width - 1) * 4] >= 250 && row[(width - 1) * 4 + 2] <= 2);
+        }
     }
 }
 
