@@ -253,13 +253,16 @@ void QuorvelDeviceSource::consumeSinkBuffer(vcam::ClientID client, std::uint64_t
             m_timerQueue.asyncAfter(retrySeconds, [this, client, generation] { consumeSinkBuffer(client, generation); });
             return;
         }
-        const std::uint64_t hostNs = hostTimeNanos();
+        std::uint64_t hostNs = 0;
         long clients = 0;
         bool current = false;
+        // The frame's time is read on the state queue: a card the tick sent
+        // before is older, and a tick after it sees the frame and sends none.
         m_stateQueue.sync([&] {
+            hostNs = hostTimeNanos();
             current = m_sinkGeneration == generation && m_sinkClient == client;
             if (current)
-                m_lastSinkFrameHostTime = hostTimeNanos();
+                m_lastSinkFrameHostTime = hostNs;
             clients = m_sourceClientCount;
         });
         // A frame of a replaced chain is acknowledged but never shown.
