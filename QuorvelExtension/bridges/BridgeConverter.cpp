@@ -86,8 +86,8 @@ void BridgeConverter::convertInto(const std::uint8_t *bgra, int width, int heigh
             band = scratch.data();
         }
         if (format.pixels == BridgeFormat::Pixels::yuy2) {
-            libyuv::ARGBToYUY2(band, bandStride, out + std::size_t(y) * std::size_t(format.stride()),
-                               format.stride(), w, rows);
+            libyuv::ARGBToYUY2(band, bandStride, out + std::size_t(y) * std::size_t(format.stride()), format.stride(),
+                               w, rows);
         } else {
             std::uint8_t *luma = out + std::size_t(y) * std::size_t(w);
             std::uint8_t *chroma = out + std::size_t(w) * std::size_t(h) + std::size_t(y / 2) * std::size_t(w);

@@ -20,8 +20,8 @@ CameraBridges::CameraBridges(QuorvelDeviceSource &device, const BridgeOptions &o
         m_bridges.push_back(std::make_unique<PipeWireBridge>(clientChange));
     if (options.loopback != BridgeOptions::Loopback::off) {
         if (!options.loopbackFile.isEmpty())
-            m_deviceIo = std::make_unique<FileDeviceIo>(options.loopbackFile,
-                                                        QLatin1String(V4l2LoopbackWriter::cardLabel));
+            m_deviceIo
+                = std::make_unique<FileDeviceIo>(options.loopbackFile, QLatin1String(V4l2LoopbackWriter::cardLabel));
         else
             m_deviceIo = std::make_unique<SystemDeviceIo>();
         V4l2LoopbackWriter::Options writer;

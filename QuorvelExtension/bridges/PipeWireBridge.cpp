@@ -19,8 +19,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr BridgeFormat::Pixels offeredPixels[] = {BridgeFormat::Pixels::yuy2, BridgeFormat::Pixels::nv12,
-                                                  BridgeFormat::Pixels::bgrx};
+constexpr BridgeFormat::Pixels offeredPixels[]
+    = {BridgeFormat::Pixels::yuy2, BridgeFormat::Pixels::nv12, BridgeFormat::Pixels::bgrx};
 
 spa_video_format videoFormat(BridgeFormat::Pixels pixels)
 {
@@ -109,7 +109,8 @@ struct PipeWireBridge::Session {
         const std::uint32_t node = stream ? pw_stream_get_node_id(stream) : SPA_ID_INVALID;
         int count = 0;
         if (node != SPA_ID_INVALID)
-            count = int(std::count_if(links.begin(), links.end(), [&](const auto &link) { return link.second == node; }));
+            count
+                = int(std::count_if(links.begin(), links.end(), [&](const auto &link) { return link.second == node; }));
         PipeWireBridge *owner = bridge;
         const std::uint64_t from = attempt;
         owner->m_control.async([owner, count, from] {
@@ -146,8 +147,7 @@ struct PipeWireBridge::Session {
                 SPA_POD_CHOICE_ENUM_Rectangle(4, &sizes[0], &sizes[1], &sizes[2], &sizes[3]),
                 SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
         }
-        const pw_stream_flags flags =
-            pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS);
+        const pw_stream_flags flags = pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS);
         pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, std::uint32_t(std::size(params)));
     }
 
@@ -220,7 +220,8 @@ struct PipeWireBridge::Session {
         ExtensionLog::debug(QStringLiteral("PipeWire error: %1").arg(QString::fromUtf8(message ? message : "")));
     }
 
-    static void onGlobal(void *data, std::uint32_t id, std::uint32_t, const char *type, std::uint32_t, const spa_dict *props)
+    static void onGlobal(void *data, std::uint32_t id, std::uint32_t, const char *type, std::uint32_t,
+                         const spa_dict *props)
     {
         auto *session = static_cast<Session *>(data);
         if (!type || std::strcmp(type, PW_TYPE_INTERFACE_Link) != 0 || !props)
@@ -253,10 +254,7 @@ struct PipeWireBridge::Session {
             static_cast<Session *>(data)->formatChanged(param);
     }
 
-    static void onProcess(void *data)
-    {
-        static_cast<Session *>(data)->process();
-    }
+    static void onProcess(void *data) { static_cast<Session *>(data)->process(); }
 
     static inline const pw_core_events coreEvents = [] {
         pw_core_events events{};

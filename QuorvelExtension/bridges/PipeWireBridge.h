@@ -45,7 +45,7 @@ private:
     ClientChange m_clientChange;
     SerialQueue m_control{QStringLiteral("quorvel.ext.pipewire")};
     std::unique_ptr<BridgeConverter> m_converter; // only on the worker
-    std::vector<std::uint8_t> m_converted;        // only on the worker
+    std::vector<std::uint8_t> m_converted; // only on the worker
     std::unique_ptr<BridgeWorker> m_worker;
     std::atomic<int> m_consumers{0};
     std::shared_ptr<Pictures> m_pictures;

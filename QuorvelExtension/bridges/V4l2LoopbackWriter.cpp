@@ -47,7 +47,9 @@ std::vector<std::uint8_t> blackPicture(const BridgeFormat &format)
 } // namespace
 
 V4l2LoopbackWriter::V4l2LoopbackWriter(DeviceIo &io, Options options, ClientChange clientChange)
-    : m_io(io), m_options(std::move(options)), m_clientChange(std::move(clientChange)),
+    : m_io(io),
+      m_options(std::move(options)),
+      m_clientChange(std::move(clientChange)),
       m_converter(std::make_unique<BridgeConverter>())
 {
     m_converter->setFormat(m_options.format);
@@ -156,8 +158,7 @@ bool V4l2LoopbackWriter::configure(int fd)
     wanted.type = V4L2_BUF_TYPE_VIDEO_OUTPUT;
     wanted.fmt.pix.width = std::uint32_t(format.width);
     wanted.fmt.pix.height = std::uint32_t(format.height);
-    wanted.fmt.pix.pixelformat =
-        format.pixels == BridgeFormat::Pixels::nv12 ? V4L2_PIX_FMT_NV12 : V4L2_PIX_FMT_YUYV;
+    wanted.fmt.pix.pixelformat = format.pixels == BridgeFormat::Pixels::nv12 ? V4L2_PIX_FMT_NV12 : V4L2_PIX_FMT_YUYV;
     wanted.fmt.pix.field = V4L2_FIELD_NONE;
     wanted.fmt.pix.bytesperline = std::uint32_t(format.stride());
     wanted.fmt.pix.sizeimage = std::uint32_t(format.frameBytes());

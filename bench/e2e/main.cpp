@@ -253,9 +253,12 @@ int main(int argc, char **argv)
     const QString loopbackFile = files.filePath(QStringLiteral("loopback"));
     const QStringList noBridges{QStringLiteral("--no-pipewire"), QStringLiteral("--loopback"), QStringLiteral("off")};
     const auto loopback = [&](const QString &size) {
-        return QStringList{QStringLiteral("--no-pipewire"),   QStringLiteral("--loopback"),
-                           QStringLiteral("always"),          QStringLiteral("--loopback-file"),
-                           loopbackFile,                      QStringLiteral("--loopback-size"),
+        return QStringList{QStringLiteral("--no-pipewire"),
+                           QStringLiteral("--loopback"),
+                           QStringLiteral("always"),
+                           QStringLiteral("--loopback-file"),
+                           loopbackFile,
+                           QStringLiteral("--loopback-size"),
                            size};
     };
     const QStringList pipeWire{QStringLiteral("--loopback"), QStringLiteral("off")};

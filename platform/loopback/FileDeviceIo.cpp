@@ -11,7 +11,8 @@
 
 namespace quorvel {
 
-FileDeviceIo::FileDeviceIo(const QString &path, const QString &card) : m_path(path), m_card(card.toUtf8()) {}
+FileDeviceIo::FileDeviceIo(const QString &path, const QString &card) : m_path(path), m_card(card.toUtf8())
+{ }
 
 int FileDeviceIo::open(const QString &path)
 {

@@ -17,9 +17,9 @@ public:
     long write(int fd, const void *data, std::size_t size) override;
     void close(int fd) override;
 
-    void watchNodes(std::function<void()>) override {}
-    void watchAccess(const QString &, std::function<void(bool)>) override {}
-    void watchEvents(int, std::function<void()>) override {}
+    void watchNodes(std::function<void()>) override { }
+    void watchAccess(const QString &, std::function<void(bool)>) override { }
+    void watchEvents(int, std::function<void()>) override { }
 
 private:
     const QString m_path;

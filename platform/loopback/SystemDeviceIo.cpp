@@ -94,8 +94,8 @@ void SystemDeviceIo::watchNodes(std::function<void()> changed)
     m_folderWatch = -1;
     m_nodesChanged = std::move(changed);
     if (m_nodesChanged && m_inotify >= 0)
-        m_folderWatch =
-            inotify_add_watch(m_inotify, QFile::encodeName(m_folder).constData(), IN_CREATE | IN_ATTRIB | IN_ONLYDIR);
+        m_folderWatch
+            = inotify_add_watch(m_inotify, QFile::encodeName(m_folder).constData(), IN_CREATE | IN_ATTRIB | IN_ONLYDIR);
 }
 
 void SystemDeviceIo::watchAccess(const QString &path, std::function<void(bool opened)> access)
@@ -162,8 +162,7 @@ void SystemDeviceIo::run()
                     std::function<void(bool)> access;
                     {
                         std::lock_guard lock(m_mutex);
-                        if (event->wd == m_folderWatch && event->len > 0
-                            && std::strncmp(event->name, "video", 5) == 0)
+                        if (event->wd == m_folderWatch && event->len > 0 && std::strncmp(event->name, "video", 5) == 0)
                             changed = m_nodesChanged;
                         else if (event->wd == m_accessWatch && (event->mask & (IN_OPEN | IN_CLOSE)))
                             access = m_access;

@@ -142,7 +142,7 @@ void take(Consumer &c, pw_buffer *buffer)
         ++c.frames;
         if (!c.quiet)
             std::printf("frame %ld %llu %d %d %d %d %d %d\n", c.frames, static_cast<unsigned long long>(nowNs()),
-                    centre[0], centre[1], centre[2], glyph[0], glyph[1], glyph[2]);
+                        centre[0], centre[1], centre[2], glyph[0], glyph[1], glyph[2]);
         std::fflush(stdout);
     }
     pw_stream_queue_buffer(c.stream, buffer);
@@ -197,12 +197,11 @@ int main(int argc, char **argv)
     spa_fraction maxRate{120, 1};
     const spa_pod *params[1];
     params[0] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-        SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-        SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_YUY2), SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size),
-        SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &minRate, &maxRate)));
-    pw_stream_connect(c.stream, PW_DIRECTION_INPUT, PW_ID_ANY, pw_stream_flags(PW_STREAM_FLAG_MAP_BUFFERS), params,
-                      1);
+        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+        SPA_POD_Id(SPA_VIDEO_FORMAT_YUY2), SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&rate, &minRate, &maxRate)));
+    pw_stream_connect(c.stream, PW_DIRECTION_INPUT, PW_ID_ANY, pw_stream_flags(PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
     if (c.seconds > 0) {
         spa_source *timer = pw_loop_add_timer(pw_main_loop_get_loop(c.loop), onTimeout, &c);
         timespec value{time_t(c.seconds), long((c.seconds - double(time_t(c.seconds))) * 1e9)};

@@ -92,7 +92,7 @@ public:
             auto *caps = static_cast<v4l2_capability *>(argument);
             *caps = {};
             std::strncpy(reinterpret_cast<char *>(caps->driver), qPrintable(found->second.driver),
-                          sizeof caps->driver - 1);
+                         sizeof caps->driver - 1);
             std::strncpy(reinterpret_cast<char *>(caps->card), qPrintable(found->second.card), sizeof caps->card - 1);
             return 0;
         }
@@ -203,7 +203,7 @@ public:
         std::lock_guard lock(m_mutex);
         return int(m_open.size());
     }
-    template <typename T> T read(T FakeDeviceIo::*member)
+    template<typename T> T read(T FakeDeviceIo::*member)
     {
         std::lock_guard lock(m_mutex);
         return this->*member;
@@ -297,8 +297,8 @@ public:
         int width;
         bool leased;
     };
-    void start() override {}
-    void stop() override {}
+    void start() override { }
+    void stop() override { }
     void offer(const BridgeFrame &frame) override
     {
         std::lock_guard lock(m_mutex);
@@ -436,7 +436,8 @@ void TestBridges::scalingKeepsTheEdgeAtHalfWidth()
     Picture picture(0, 0, 255);
     for (int y = 0; y < picture.height; ++y)
         for (int x = picture.width / 2; x < picture.width; ++x) {
-            std::uint8_t *pixel = picture.pixels.data() + (std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 4;
+            std::uint8_t *pixel
+                = picture.pixels.data() + (std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 4;
             pixel[0] = 255;
             pixel[2] = 0;
         }
@@ -503,8 +504,8 @@ void TestBridges::loopbackWritesTheChosenFormat()
     QFETCH(bool, nv12);
     QFETCH(int, width);
     QFETCH(int, height);
-    FakeDeviceIo io({{QStringLiteral("/dev/video0"), QStringLiteral("uvcvideo"), QStringLiteral("Webcam")},
-                     loopbackNode});
+    FakeDeviceIo io(
+        {{QStringLiteral("/dev/video0"), QStringLiteral("uvcvideo"), QStringLiteral("Webcam")}, loopbackNode});
     Clients clients;
     V4l2LoopbackWriter::Options options;
     options.format = {nv12 ? BridgeFormat::Pixels::nv12 : BridgeFormat::Pixels::yuy2, width, height};
@@ -532,8 +533,8 @@ void TestBridges::loopbackWritesTheChosenFormat()
     Picture picture{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
     writer.offer(picture.frame());
     // The black picture that announces the node, then the frame.
-    const QByteArray bytes =
-        pollUntil([&] { return io.bytes(); }, [&](const QByteArray &got) { return got.size() >= 2 * frameBytes; });
+    const QByteArray bytes
+        = pollUntil([&] { return io.bytes(); }, [&](const QByteArray &got) { return got.size() >= 2 * frameBytes; });
     QCOMPARE(bytes.size(), 2 * frameBytes);
     const auto *black = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     QCOMPARE(black[0], std::uint8_t(16));
@@ -568,9 +569,13 @@ void TestBridges::loopbackNeverWritesAnotherNode_data()
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("devicePath");
-    QTest::newRow("a camera labelled Quorvel") << "uvcvideo" << "Quorvel" << QString();
-    QTest::newRow("a loopback with another label") << "v4l2 loopback" << "OBS Virtual Camera" << QString();
-    QTest::newRow("a camera named on the command line") << "uvcvideo" << "Webcam" << "/dev/video2";
+    QTest::newRow("a camera labelled Quorvel") << "uvcvideo"
+                                               << "Quorvel" << QString();
+    QTest::newRow("a loopback with another label") << "v4l2 loopback"
+                                                   << "OBS Virtual Camera" << QString();
+    QTest::newRow("a camera named on the command line") << "uvcvideo"
+                                                        << "Webcam"
+                                                        << "/dev/video2";
 }
 
 void TestBridges::loopbackNeverWritesAnotherNode()
@@ -692,13 +697,20 @@ void TestBridges::readerCounting_data()
     // mark; `counts` is the reader count after each event.
     QTest::addColumn<QString>("events");
     QTest::addColumn<QString>("counts");
-    QTest::newRow("a probe") << "o0 c0.3 t5" << "0 0 0";
-    QTest::newRow("a reader") << "o0 t1.9 t2 c10 t12" << "0 0 1 0 0";
-    QTest::newRow("a probe while a reader waits") << "o0 o1 c1.2 t2.1 c5" << "0 0 0 1 0";
-    QTest::newRow("two readers") << "o0 o0.5 t2.6 c3 c4" << "0 0 2 1 0";
-    QTest::newRow("a reader and a later probe") << "o0 t3 o4 c4.1 t7 c8" << "0 1 1 1 1 0";
-    QTest::newRow("a close without an open") << "c0 o1 t3" << "0 0 1";
-    QTest::newRow("an open of exactly 2 s") << "o0 t2" << "0 1";
+    QTest::newRow("a probe") << "o0 c0.3 t5"
+                             << "0 0 0";
+    QTest::newRow("a reader") << "o0 t1.9 t2 c10 t12"
+                              << "0 0 1 0 0";
+    QTest::newRow("a probe while a reader waits") << "o0 o1 c1.2 t2.1 c5"
+                                                  << "0 0 0 1 0";
+    QTest::newRow("two readers") << "o0 o0.5 t2.6 c3 c4"
+                                 << "0 0 2 1 0";
+    QTest::newRow("a reader and a later probe") << "o0 t3 o4 c4.1 t7 c8"
+                                                << "0 1 1 1 1 0";
+    QTest::newRow("a close without an open") << "c0 o1 t3"
+                                             << "0 0 1";
+    QTest::newRow("an open of exactly 2 s") << "o0 t2"
+                                            << "0 1";
 }
 
 void TestBridges::readerCounting()

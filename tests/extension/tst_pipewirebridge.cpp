@@ -104,9 +104,9 @@ bool TestPipeWireBridge::startDaemon(QString *reason)
         QStringList{QStringLiteral("-c"), QStringLiteral(QUORVEL_TEST_DATA "/pipewire-test.conf")});
     m_daemon->process.waitForStarted(10000);
     const QString socket = m_runtime->path() + QStringLiteral("/pipewire-0");
-    const bool listening =
-        pollFor([&] { return QFileInfo::exists(socket) || m_daemon->process.state() == QProcess::NotRunning; }, true,
-                20000)
+    const bool listening
+        = pollFor([&] { return QFileInfo::exists(socket) || m_daemon->process.state() == QProcess::NotRunning; }, true,
+                  20000)
         && QFileInfo::exists(socket);
     if (listening && m_daemon->process.state() != QProcess::NotRunning)
         return true;
@@ -176,13 +176,14 @@ void TestPipeWireBridge::consumerGetsTheFedColourThirtyTimesASecond()
         const auto frames = frameLines(consumer->poll().mid(from));
         QVERIFY(frames.size() >= 2);
         for (const FrameLine &frame : frames)
-            QVERIFY2(coloured(frame), qPrintable(QStringLiteral("Y U V %1 %2 %3, expected %4 %5 %6")
-                                                     .arg(frame.centre[0])
-                                                     .arg(frame.centre[1])
-                                                     .arg(frame.centre[2])
-                                                     .arg(want[0])
-                                                     .arg(want[1])
-                                                     .arg(want[2])));
+            QVERIFY2(coloured(frame),
+                     qPrintable(QStringLiteral("Y U V %1 %2 %3, expected %4 %5 %6")
+                                    .arg(frame.centre[0])
+                                    .arg(frame.centre[1])
+                                    .arg(frame.centre[2])
+                                    .arg(want[0])
+                                    .arg(want[1])
+                                    .arg(want[2])));
         const double seconds = double(frames.back().atNs - frames.front().atNs) / 1e9;
         const double rate = double(frames.size() - 1) / seconds;
         QVERIFY2(rate <= 33, qPrintable(QStringLiteral("%1 frames a second").arg(rate)));
@@ -266,8 +267,8 @@ void TestPipeWireBridge::pipeWireStartingLaterAndStoppingIsFollowed()
         log += extension->process.readAllStandardError();
         return log;
     };
-    QVERIFY(pollUntil(collect, [](const QByteArray &text) { return text.contains("Camera offered to PipeWire"); },
-                      20000)
+    QVERIFY(pollUntil(
+                collect, [](const QByteArray &text) { return text.contains("Camera offered to PipeWire"); }, 20000)
                 .contains("Camera offered to PipeWire"));
     QCOMPARE(log.count("PipeWire is not available"), 0); // said once, before the daemon came
 
@@ -283,8 +284,8 @@ void TestPipeWireBridge::pipeWireStartingLaterAndStoppingIsFollowed()
     // The daemon goes away: its consumers with it.
     m_daemon->kill();
     QCOMPARE(pollFor(count, std::optional<QByteArray>("0"), 20000), std::optional<QByteArray>("0"));
-    QVERIFY(pollUntil(collect, [](const QByteArray &text) { return text.contains("Lost the connection to PipeWire"); },
-                      20000)
+    QVERIFY(pollUntil(
+                collect, [](const QByteArray &text) { return text.contains("Lost the connection to PipeWire"); }, 20000)
                 .contains("Lost the connection to PipeWire"));
     QCOMPARE(log.count("Lost the connection to PipeWire"), 1);
 }
