@@ -357,9 +357,9 @@ void PipeWireBridge::connect()
     pw_core_add_listener(session->core, &session->coreListener, &Session::coreEvents, session.get());
     session->registry = pw_core_get_registry(session->core, PW_VERSION_REGISTRY, 0);
     pw_registry_add_listener(session->registry, &session->registryListener, &Session::registryEvents, session.get());
-    pw_properties *props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                             PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_MEDIA_CLASS, "Video/Source",
-                                             PW_KEY_NODE_NAME, nodeName, PW_KEY_NODE_DESCRIPTION, "Quorvel", nullptr);
+    pw_properties *props
+        = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_MEDIA_CLASS, "Video/Source",
+                            PW_KEY_NODE_NAME, nodeName, PW_KEY_NODE_DESCRIPTION, "Quorvel", nullptr);
     session->stream = pw_stream_new(session->core, "Quorvel", props);
     if (session->stream) {
         pw_stream_add_listener(session->stream, &session->streamListener, &Session::streamEvents, session.get());

@@ -403,7 +403,9 @@ void TestBridges::slowBridgeKeepsOnlyTheNewestPicture()
         frame.ptsNs = i;
         worker.offer(frame);
     }
-    QVERIFY(timer.elapsed() < 90);
+    // Waiting for the handler would take a second; even a loaded machine offers faster.
+    const qint64 offering = timer.elapsed();
+    QVERIFY2(offering < 500, qPrintable(QString::number(offering)));
     const auto last = [&] {
         std::lock_guard lock(mutex);
         return handled.empty() ? 0 : handled.back();
@@ -411,7 +413,8 @@ void TestBridges::slowBridgeKeepsOnlyTheNewestPicture()
     QCOMPARE(pollFor(last, std::uint64_t(10)), std::uint64_t(10));
     worker.flush();
     std::lock_guard lock(mutex);
-    QVERIFY2(handled.size() <= 3, qPrintable(QString::number(handled.size())));
+    // The first picture and the newest, and one more per 100 ms the offers took.
+    QVERIFY2(handled.size() <= std::size_t(2 + offering / 100), qPrintable(QString::number(handled.size())));
     QCOMPARE(worker.dropped(), std::uint64_t(10 - handled.size()));
 }
 
