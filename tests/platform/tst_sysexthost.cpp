@@ -4,13 +4,13 @@
 #include "platform/sysext/SystemExtensionInstaller.h"
 #include "platform/sysext/SystemExtensionRecords.h"
 #include "platform/vcam/Registry.h"
+#include "tests/support/ExtensionBundles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PollFor.h"
 #include "tests/support/RuntimeFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,33 +26,6 @@ namespace {
 const QString identifier = QStringLiteral("com.fenmoor.quorvel.Extension");
 const QString executable = QStringLiteral("quorvel-camera-extension");
 constexpr int startTimeoutMs = 30000;
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
-public:
-    void set(const char *name, const QByteArray &value)
-    {
-        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
-            if (it->wasSet)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char *name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> m_saved;
-};
 
 // Every answer the host gives, in order.
 class RecordingDelegate final : public ISystemExtensionDelegate {
@@ -128,17 +101,9 @@ public:
     // An application prefix whose extension bundle has this build.
     QString makePrefix(const QString &prefixName, const QString &build)
     {
-        const QString bundle = SystemExtensionPaths::bundlesFolderFor(program(prefixName))
-            + QStringLiteral("/quorvel-camera-extension.systemextension");
-        QDir().mkpath(bundle);
-        QFile::copy(QStringLiteral(QUORVEL_EXTENSION_BIN), bundle + u'/' + executable);
-        QJsonObject manifest{{QStringLiteral("bundleIdentifier"), identifier},
-                             {QStringLiteral("bundleVersion"), build},
-                             {QStringLiteral("executable"), executable}};
-        QFile file(bundle + QStringLiteral("/manifest.json"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(manifest).toJson());
-        return SystemExtensionPaths::bundlesFolderFor(program(prefixName));
+        const QString bundles = SystemExtensionPaths::bundlesFolderFor(program(prefixName));
+        writeExtensionBundle(bundles, build, identifier, QStringLiteral(QUORVEL_EXTENSION_BIN));
+        return bundles;
     }
     void startHost(const QString &bundlesFolder)
     {
@@ -166,10 +131,7 @@ public:
     {
         return SystemExtensionRecords(paths.recordsPath()).read().value_or(QList<SystemExtensionRecords::Copy>());
     }
-    QString copyProgram(const QString &build) const
-    {
-        return paths.copiesFolder + u'/' + build + u'/' + executable;
-    }
+    QString copyProgram(const QString &build) const { return paths.copiesFolder + u'/' + build + u'/' + executable; }
     qint64 pid(const QString &build) const
     {
         QFile file(paths.runtimeFolder + u'/' + executable + u'-' + build + QStringLiteral(".pid"));
@@ -201,7 +163,7 @@ private:
 
 ino_t inode(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -292,8 +254,8 @@ void TestSystemExtensionHost::newerBuildReplacesTheOlderCopy()
 
     // The upgraded application brings build 7.
     session.startHost(session.makePrefix(QStringLiteral("new"), QStringLiteral("7")));
-    session.delegate.replacement =
-        replace ? SystemExtensionReplacementAction::replace : SystemExtensionReplacementAction::cancel;
+    session.delegate.replacement
+        = replace ? SystemExtensionReplacementAction::replace : SystemExtensionReplacementAction::cancel;
     const auto answer = session.ask(SystemExtensionRequestKind::activation);
     QVERIFY(answer);
     QCOMPARE(session.delegate.replacementsAsked.size(), 1);
@@ -420,12 +382,12 @@ void TestSystemExtensionHost::failures_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("no bundle") << "none" << SystemExtensionErrorCode::extensionNotFound
                                << QStringLiteral("No extension bundle with the identifier");
-    QTest::newRow("bundle without program") << "no program" << SystemExtensionErrorCode::extensionNotFound
-                                            << QStringLiteral("holds no program");
-    QTest::newRow("build that is no folder name") << "bad build" << SystemExtensionErrorCode::extensionNotFound
-                                                  << QStringLiteral("no usable build number");
-    QTest::newRow("copies folder cannot be made") << "blocked" << SystemExtensionErrorCode::unknown
-                                                  << QStringLiteral("Cannot create");
+    QTest::newRow("bundle without program")
+        << "no program" << SystemExtensionErrorCode::extensionNotFound << QStringLiteral("holds no program");
+    QTest::newRow("build that is no folder name")
+        << "bad build" << SystemExtensionErrorCode::extensionNotFound << QStringLiteral("no usable build number");
+    QTest::newRow("copies folder cannot be made")
+        << "blocked" << SystemExtensionErrorCode::unknown << QStringLiteral("Cannot create");
 }
 
 void TestSystemExtensionHost::failures()
@@ -477,8 +439,8 @@ void TestSystemExtensionHost::newerRequestSupersedesAWaitingOne()
         QTest::qWait(100);
         QVERIFY(session.delegate.answers.isEmpty());
     }
-    const auto done = pollUntil([&] { return session.delegate.answers.size(); },
-                                [](qsizetype n) { return n >= 3; }, startTimeoutMs);
+    const auto done = pollUntil([&] { return session.delegate.answers.size(); }, [](qsizetype n) { return n >= 3; },
+                                startTimeoutMs);
     QCOMPARE(done, 3);
     QCOMPARE(session.delegate.answers[0].id, properties);
     QCOMPARE(session.delegate.answerFor(*first)->kind, QStringLiteral("failed"));

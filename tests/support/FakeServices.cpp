@@ -1,11 +1,6 @@
 #include "tests/support/FakeServices.h"
 
-#include "platform/sysext/SystemExtensionBundle.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "tests/support/ExtensionBundles.h"
 
 namespace quorvel::testing {
 
@@ -28,18 +23,7 @@ AppServices FakeServices::services()
 void FakeServices::useExtensionBundle(const std::optional<QString> &build, const std::optional<QString> &identifier)
 {
     m_bundles = std::make_unique<QTemporaryDir>();
-    const QString bundle = m_bundles->filePath(QStringLiteral("quorvel-camera-extension")
-                                               + QLatin1String(SystemExtensionBundle::suffix));
-    QDir().mkpath(bundle);
-    QJsonObject manifest;
-    if (identifier)
-        manifest.insert(QStringLiteral("bundleIdentifier"), *identifier);
-    if (build)
-        manifest.insert(QStringLiteral("bundleVersion"), *build);
-    manifest.insert(QStringLiteral("executable"), QStringLiteral("quorvel-camera-extension"));
-    QFile file(bundle + u'/' + QLatin1String(SystemExtensionBundle::manifestName));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QJsonDocument(manifest).toJson());
+    writeExtensionBundle(m_bundles->path(), build, identifier);
     location.extensionsFolder = m_bundles->path();
 }
 
