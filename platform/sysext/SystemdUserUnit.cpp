@@ -25,13 +25,14 @@ bool check(const SystemCommand::Result &result, const QString &what, QString *er
 }
 
 // A path as one quoted word of a unit file: quotes and backslashes escaped,
-// "%" doubled so no specifier expands.
+// "%" and "$" doubled so no specifier or variable expands.
 QString quotedWord(const QString &text)
 {
     QString escaped = text;
     escaped.replace(u'\\', QStringLiteral("\\\\"));
     escaped.replace(u'"', QStringLiteral("\\\""));
     escaped.replace(u'%', QStringLiteral("%%"));
+    escaped.replace(u'$', QStringLiteral("$$"));
     return u'"' + escaped + u'"';
 }
 } // namespace

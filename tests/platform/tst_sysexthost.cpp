@@ -3,6 +3,7 @@
 #include "platform/sysext/SystemExtensionHost.h"
 #include "platform/sysext/SystemExtensionInstaller.h"
 #include "platform/sysext/SystemExtensionRecords.h"
+#include "platform/sysext/SystemdUserUnit.h"
 #include "platform/vcam/Registry.h"
 #include "tests/support/ExtensionBundles.h"
 #include "tests/support/LogCapture.h"
@@ -181,6 +182,7 @@ private slots:
     void failures_data();
     void failures();
     void newerRequestSupersedesAWaitingOne();
+    void unitFileRunsTheCopyAsWritten();
 };
 
 void TestSystemExtensionHost::installedBundleActivatesOnce()
@@ -454,6 +456,20 @@ void TestSystemExtensionHost::newerRequestSupersedesAWaitingOne()
     session.host->waitForIdle();
     QTest::qWait(100);
     QVERIFY(!session.delegate.answerFor(late));
+}
+
+void TestSystemExtensionHost::unitFileRunsTheCopyAsWritten()
+{
+    // A home folder with a space, a quote, a percent and a dollar sign stays
+    // one word, and no systemd specifier or variable expands in it.
+    const QString text = SystemdUserUnit::unitText(QStringLiteral("/home/a b/\"x\"/100%$HOME/quorvel-camera-extension"),
+                                                   QStringLiteral("Quorvel camera extension (build 7)"));
+    QVERIFY2(
+        text.contains(QStringLiteral("\nExecStart=\"/home/a b/\\\"x\\\"/100%%$$HOME/quorvel-camera-extension\"\n")),
+        qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("\nRestart=on-failure\n")));
+    QVERIFY(text.contains(QStringLiteral("\n[Install]\nWantedBy=default.target\n")));
+    QVERIFY(text.contains(QStringLiteral("Description=Quorvel camera extension (build 7)\n")));
 }
 
 QTEST_GUILESS_MAIN(TestSystemExtensionHost)
