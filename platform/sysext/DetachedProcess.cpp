@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -71,7 +72,8 @@ bool waitUntilGone(pid_t pid, const QString &program, double seconds)
 }
 } // namespace
 
-std::optional<qint64> DetachedProcess::start(const QString &program, const QString &logPath, QString *error)
+std::optional<qint64> DetachedProcess::start(const QString &program, const QString &logPath,
+                                             const QStringList &environment, QString *error)
 {
     auto fail = [&](const QString &text) -> std::optional<qint64> {
         if (error)
@@ -102,12 +104,32 @@ std::optional<qint64> DetachedProcess::start(const QString &program, const QStri
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    // This process's environment with the given entries in place of theirs.
+    std::vector<QByteArray> entries;
+    for (const QString &entry : environment)
+        entries.push_back(QFile::encodeName(entry));
+    std::vector<char *> envp;
+    for (char **variable = environ; *variable; ++variable) {
+        const char *equals = std::strchr(*variable, '=');
+        const qsizetype nameLength = equals ? qsizetype(equals - *variable) : qsizetype(std::strlen(*variable));
+        bool replaced = false;
+        for (const QByteArray &entry : entries)
+            if (entry.size() > nameLength && entry[nameLength] == '='
+                && std::strncmp(entry.constData(), *variable, size_t(nameLength) + 1) == 0)
+                replaced = true;
+        if (!replaced)
+            envp.push_back(*variable);
+    }
+    for (QByteArray &entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     char *argv[] = {const_cast<char *>(programBytes.constData()), nullptr};
     pid_t pid = 0;
     int result;
     {
         std::lock_guard lock(childrenMutex);
-        result = posix_spawn(&pid, programBytes.constData(), &actions, &attributes, argv, environ);
+        result = posix_spawn(&pid, programBytes.constData(), &actions, &attributes, argv, envp.data());
         if (result == 0)
             children().insert(pid);
     }

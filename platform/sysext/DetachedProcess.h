@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,8 +14,11 @@ namespace quorvel {
 class DetachedProcess {
 public:
     // Starts the program with no arguments, stdin from /dev/null and
-    // stdout/stderr appended to the log file, in "/". Returns its pid.
-    static std::optional<qint64> start(const QString &program, const QString &logPath, QString *error = nullptr);
+    // stdout/stderr appended to the log file, in "/", with this process's
+    // environment and the given "NAME=value" entries in place of their
+    // names. Returns its pid.
+    static std::optional<qint64> start(const QString &program, const QString &logPath,
+                                       const QStringList &environment = {}, QString *error = nullptr);
     // Whether `pid` is alive and runs that program file.
     static bool isRunning(qint64 pid, const QString &program);
     // SIGTERM, waiting up to `termSeconds`, then SIGKILL, waiting up to

@@ -20,6 +20,9 @@ namespace quorvel {
 
 namespace {
 constexpr qint64 maxLogBytes = 1024 * 1024;
+// The extension draws its cards without windows: it must not follow the
+// session's display (and end with it) whatever platform the session names.
+const QString offscreen = QStringLiteral("QT_QPA_PLATFORM=offscreen");
 
 double steadySeconds()
 {
@@ -150,7 +153,7 @@ bool SystemExtensionInstaller::startCopy(const Copy &copy, QString *error)
         QFile::remove(log + QStringLiteral(".1"));
         QFile::rename(log, log + QStringLiteral(".1"));
     }
-    const auto pid = DetachedProcess::start(programPath(copy), log, error);
+    const auto pid = DetachedProcess::start(programPath(copy), log, {offscreen}, error);
     if (!pid)
         return false;
     QSaveFile file(pidPath(copy));

@@ -49,7 +49,8 @@ QString SystemdUserUnit::unitText(const QString &program, const QString &descrip
     oneLine.replace(u'%', QStringLiteral("%%"));
     return QStringLiteral("[Unit]\nDescription=") + oneLine + QStringLiteral("\n\n[Service]\nExecStart=")
         + quotedWord(program)
-        + QStringLiteral("\nRestart=on-failure\nRestartSec=2\n\n[Install]\nWantedBy=default.target\n");
+        + QStringLiteral("\nEnvironment=QT_QPA_PLATFORM=offscreen\nRestart=on-failure\nRestartSec=2\n\n"
+                         "[Install]\nWantedBy=default.target\n");
 }
 
 bool SystemdUserUnit::install(const QString &program, const QString &description, QString *error)

@@ -86,6 +86,8 @@ public:
         m_env.set("XDG_STATE_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("state"))));
         m_env.set("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
         m_env.set("QUORVEL_SYSEXT_MODE", "process");
+        // A session that names a display platform: the extension must not follow it.
+        m_env.set("QT_QPA_PLATFORM", "xcb");
         paths = SystemExtensionPaths::fromEnvironment(program(QStringLiteral("app")));
     }
     ~Session()
@@ -223,6 +225,11 @@ void TestSystemExtensionHost::installedBundleActivatesOnce()
     const qint64 pid = session.pid(build);
     QCOMPARE(Session::waitForDevice(pid), pid);
     QVERIFY(QFileInfo::exists(session.paths.logPath()));
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    QVERIFY(environment.open(QIODevice::ReadOnly));
+    const QList<QByteArray> variables = environment.readAll().split('\0');
+    QVERIFY(variables.contains("QT_QPA_PLATFORM=offscreen"));
+    QVERIFY(!variables.contains("QT_QPA_PLATFORM=xcb"));
 
     const auto properties = session.ask(SystemExtensionRequestKind::properties);
     QVERIFY(properties);
@@ -468,6 +475,7 @@ void TestSystemExtensionHost::unitFileRunsTheCopyAsWritten()
         text.contains(QStringLiteral("\nExecStart=\"/home/a b/\\\"x\\\"/100%%$$HOME/quorvel-camera-extension\"\n")),
         qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("\nRestart=on-failure\n")));
+    QVERIFY(text.contains(QStringLiteral("\nEnvironment=QT_QPA_PLATFORM=offscreen\n")));
     QVERIFY(text.contains(QStringLiteral("\n[Install]\nWantedBy=default.target\n")));
     QVERIFY(text.contains(QStringLiteral("Description=Quorvel camera extension (build 7)\n")));
 }
