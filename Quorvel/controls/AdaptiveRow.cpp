@@ -90,7 +90,7 @@ public:
             const int titleTop = rect.top() + (height - title.height()) / 2;
             int contentWidth = std::min(content.width(), rect.width() - title.width() - sideSpacing);
             if (contentGrows)
-                contentWidth = rect.width() - title.width() - sideSpacing;
+                contentWidth = std::min(rect.width() - title.width() - sideSpacing, m_content->maximumSize().width());
             m_title->setGeometry(QRect(rect.left(), titleTop, title.width(), title.height()));
             m_content->setGeometry(QRect(rect.right() + 1 - contentWidth,
                                          rect.top() + (height - content.height()) / 2, contentWidth,
@@ -98,7 +98,8 @@ public:
         } else {
             m_title->setGeometry(QRect(rect.left(), rect.top(), std::min(title.width(), rect.width()),
                                        title.height()));
-            const int contentWidth = contentGrows ? rect.width() : std::min(content.width(), rect.width());
+            const int contentWidth = contentGrows ? std::min(rect.width(), m_content->maximumSize().width())
+                                                  : std::min(content.width(), rect.width());
             m_content->setGeometry(QRect(rect.left(), rect.top() + title.height() + stackSpacing, contentWidth,
                                          content.height()));
         }

@@ -26,7 +26,6 @@ int FitContainer::chooseFittingForm(const QList<int> &idealWidths, int available
 void FitContainer::addForm(QWidget *form)
 {
     form->setParent(this);
-    form->installEventFilter(this);
     m_forms.append(form);
     m_measured = false;
     form->setVisible(false);
@@ -112,12 +111,13 @@ void FitContainer::resizeEvent(QResizeEvent *event)
     arrange();
 }
 
-bool FitContainer::eventFilter(QObject *watched, QEvent *event)
+bool FitContainer::event(QEvent *event)
 {
-    // A form whose contents changed asks for a new layout: measure again.
-    // Showing and hiding forms does not, so choosing one never re-measures.
-    if (event->type() == QEvent::LayoutRequest && m_forms.contains(watched)) {
-        QList<QSize> before = m_hints;
+    // A form whose size hint may have changed asks its parent, this
+    // container, for a new layout: measure again. Showing and hiding forms
+    // asks too, but changes no hint, so it never switches forms.
+    if (event->type() == QEvent::LayoutRequest) {
+        const QList<QSize> before = m_hints;
         m_measured = false;
         measure();
         if (m_hints != before) {
@@ -125,7 +125,7 @@ bool FitContainer::eventFilter(QObject *watched, QEvent *event)
             arrange();
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QWidget::event(event);
 }
 
 } // namespace quorvel

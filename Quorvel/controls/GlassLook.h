@@ -16,6 +16,8 @@ struct GlassMetrics {
     int paddingV = 8;
     int minHeight = 34;
 
+    bool operator==(const GlassMetrics &) const = default;
+
     static GlassMetrics forSize(bool compact);
     // Room left around a glass shape for its soft shadow (radius 3, one
     // down); the same above and below so a capsule stays centred in its row.
