@@ -13,7 +13,7 @@ Spinner::Spinner(int edge, QWidget *parent)
     , m_timer(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(tr("Busy"));
+    setAccessibleName(QStringLiteral("Busy"));
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_phase = (m_phase + 1) % spokes;

@@ -100,12 +100,11 @@ QHash<QString, QPainterPath> pathCache;
 
 QPainterPath referencePath(const QString &name)
 {
-    {
-        std::lock_guard lock(pathMutex);
-        const auto found = pathCache.constFind(name);
-        if (found != pathCache.constEnd())
-            return *found;
-    }
+    // Made under the lock: QRawFont is not meant for use from two threads.
+    std::lock_guard lock(pathMutex);
+    const auto found = pathCache.constFind(name);
+    if (found != pathCache.constEnd())
+        return *found;
     QPainterPath result;
     const std::optional<SymbolGlyph> glyph = SymbolIcon::glyph(name);
     const QRawFont &font = referenceFont();
@@ -120,7 +119,6 @@ QPainterPath referencePath(const QString &name)
             logOnce(QStringLiteral("glyph:") + name,
                     QStringLiteral("the icon font has no glyph for the symbol ") + name);
     }
-    std::lock_guard lock(pathMutex);
     pathCache.insert(name, result);
     return result;
 }

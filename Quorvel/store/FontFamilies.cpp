@@ -1,7 +1,6 @@
 #include "Quorvel/store/FontFamilies.h"
 
 #include <QFontDatabase>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -10,10 +9,12 @@ namespace quorvel::FontFamilies {
 
 QString withoutFoundry(const QString &listedName)
 {
-    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
-    QString name = listedName;
-    name.remove(foundry);
-    return name;
+    if (!listedName.endsWith(QLatin1Char(']')))
+        return listedName;
+    const qsizetype open = listedName.lastIndexOf(QLatin1Char('['));
+    if (open <= 0)
+        return listedName;
+    return listedName.left(open).trimmed();
 }
 
 QStringList availableFontFamilies()

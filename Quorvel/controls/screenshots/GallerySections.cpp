@@ -57,6 +57,7 @@ QPalette darkPalette()
     p.setColor(QPalette::Shadow, Qt::black);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, QColor(255, 255, 255, 90));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(90, 90, 92));
     return p;
 }
 
