@@ -21,8 +21,7 @@ AdaptiveRow::Arrangement AdaptiveRow::measure(QSize titleHint, QSize contentHint
 // hints only.
 class AdaptiveRow::RowLayout : public QLayout {
 public:
-    RowLayout(QWidget *parent, QWidget *title, QWidget *content)
-        : QLayout(parent)
+    RowLayout(QWidget *parent, QWidget *title, QWidget *content) : QLayout(parent)
     {
         setContentsMargins(0, 0, 0, 0);
         m_title = new QWidgetItem(title);
@@ -36,7 +35,7 @@ public:
 
     bool sideBySide = true;
 
-    void addItem(QLayoutItem *) override {}
+    void addItem(QLayoutItem *) override { }
     int count() const override { return int(items().size()); }
     QLayoutItem *itemAt(int index) const override { return items().value(index); }
     // Qt takes an item out when its widget is deleted elsewhere.
@@ -72,8 +71,7 @@ public:
     {
         const QSize title = m_title ? m_title->minimumSize() : QSize(0, 0);
         const QSize content = m_content ? m_content->minimumSize() : QSize(0, 0);
-        return QSize(std::max(title.width(), content.width()),
-                     std::max(title.height(), content.height()));
+        return QSize(std::max(title.width(), content.width()), std::max(title.height(), content.height()));
     }
 
     void setGeometry(const QRect &rect) override
@@ -92,16 +90,14 @@ public:
             if (contentGrows)
                 contentWidth = std::min(rect.width() - title.width() - sideSpacing, m_content->maximumSize().width());
             m_title->setGeometry(QRect(rect.left(), titleTop, title.width(), title.height()));
-            m_content->setGeometry(QRect(rect.right() + 1 - contentWidth,
-                                         rect.top() + (height - content.height()) / 2, contentWidth,
-                                         content.height()));
+            m_content->setGeometry(QRect(rect.right() + 1 - contentWidth, rect.top() + (height - content.height()) / 2,
+                                         contentWidth, content.height()));
         } else {
-            m_title->setGeometry(QRect(rect.left(), rect.top(), std::min(title.width(), rect.width()),
-                                       title.height()));
+            m_title->setGeometry(QRect(rect.left(), rect.top(), std::min(title.width(), rect.width()), title.height()));
             const int contentWidth = contentGrows ? std::min(rect.width(), m_content->maximumSize().width())
                                                   : std::min(content.width(), rect.width());
-            m_content->setGeometry(QRect(rect.left(), rect.top() + title.height() + stackSpacing, contentWidth,
-                                         content.height()));
+            m_content->setGeometry(
+                QRect(rect.left(), rect.top() + title.height() + stackSpacing, contentWidth, content.height()));
         }
     }
 
@@ -122,9 +118,7 @@ private:
 };
 
 AdaptiveRow::AdaptiveRow(const QString &title, QWidget *content, QWidget *parent)
-    : QWidget(parent)
-    , m_title(new ElidedLabel(title, this))
-    , m_content(content)
+    : QWidget(parent), m_title(new ElidedLabel(title, this)), m_content(content)
 {
     content->setParent(this);
     m_layout = new RowLayout(this, m_title, content);

@@ -7,11 +7,8 @@
 
 namespace quorvel {
 
-Checkerboard::Checkerboard(double squareSize, QWidget *parent)
-    : QWidget(parent)
-    , m_size(squareSize)
-{
-}
+Checkerboard::Checkerboard(double squareSize, QWidget *parent) : QWidget(parent), m_size(squareSize)
+{ }
 
 void Checkerboard::setSquareSize(double size)
 {
@@ -43,8 +40,8 @@ void Checkerboard::paint(QPainter &painter, const QRectF &area, double squareSiz
         QPainterPath squares;
         for (qint64 r = 0; r < rows; ++r) {
             for (qint64 c = r % 2; c < columns; c += 2)
-                squares.addRect(QRectF(area.left() + c * squareSize, area.top() + r * squareSize, squareSize,
-                                       squareSize));
+                squares.addRect(
+                    QRectF(area.left() + c * squareSize, area.top() + r * squareSize, squareSize, squareSize));
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillPath(squares, squareColor());

@@ -11,11 +11,8 @@ std::atomic<bool> animationsEnabled{true};
 }
 
 ControlAnimation::ControlAnimation(double initial, QObject *parent)
-    : QObject(parent)
-    , m_value(initial)
-    , m_target(initial)
-{
-}
+    : QObject(parent), m_value(initial), m_target(initial)
+{ }
 
 void ControlAnimation::animateTo(double target, int milliseconds)
 {

@@ -6,9 +6,7 @@
 
 namespace quorvel {
 
-DecimalField::DecimalField(int maxDecimals, QWidget *parent)
-    : QLineEdit(parent)
-    , m_decimals(maxDecimals)
+DecimalField::DecimalField(int maxDecimals, QWidget *parent) : QLineEdit(parent), m_decimals(maxDecimals)
 {
     connect(this, &QLineEdit::editingFinished, this, &DecimalField::commit);
     showValue();

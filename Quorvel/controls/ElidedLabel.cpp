@@ -8,9 +8,7 @@
 
 namespace quorvel {
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
     setFont(TextStyles::font(TextStyle::body));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -6,8 +6,7 @@
 
 namespace quorvel {
 
-FitContainer::FitContainer(QWidget *parent)
-    : QWidget(parent)
+FitContainer::FitContainer(QWidget *parent) : QWidget(parent)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

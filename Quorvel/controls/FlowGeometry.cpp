@@ -27,8 +27,7 @@ QSizeF FlowGeometry::measure(const QList<QSizeF> &sizes, double spacing, double 
     return QSizeF(width, finishedHeight + lineHeight);
 }
 
-QList<QRectF> FlowGeometry::place(const QList<QSizeF> &sizes, double spacing, double lineSpacing,
-                                  const QRectF &bounds)
+QList<QRectF> FlowGeometry::place(const QList<QSizeF> &sizes, double spacing, double lineSpacing, const QRectF &bounds)
 {
     QList<QRectF> frames;
     frames.reserve(sizes.size());

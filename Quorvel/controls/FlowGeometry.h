@@ -18,8 +18,7 @@ public:
     static QSizeF measure(const QList<QSizeF> &sizes, double spacing, double lineSpacing,
                           std::optional<double> proposedWidth);
     // Where each child goes inside the bounds.
-    static QList<QRectF> place(const QList<QSizeF> &sizes, double spacing, double lineSpacing,
-                               const QRectF &bounds);
+    static QList<QRectF> place(const QList<QSizeF> &sizes, double spacing, double lineSpacing, const QRectF &bounds);
 };
 
 } // namespace quorvel

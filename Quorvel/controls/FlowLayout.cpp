@@ -9,9 +9,7 @@
 namespace quorvel {
 
 FlowLayout::FlowLayout(QWidget *parent, int spacing, int lineSpacing)
-    : QLayout(parent)
-    , m_spacing(spacing)
-    , m_lineSpacing(lineSpacing)
+    : QLayout(parent), m_spacing(spacing), m_lineSpacing(lineSpacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -78,8 +76,8 @@ QList<QSizeF> FlowLayout::itemSizes() const
 int FlowLayout::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    const QSizeF size = FlowGeometry::measure(itemSizes(), m_spacing, m_lineSpacing,
-                                              double(width - m.left() - m.right()));
+    const QSizeF size
+        = FlowGeometry::measure(itemSizes(), m_spacing, m_lineSpacing, double(width - m.left() - m.right()));
     return int(std::ceil(size.height())) + m.top() + m.bottom();
 }
 

@@ -24,9 +24,7 @@ double mix(double a, double b, double t)
 } // namespace
 
 GlassButton::GlassButton(const QString &text, QWidget *parent)
-    : QPushButton(text, parent)
-    , m_hover(new ControlAnimation(0, this))
-    , m_press(new ControlAnimation(0, this))
+    : QPushButton(text, parent), m_hover(new ControlAnimation(0, this)), m_press(new ControlAnimation(0, this))
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

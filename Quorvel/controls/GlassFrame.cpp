@@ -8,9 +8,7 @@
 namespace quorvel {
 
 GlassFrame::GlassFrame(Shape shape, double cornerRadius, QWidget *parent)
-    : QWidget(parent)
-    , m_shape(shape)
-    , m_radius(cornerRadius)
+    : QWidget(parent), m_shape(shape), m_radius(cornerRadius)
 {
     setContentsMargins(GlassMetrics::shadowMargins());
 }

@@ -28,8 +28,8 @@ struct GlassMetrics {
 struct GlassLook {
     std::optional<QColor> tint; // glass of this colour at 0.92; none: the regular material
     QColor label;
-    double highlight = 0;       // opacity of the white layer over the glass
-    double scale = 1;           // about the centre
+    double highlight = 0; // opacity of the white layer over the glass
+    double scale = 1; // about the centre
     double opacity = 1;
     GlassMetrics metrics;
 

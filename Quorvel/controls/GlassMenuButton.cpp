@@ -27,9 +27,7 @@ double chevronEdge()
 } // namespace
 
 GlassMenuButton::GlassMenuButton(const QString &text, const QString &symbol, QWidget *parent)
-    : QToolButton(parent)
-    , m_symbol(symbol)
-    , m_hover(new ControlAnimation(0, this))
+    : QToolButton(parent), m_symbol(symbol), m_hover(new ControlAnimation(0, this))
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
@@ -121,13 +119,13 @@ void GlassMenuButton::paintEvent(QPaintEvent *)
     const QSizeF content = contentSize();
     const QSizeF label = CapsuleLabel::size(text(), m_symbol, font);
     const double left = capsule.center().x() - content.width() / 2;
-    CapsuleLabel::paint(painter, QRectF(left, capsule.top(), label.width(), capsule.height()), text(), m_symbol,
-                        font, palette.primaryLabel);
+    CapsuleLabel::paint(painter, QRectF(left, capsule.top(), label.width(), capsule.height()), text(), m_symbol, font,
+                        palette.primaryLabel);
     const double edge = chevronEdge();
     const double chevronLeft = left + content.width() - edge;
     // The chevron is drawn bold: its glyph a little heavier than the label's.
-    QPainterPath chevron = SymbolIcon::path(chevronSymbol, edge)
-                               .translated(chevronLeft, capsule.center().y() - edge / 2);
+    QPainterPath chevron
+        = SymbolIcon::path(chevronSymbol, edge).translated(chevronLeft, capsule.center().y() - edge / 2);
     painter.fillPath(chevron, palette.secondaryLabel);
     painter.strokePath(chevron, QPen(palette.secondaryLabel, 0.6));
     GlassPainter::paintEdge(painter, glass);

@@ -14,8 +14,7 @@ void GlassPainter::paintShadow(QPainter &painter, const QPainterPath &shape, QCo
     // Outside the shape only: translucent glass must not look darker than
     // the same glass without a shadow.
     QPainterPath outside;
-    outside.addRect(shape.boundingRect().adjusted(-radius - 4, -radius - 4, radius + 4, radius + 4)
-                        .translated(offset));
+    outside.addRect(shape.boundingRect().adjusted(-radius - 4, -radius - 4, radius + 4, radius + 4).translated(offset));
     painter.setClipPath(outside.subtracted(shape));
     // The moved shape at part of the opacity, and around it nested strokes
     // whose overlaps fall off linearly to nothing at the radius.

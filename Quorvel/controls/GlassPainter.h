@@ -30,8 +30,7 @@ public:
     // The hairline over the content.
     static void paintEdge(QPainter &painter, const GlassBackground &glass);
     // A soft shadow of a shape, outside it only.
-    static void paintShadow(QPainter &painter, const QPainterPath &shape, QColor color, double radius,
-                            QPointF offset);
+    static void paintShadow(QPainter &painter, const QPainterPath &shape, QColor color, double radius, QPointF offset);
 
     static QPainterPath capsule(const QRectF &rect);
     static QPainterPath roundedRect(const QRectF &rect, double radius);

@@ -20,9 +20,7 @@ constexpr int textPadding = 6;
 } // namespace
 
 IconButton::IconButton(const QString &symbol, const QString &help, QWidget *parent)
-    : QToolButton(parent)
-    , m_symbol(symbol)
-    , m_hover(new ControlAnimation(0, this))
+    : QToolButton(parent), m_symbol(symbol), m_hover(new ControlAnimation(0, this))
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -90,9 +88,9 @@ void IconButton::paintEvent(QPaintEvent *)
     const bool pressed = isDown();
     const IconButtonLook look = resolveIconButtonLook(pressed, m_hovering, isEnabled());
     // Hover eases; the pressed fill shows at once.
-    const double fill = pressed && isEnabled() ? look.fillOpacity
-                                               : resolveIconButtonLook(false, true, isEnabled()).fillOpacity
-                                                     * m_hover->value();
+    const double fill = pressed && isEnabled()
+        ? look.fillOpacity
+        : resolveIconButtonLook(false, true, isEnabled()).fillOpacity * m_hover->value();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(look.opacity);

@@ -5,9 +5,7 @@
 
 namespace quorvel {
 
-MaterialSurface::MaterialSurface(UiMaterial material, QWidget *parent)
-    : QWidget(parent)
-    , m_material(material)
+MaterialSurface::MaterialSurface(UiMaterial material, QWidget *parent) : QWidget(parent), m_material(material)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StyledBackground, false);

@@ -14,9 +14,7 @@ constexpr int minimumFieldWidth = 40;
 } // namespace
 
 NumberField::NumberField(const QString &title, const QString &help, QWidget *parent)
-    : QWidget(parent)
-    , m_caption(new ElidedLabel(title, this))
-    , m_field(new DecimalField(1, this))
+    : QWidget(parent), m_caption(new ElidedLabel(title, this)), m_field(new DecimalField(1, this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

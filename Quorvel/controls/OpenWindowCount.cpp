@@ -27,10 +27,8 @@ void OpenWindowCount::noteWindowHidden()
         m_policy(ActivationPolicy::accessory);
 }
 
-WindowPresence::WindowPresence(OpenWindowCount &count)
-    : m_count(count)
-{
-}
+WindowPresence::WindowPresence(OpenWindowCount &count) : m_count(count)
+{ }
 
 WindowPresence::~WindowPresence()
 {

@@ -19,11 +19,11 @@ constexpr int fieldWidth = 56;
 }
 
 SliderRow::SliderRow(const Options &options, QWidget *parent)
-    : QWidget(parent)
-    , m_options(options)
-    , m_title(new ElidedLabel(options.title, this))
-    , m_field(new DecimalField(options.decimals, this))
-    , m_slider(new QSlider(Qt::Horizontal, this))
+    : QWidget(parent),
+      m_options(options),
+      m_title(new ElidedLabel(options.title, this)),
+      m_field(new DecimalField(options.decimals, this)),
+      m_slider(new QSlider(Qt::Horizontal, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -51,8 +51,8 @@ SliderRow::SliderRow(const Options &options, QWidget *parent)
     m_slider->setEnabled(options.upper > options.lower);
     // Arrow keys move by the step (or a hundredth of the range), Page keys by a tenth.
     const double range = options.upper - options.lower;
-    const int stepPositions =
-        range > 0 && options.step > 0 ? int(std::lround(options.step / range * sliderResolution)) : 100;
+    const int stepPositions
+        = range > 0 && options.step > 0 ? int(std::lround(options.step / range * sliderResolution)) : 100;
     m_slider->setSingleStep(std::clamp(stepPositions, 1, sliderResolution));
     m_slider->setPageStep(sliderResolution / 10);
     column->addWidget(m_slider);

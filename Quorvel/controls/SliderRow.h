@@ -20,7 +20,7 @@ public:
         double lower = 0;
         double upper = 1;
         double step = 0; // 0 or less: no snapping
-        QString unit;    // empty: none, and no gap for it
+        QString unit; // empty: none, and no gap for it
         int decimals = 0;
         QString help;
     };

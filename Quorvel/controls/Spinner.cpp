@@ -7,10 +7,7 @@
 
 namespace quorvel {
 
-Spinner::Spinner(int edge, QWidget *parent)
-    : QWidget(parent)
-    , m_edge(edge)
-    , m_timer(new QTimer(this))
+Spinner::Spinner(int edge, QWidget *parent) : QWidget(parent), m_edge(edge), m_timer(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Busy"));

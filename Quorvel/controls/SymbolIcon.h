@@ -15,8 +15,8 @@ namespace quorvel {
 
 // How a symbol is made from its icon-font glyph.
 enum class SymbolStyle {
-    filled,     // the glyph as it is
-    outline,    // the glyph's inner edge only, for the hollow form of a filled glyph
+    filled, // the glyph as it is
+    outline, // the glyph's inner edge only, for the hollow form of a filled glyph
     circleFill, // a filled disc with the glyph cut out of it
 };
 

@@ -7,9 +7,7 @@
 namespace quorvel {
 
 SymbolView::SymbolView(const QString &symbol, UiColorRole role, QWidget *parent)
-    : QWidget(parent)
-    , m_symbol(symbol)
-    , m_role(role)
+    : QWidget(parent), m_symbol(symbol), m_role(role)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -43,8 +43,7 @@ QStringList TextElision::wrap(const QString &text, const QFont &font, double wid
     return lines;
 }
 
-QStringList TextElision::fit(const QString &text, const QFont &font, double width, int maxLines,
-                             Qt::TextElideMode mode)
+QStringList TextElision::fit(const QString &text, const QFont &font, double width, int maxLines, Qt::TextElideMode mode)
 {
     if (text.isEmpty() || maxLines < 1)
         return {};

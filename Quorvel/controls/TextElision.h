@@ -11,8 +11,7 @@ namespace quorvel {
 // than a line) and returned whole.
 class TextElision {
 public:
-    static QStringList fit(const QString &text, const QFont &font, double width, int maxLines,
-                           Qt::TextElideMode mode);
+    static QStringList fit(const QString &text, const QFont &font, double width, int maxLines, Qt::TextElideMode mode);
     // The text wrapped to lines of the width, no line limit.
     static QStringList wrap(const QString &text, const QFont &font, double width);
 };

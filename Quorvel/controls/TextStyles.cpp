@@ -8,13 +8,20 @@ namespace quorvel {
 int TextStyles::pixelSize(TextStyle style)
 {
     switch (style) {
-    case TextStyle::title2: return 17;
-    case TextStyle::title3: return 15;
-    case TextStyle::headline: return 13;
-    case TextStyle::body: return 13;
-    case TextStyle::callout: return 12;
-    case TextStyle::caption: return 10;
-    case TextStyle::caption2: return 10;
+    case TextStyle::title2:
+        return 17;
+    case TextStyle::title3:
+        return 15;
+    case TextStyle::headline:
+        return 13;
+    case TextStyle::body:
+        return 13;
+    case TextStyle::callout:
+        return 12;
+    case TextStyle::caption:
+        return 10;
+    case TextStyle::caption2:
+        return 10;
     }
     return 13;
 }

@@ -64,15 +64,24 @@ UiPalette makeDark()
 QColor UiPalette::color(UiColorRole role) const
 {
     switch (role) {
-    case UiColorRole::primaryLabel: return primaryLabel;
-    case UiColorRole::secondaryLabel: return secondaryLabel;
-    case UiColorRole::tertiaryLabel: return tertiaryLabel;
-    case UiColorRole::accent: return accent;
-    case UiColorRole::orange: return orange;
-    case UiColorRole::green: return green;
-    case UiColorRole::red: return red;
-    case UiColorRole::blue: return blue;
-    case UiColorRole::white: return QColor(Qt::white);
+    case UiColorRole::primaryLabel:
+        return primaryLabel;
+    case UiColorRole::secondaryLabel:
+        return secondaryLabel;
+    case UiColorRole::tertiaryLabel:
+        return tertiaryLabel;
+    case UiColorRole::accent:
+        return accent;
+    case UiColorRole::orange:
+        return orange;
+    case UiColorRole::green:
+        return green;
+    case UiColorRole::red:
+        return red;
+    case UiColorRole::blue:
+        return blue;
+    case UiColorRole::white:
+        return QColor(Qt::white);
     }
     return primaryLabel;
 }
@@ -80,12 +89,18 @@ QColor UiPalette::color(UiColorRole role) const
 QColor UiPalette::material(UiMaterial which) const
 {
     switch (which) {
-    case UiMaterial::window: return window;
-    case UiMaterial::underPage: return underPage;
-    case UiMaterial::card: return card;
-    case UiMaterial::bar: return bar;
-    case UiMaterial::regular: return regularMaterial;
-    case UiMaterial::thin: return thinMaterial;
+    case UiMaterial::window:
+        return window;
+    case UiMaterial::underPage:
+        return underPage;
+    case UiMaterial::card:
+        return card;
+    case UiMaterial::bar:
+        return bar;
+    case UiMaterial::regular:
+        return regularMaterial;
+    case UiMaterial::thin:
+        return thinMaterial;
     }
     return window;
 }

@@ -22,12 +22,12 @@ enum class UiColorRole {
 
 // The opaque bases a window paints itself, and the translucent glass.
 enum class UiMaterial {
-    window,     // a window's own background
-    underPage,  // behind pages and canvases
-    card,       // cards and grouped forms
-    bar,        // bars along a window's edge
-    regular,    // the glass of buttons and rows (translucent)
-    thin,       // lighter glass (translucent)
+    window, // a window's own background
+    underPage, // behind pages and canvases
+    card, // cards and grouped forms
+    bar, // bars along a window's edge
+    regular, // the glass of buttons and rows (translucent)
+    thin, // lighter glass (translucent)
 };
 
 // One table of the look's colours. Nothing assumes a compositor: every

@@ -37,9 +37,8 @@ bool isKnownFontFamily(const QString &name)
     if (name == QLatin1String(systemName))
         return true;
     const QStringList families = availableFontFamilies();
-    return std::any_of(families.begin(), families.end(), [&](const QString &family) {
-        return family.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(families.begin(), families.end(),
+                       [&](const QString &family) { return family.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 QStringList sortedChoices(QStringList families)

@@ -5,10 +5,8 @@
 namespace quorvel {
 
 FontFamilyCache::FontFamilyCache(Source source, QObject *parent)
-    : QObject(parent)
-    , m_source(source ? std::move(source) : Source(&FontFamilies::fontFamilyChoices))
-{
-}
+    : QObject(parent), m_source(source ? std::move(source) : Source(&FontFamilies::fontFamilyChoices))
+{ }
 
 QStringList FontFamilyCache::families() const
 {

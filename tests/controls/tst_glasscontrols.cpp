@@ -79,19 +79,17 @@ void TestGlassControls::glassLook_data()
     QTest::newRow("plain") << state(false) << GlassLook{std::nullopt, primary, 0, 1, 1, normal};
     QTest::newRow("prominent: accent glass, white label")
         << state(true, std::nullopt) << GlassLook{palette().accent, white, 0, 1, 1, normal};
-    QTest::newRow("prominent with tint: the tint")
-        << state(true, red) << GlassLook{red, white, 0, 1, 1, normal};
+    QTest::newRow("prominent with tint: the tint") << state(true, red) << GlassLook{red, white, 0, 1, 1, normal};
     QTest::newRow("tinted, not prominent: primary label")
         << state(false, red) << GlassLook{red, primary, 0, 1, 1, normal};
     QTest::newRow("hovered") << state(false, std::nullopt, false, false, true)
                              << GlassLook{std::nullopt, primary, 0.13, 1, 1, normal};
     QTest::newRow("pressed while hovered: 0.24, not added")
         << state(false, std::nullopt, false, true, true) << GlassLook{std::nullopt, primary, 0.24, 0.97, 1, normal};
-    QTest::newRow("pressed without hover") << state(false, std::nullopt, false, true, false)
-                                           << GlassLook{std::nullopt, primary, 0.24, 0.97, 1, normal};
-    QTest::newRow("disabled: faded, never highlighted")
-        << state(false, std::nullopt, false, false, true, false)
-        << GlassLook{std::nullopt, primary, 0, 1, 0.45, normal};
+    QTest::newRow("pressed without hover")
+        << state(false, std::nullopt, false, true, false) << GlassLook{std::nullopt, primary, 0.24, 0.97, 1, normal};
+    QTest::newRow("disabled: faded, never highlighted") << state(false, std::nullopt, false, false, true, false)
+                                                        << GlassLook{std::nullopt, primary, 0, 1, 0.45, normal};
     QTest::newRow("disabled prominent") << state(true, std::nullopt, false, false, false, false)
                                         << GlassLook{palette().accent, white, 0, 1, 0.45, normal};
     QTest::newRow("compact") << state(false, std::nullopt, true) << GlassLook{std::nullopt, primary, 0, 1, 1, compact};
@@ -251,8 +249,8 @@ void TestGlassControls::buttonsAreReachedByTabButNotFocusedByClicks()
     GlassButton button(QStringLiteral("Save"));
     IconButton icon(QStringLiteral("trash"), QStringLiteral("Delete the selected layer"));
     GlassMenuButton menu(QStringLiteral("Shape"));
-    for (QWidget *widget : {static_cast<QWidget *>(&button), static_cast<QWidget *>(&icon),
-                            static_cast<QWidget *>(&menu)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(&button), static_cast<QWidget *>(&icon), static_cast<QWidget *>(&menu)})
         QCOMPARE(widget->focusPolicy(), Qt::TabFocus);
     // Icon-only buttons are named for screen readers and carry their help.
     QCOMPARE(icon.accessibleName(), QStringLiteral("Delete the selected layer"));

@@ -47,10 +47,7 @@ QList<QSizeF> sizes(std::initializer_list<std::pair<double, double>> list)
 // A form of a fixed ideal size.
 class Block : public QWidget {
 public:
-    explicit Block(QSize size)
-        : m_size(size)
-    {
-    }
+    explicit Block(QSize size) : m_size(size) { }
     QSize sizeHint() const override { return m_size; }
     QSize minimumSizeHint() const override { return m_size; }
     void setHint(QSize size)
@@ -92,13 +89,13 @@ void TestLayouts::flowMeasure()
 
 void TestLayouts::flowPlacesTopAlignedLines()
 {
-    const QList<QRectF> frames =
-        FlowGeometry::place(sizes({{100, 20}, {100, 30}, {100, 25}, {300, 10}}), 8, 6, QRectF(10, 5, 250, 500));
+    const QList<QRectF> frames
+        = FlowGeometry::place(sizes({{100, 20}, {100, 30}, {100, 25}, {300, 10}}), 8, 6, QRectF(10, 5, 250, 500));
     QCOMPARE(frames.size(), 4);
     QCOMPARE(frames[0], QRectF(10, 5, 100, 20));
-    QCOMPARE(frames[1], QRectF(118, 5, 100, 30));    // top-aligned with the first
-    QCOMPARE(frames[2], QRectF(10, 41, 100, 25));    // 5 + 30 + 6
-    QCOMPARE(frames[3], QRectF(10, 72, 300, 10));    // alone, not squeezed
+    QCOMPARE(frames[1], QRectF(118, 5, 100, 30)); // top-aligned with the first
+    QCOMPARE(frames[2], QRectF(10, 41, 100, 25)); // 5 + 30 + 6
+    QCOMPARE(frames[3], QRectF(10, 72, 300, 10)); // alone, not squeezed
 }
 
 void TestLayouts::flowLayoutHeightFollowsWidth()
@@ -198,8 +195,7 @@ void TestLayouts::adaptiveRowStacksWhenNarrowAndKeepsItsControl()
     auto *edit = new QLineEdit;
     edit->setFixedWidth(120);
     AdaptiveRow row(QStringLiteral("Time zone"), edit);
-    const AdaptiveRow::Arrangement a =
-        AdaptiveRow::measure(QSize(70, 16), QSize(120, 24));
+    const AdaptiveRow::Arrangement a = AdaptiveRow::measure(QSize(70, 16), QSize(120, 24));
     QCOMPARE(a.sideBySide, QSize(70 + 8 + 120, 24));
     QCOMPARE(a.stacked, QSize(120, 16 + 6 + 24));
 
@@ -245,15 +241,15 @@ void TestLayouts::checkerboardPixels()
     }
     const auto grey = [&](int x, int y) { return qRed(image.pixel(x, y)); };
     const int light = 77; // 0.30
-    const int dark = 56;  // 0.22
-    QCOMPARE(grey(1, 1), light);    // the top-left square is the lighter one
+    const int dark = 56; // 0.22
+    QCOMPARE(grey(1, 1), light); // the top-left square is the lighter one
     QCOMPARE(grey(13, 1), dark);
     QCOMPARE(grey(13, 13), light);
     QCOMPARE(grey(1, 13), dark);
     // The fifth column and third row are cut by the edges.
-    QCOMPARE(grey(49, 1), light);   // column 4, row 0: even
-    QCOMPARE(grey(49, 29), light);  // column 4, row 2: even
-    QCOMPARE(grey(37, 29), dark);   // column 3, row 2: odd
+    QCOMPARE(grey(49, 1), light); // column 4, row 0: even
+    QCOMPARE(grey(49, 29), light); // column 4, row 2: even
+    QCOMPARE(grey(37, 29), dark); // column 3, row 2: odd
     // Square edges fall on whole pixels: no blended greys.
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 50; ++x) {

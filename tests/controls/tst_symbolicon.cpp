@@ -29,20 +29,73 @@ namespace {
 // Every symbol name the panel, settings, editor, inspector and import sheet
 // name. A name taken out of the map shows up here.
 const QStringList namesInUse = {
-    "align.horizontal.center", "align.horizontal.left", "align.horizontal.right", "align.vertical.bottom",
-    "align.vertical.center", "align.vertical.top", "antenna.radiowaves.left.and.right",
-    "arrow.clockwise.circle.fill", "arrow.counterclockwise", "arrow.down",
-    "arrow.left.and.right.righttriangle.left.righttriangle.right", "arrow.up",
-    "arrow.up.left.and.arrow.down.right", "arrow.uturn.backward", "arrow.uturn.forward", "camera.filters",
-    "checkmark.circle.fill", "chevron.down", "circle.lefthalf.filled", "clock", "dot.radiowaves.left.and.right",
-    "ellipsis.circle", "exclamationmark.circle.fill", "exclamationmark.triangle.fill", "eye", "eye.slash", "film",
-    "folder", "gearshape", "grid", "grid.circle.fill", "hand.raised.circle.fill", "line.3.horizontal", "lock.fill",
-    "lock.rectangle", "minus.circle", "pencil", "pencil.circle.fill", "person.crop.rectangle", "photo",
-    "photo.on.rectangle", "play.circle", "play.fill", "plus", "plus.square.on.square", "rectangle.on.rectangle",
-    "rectangle.slash", "shippingbox.fill", "sidebar.right", "slider.horizontal.3", "square.and.arrow.down",
-    "square.and.arrow.down.on.square", "square.on.circle", "square.stack.3d.up", "text.aligncenter",
-    "text.alignleft", "text.alignright", "text.line.first.and.arrowtriangle.forward", "textformat", "trash",
-    "video", "video.fill", "video.slash", "video.slash.fill", "web.camera", "web.camera.fill", "xmark",
+    "align.horizontal.center",
+    "align.horizontal.left",
+    "align.horizontal.right",
+    "align.vertical.bottom",
+    "align.vertical.center",
+    "align.vertical.top",
+    "antenna.radiowaves.left.and.right",
+    "arrow.clockwise.circle.fill",
+    "arrow.counterclockwise",
+    "arrow.down",
+    "arrow.left.and.right.righttriangle.left.righttriangle.right",
+    "arrow.up",
+    "arrow.up.left.and.arrow.down.right",
+    "arrow.uturn.backward",
+    "arrow.uturn.forward",
+    "camera.filters",
+    "checkmark.circle.fill",
+    "chevron.down",
+    "circle.lefthalf.filled",
+    "clock",
+    "dot.radiowaves.left.and.right",
+    "ellipsis.circle",
+    "exclamationmark.circle.fill",
+    "exclamationmark.triangle.fill",
+    "eye",
+    "eye.slash",
+    "film",
+    "folder",
+    "gearshape",
+    "grid",
+    "grid.circle.fill",
+    "hand.raised.circle.fill",
+    "line.3.horizontal",
+    "lock.fill",
+    "lock.rectangle",
+    "minus.circle",
+    "pencil",
+    "pencil.circle.fill",
+    "person.crop.rectangle",
+    "photo",
+    "photo.on.rectangle",
+    "play.circle",
+    "play.fill",
+    "plus",
+    "plus.square.on.square",
+    "rectangle.on.rectangle",
+    "rectangle.slash",
+    "shippingbox.fill",
+    "sidebar.right",
+    "slider.horizontal.3",
+    "square.and.arrow.down",
+    "square.and.arrow.down.on.square",
+    "square.on.circle",
+    "square.stack.3d.up",
+    "text.aligncenter",
+    "text.alignleft",
+    "text.alignright",
+    "text.line.first.and.arrowtriangle.forward",
+    "textformat",
+    "trash",
+    "video",
+    "video.fill",
+    "video.slash",
+    "video.slash.fill",
+    "web.camera",
+    "web.camera.fill",
+    "xmark",
     "xmark.circle.fill",
 };
 
@@ -91,8 +144,7 @@ void TestSymbolIcon::glyphsAreTheNamedOnesOfTheFont()
 {
     // The package lists each glyph's name and code point; the map names the
     // glyph it means, so a wrong code point is caught here.
-    QFile list(QStringLiteral(
-        "/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"));
+    QFile list(QStringLiteral("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"));
     if (!list.open(QIODevice::ReadOnly))
         QSKIP("the icon font's list of names is not installed");
     QHash<QString, char32_t> codepoints;
@@ -113,13 +165,20 @@ void TestSymbolIcon::filledHollowAndCircledFormsDiffer_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("tray icon") << "video" << "video.fill";
-    QTest::newRow("camera off") << "video.slash" << "video.slash.fill";
-    QTest::newRow("preview toggle") << "web.camera" << "web.camera.fill";
-    QTest::newRow("grid toggle") << "grid" << "grid.circle.fill";
-    QTest::newRow("unsaved marker") << "pencil" << "pencil.circle.fill";
-    QTest::newRow("close") << "xmark" << "xmark.circle.fill";
-    QTest::newRow("lock") << "lock.fill" << "lock.rectangle";
+    QTest::newRow("tray icon") << "video"
+                               << "video.fill";
+    QTest::newRow("camera off") << "video.slash"
+                                << "video.slash.fill";
+    QTest::newRow("preview toggle") << "web.camera"
+                                    << "web.camera.fill";
+    QTest::newRow("grid toggle") << "grid"
+                                 << "grid.circle.fill";
+    QTest::newRow("unsaved marker") << "pencil"
+                                    << "pencil.circle.fill";
+    QTest::newRow("close") << "xmark"
+                           << "xmark.circle.fill";
+    QTest::newRow("lock") << "lock.fill"
+                          << "lock.rectangle";
 }
 
 void TestSymbolIcon::filledHollowAndCircledFormsDiffer()

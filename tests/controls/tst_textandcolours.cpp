@@ -72,8 +72,8 @@ void TestTextAndColours::textThatFitsIsWhole()
 
 void TestTextAndColours::twoLinesCutInTheMiddle()
 {
-    const QString path =
-        QStringLiteral("/home/someone/.local/share/Quorvel/Extensions/quorvel-camera-extension/1.0.3/bin/quorvel-camera");
+    const QString path = QStringLiteral(
+        "/home/someone/.local/share/Quorvel/Extensions/quorvel-camera-extension/1.0.3/bin/quorvel-camera");
     const double width = 200;
     const QStringList lines = TextElision::fit(path, m_font, width, 2, Qt::ElideMiddle);
     QCOMPARE(lines.size(), 2);
@@ -178,9 +178,15 @@ void TestTextAndColours::plainTextStaysPlain_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "Put “News” on the camera" << "Put “News” on the camera" << "Put “News” on the camera";
-    QTest::newRow("ampersand") << "Add to “A&B”" << "Add to “A&B”" << "Add to “A&&B”";
-    QTest::newRow("looks like markup") << "<b>Bold</b>" << "<qt>&lt;b&gt;Bold&lt;/b&gt;</qt>" << "<b>Bold</b>";
+    QTest::newRow("plain") << "Put “News” on the camera"
+                           << "Put “News” on the camera"
+                           << "Put “News” on the camera";
+    QTest::newRow("ampersand") << "Add to “A&B”"
+                               << "Add to “A&B”"
+                               << "Add to “A&&B”";
+    QTest::newRow("looks like markup") << "<b>Bold</b>"
+                                       << "<qt>&lt;b&gt;Bold&lt;/b&gt;</qt>"
+                                       << "<b>Bold</b>";
 }
 
 void TestTextAndColours::plainTextStaysPlain()

@@ -38,11 +38,10 @@ void TestColorHelpers::gradientStopsOrderAndKeepLocations_data()
                                         << QList<QColor>{green.qColor(), blue.qColor(), red.qColor()};
     // A hard edge: two stops at one location both survive, in list order.
     QTest::newRow("equal locations keep order")
-        << QList<GradientStop>{stopAt(0.5, red), stopAt(0.0, green), stopAt(0.5, blue)}
-        << QList<double>{0.0, 0.5, 0.5} << QList<QColor>{green.qColor(), red.qColor(), blue.qColor()};
+        << QList<GradientStop>{stopAt(0.5, red), stopAt(0.0, green), stopAt(0.5, blue)} << QList<double>{0.0, 0.5, 0.5}
+        << QList<QColor>{green.qColor(), red.qColor(), blue.qColor()};
     QTest::newRow("outside 0…1 passed on") << QList<GradientStop>{stopAt(1.3, red), stopAt(-0.2, green)}
-                                           << QList<double>{-0.2, 1.3}
-                                           << QList<QColor>{green.qColor(), red.qColor()};
+                                           << QList<double>{-0.2, 1.3} << QList<QColor>{green.qColor(), red.qColor()};
     QTest::newRow("no stops") << QList<GradientStop>{} << QList<double>{} << QList<QColor>{};
 }
 
@@ -86,8 +85,8 @@ void TestColorHelpers::pickedColourIsStoredInSrgb_data()
     QTest::newRow("hsv converted") << QColor::fromHsvF(1.0f / 3.0f, 1.0f, 1.0f) << 0.0 << 1.0 << 0.0 << 1.0;
     QTest::newRow("cmyk converted") << QColor::fromCmykF(0, 1, 1, 0) << 1.0 << 0.0 << 0.0 << 1.0;
     QTest::newRow("cannot convert: white") << QColor() << 1.0 << 1.0 << 1.0 << 1.0;
-    QTest::newRow("extended range kept")
-        << QColor::fromRgbF(1.2f, -0.1f, 0.5f, 1.0f).toExtendedRgb() << 1.2 << -0.1 << 0.5 << 1.0;
+    QTest::newRow("extended range kept") << QColor::fromRgbF(1.2f, -0.1f, 0.5f, 1.0f).toExtendedRgb() << 1.2 << -0.1
+                                         << 0.5 << 1.0;
 }
 
 void TestColorHelpers::pickedColourIsStoredInSrgb()

@@ -68,7 +68,8 @@ void TestScreenshot::options_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<double>("scale");
     QTest::addColumn<QString>("fixture");
-    QTest::newRow("plain") << QStringList{"controls.buttons", "out.png"} << true << "controls.buttons" << 0 << 1.0 << "";
+    QTest::newRow("plain") << QStringList{"controls.buttons", "out.png"} << true << "controls.buttons" << 0 << 1.0
+                           << "";
     QTest::newRow("all options") << QStringList{"v", "o.png", "--width", "480", "--scale", "2", "--fixture", "f"}
                                  << true << "v" << 480 << 2.0 << "f";
     QTest::newRow("options first") << QStringList{"--scale", "1.5", "v", "o.png"} << true << "v" << 0 << 1.5 << "";
@@ -76,7 +77,8 @@ void TestScreenshot::options_data()
     QTest::newRow("list with a view") << QStringList{"--list", "v"} << false << "" << 0 << 1.0 << "";
     QTest::newRow("no output") << QStringList{"v"} << false << "" << 0 << 1.0 << "";
     QTest::newRow("too many") << QStringList{"v", "o.png", "extra"} << false << "" << 0 << 1.0 << "";
-    QTest::newRow("width not a number") << QStringList{"v", "o.png", "--width", "wide"} << false << "" << 0 << 1.0 << "";
+    QTest::newRow("width not a number") << QStringList{"v", "o.png", "--width", "wide"} << false << "" << 0 << 1.0
+                                        << "";
     QTest::newRow("width zero") << QStringList{"v", "o.png", "--width", "0"} << false << "" << 0 << 1.0 << "";
     QTest::newRow("width huge") << QStringList{"v", "o.png", "--width", "100000"} << false << "" << 0 << 1.0 << "";
     QTest::newRow("scale missing") << QStringList{"v", "o.png", "--scale"} << false << "" << 0 << 1.0 << "";
@@ -135,9 +137,8 @@ void TestScreenshot::registryRefusesTakenAndUnusableNames()
     QVERIFY(!ScreenshotRegistry::addView(ScreenshotView{QStringLiteral("has space"), {}, 0, {}, make}));
     QVERIFY(!ScreenshotRegistry::addView(ScreenshotView{QStringLiteral("--list"), {}, 0, {}, make}));
     QVERIFY(!ScreenshotRegistry::addView(ScreenshotView{QStringLiteral("test.no-factory"), {}, 0, {}, {}}));
-    QVERIFY(!ScreenshotRegistry::addFixture(ScreenshotFixture{QStringLiteral("test.greeting"), {}, [](ScreenshotContext &) {
-        return QString();
-    }}));
+    QVERIFY(!ScreenshotRegistry::addFixture(
+        ScreenshotFixture{QStringLiteral("test.greeting"), {}, [](ScreenshotContext &) { return QString(); }}));
     const QStringList problems = ScreenshotRegistry::problems();
     QVERIFY(problems.filter(QStringLiteral("test.fixture-reader")).size() == 1);
     QVERIFY(problems.filter(QStringLiteral("has space")).size() == 1);
@@ -151,7 +152,8 @@ void TestScreenshot::registryRefusesTakenAndUnusableNames()
 void TestScreenshot::fixtureBuildsWhatTheViewReads()
 {
     // The view's default fixture is set up when none is named.
-    const ScreenshotRenderer::Result withDefault = ScreenshotRenderer::render(QStringLiteral("test.fixture-reader"), 0, {});
+    const ScreenshotRenderer::Result withDefault
+        = ScreenshotRenderer::render(QStringLiteral("test.fixture-reader"), 0, {});
     QVERIFY2(withDefault.error.isEmpty(), qPrintable(withDefault.error));
     QCOMPARE(withDefault.image.width(), 200 * int(qApp->devicePixelRatio()));
 
@@ -159,17 +161,19 @@ void TestScreenshot::fixtureBuildsWhatTheViewReads()
     const std::optional<ScreenshotFixture> fixture = ScreenshotRegistry::fixture(QStringLiteral("test.greeting"));
     QVERIFY(fixture);
     QVERIFY(fixture->setUp(context).isEmpty());
-    const std::unique_ptr<QWidget> widget = ScreenshotRegistry::view(QStringLiteral("test.fixture-reader"))->make(context);
+    const std::unique_ptr<QWidget> widget
+        = ScreenshotRegistry::view(QStringLiteral("test.fixture-reader"))->make(context);
     QCOMPARE(widget->findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("Hello from the fixture"));
 }
 
 void TestScreenshot::unknownViewOrFixtureIsAnError()
 {
-    QVERIFY(ScreenshotRenderer::render(QStringLiteral("no.such.view"), 0, {}).error.contains(QStringLiteral("no view")));
+    QVERIFY(
+        ScreenshotRenderer::render(QStringLiteral("no.such.view"), 0, {}).error.contains(QStringLiteral("no view")));
     QVERIFY(ScreenshotRenderer::render(QStringLiteral("test.fixture-reader"), 0, QStringLiteral("no.such.fixture"))
                 .error.contains(QStringLiteral("no fixture")));
-    const QString failed =
-        ScreenshotRenderer::render(QStringLiteral("test.fixture-reader"), 0, QStringLiteral("test.failing")).error;
+    const QString failed
+        = ScreenshotRenderer::render(QStringLiteral("test.fixture-reader"), 0, QStringLiteral("test.failing")).error;
     QVERIFY2(failed.contains(QStringLiteral("no templates")), qPrintable(failed));
 }
 
@@ -187,14 +191,15 @@ void TestScreenshot::toolListsAndRendersTheGallery()
     const QString one = dir.filePath(QStringLiteral("one.png"));
     const QString two = dir.filePath(QStringLiteral("two.png"));
     {
-        testing::ChildProcess render(tool, {QStringLiteral("controls.values"), one, QStringLiteral("--width"),
-                                            QStringLiteral("600")});
+        testing::ChildProcess render(
+            tool, {QStringLiteral("controls.values"), one, QStringLiteral("--width"), QStringLiteral("600")});
         render.finish();
         QCOMPARE(render.process.exitCode(), 0);
     }
     {
-        testing::ChildProcess render(tool, {QStringLiteral("controls.values"), two, QStringLiteral("--width"),
-                                            QStringLiteral("600"), QStringLiteral("--scale"), QStringLiteral("2")});
+        testing::ChildProcess render(tool,
+                                     {QStringLiteral("controls.values"), two, QStringLiteral("--width"),
+                                      QStringLiteral("600"), QStringLiteral("--scale"), QStringLiteral("2")});
         render.finish();
         QCOMPARE(render.process.exitCode(), 0);
     }

@@ -34,10 +34,14 @@ void TestFontFamilies::foundryRemoved_data()
 {
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("family");
-    QTest::newRow("plain") << "DejaVu Sans" << "DejaVu Sans";
-    QTest::newRow("foundry") << "Helvetica [Adobe]" << "Helvetica";
-    QTest::newRow("foundry with spaces") << "Nimbus Sans [URW Type Foundry]" << "Nimbus Sans";
-    QTest::newRow("bracket inside kept") << "Odd [x] Family" << "Odd [x] Family";
+    QTest::newRow("plain") << "DejaVu Sans"
+                           << "DejaVu Sans";
+    QTest::newRow("foundry") << "Helvetica [Adobe]"
+                             << "Helvetica";
+    QTest::newRow("foundry with spaces") << "Nimbus Sans [URW Type Foundry]"
+                                         << "Nimbus Sans";
+    QTest::newRow("bracket inside kept") << "Odd [x] Family"
+                                         << "Odd [x] Family";
 }
 
 void TestFontFamilies::foundryRemoved()
@@ -52,17 +56,19 @@ void TestFontFamilies::choicesSortByCodePoints_data()
     QTest::addColumn<QStringList>("families");
     QTest::addColumn<QStringList>("choices");
     QTest::newRow("none readable") << QStringList{} << QStringList{"System"};
-    QTest::newRow("upper case first") << QStringList{"alpha", "Zeta", "Beta"} << QStringList{"System", "Beta", "Zeta", "alpha"};
+    QTest::newRow("upper case first") << QStringList{"alpha", "Zeta", "Beta"}
+                                      << QStringList{"System", "Beta", "Zeta", "alpha"};
     // U+1D400 sorts after U+FB01 by code point, though its UTF-16 form
     // (a surrogate) sorts before it.
     const QString supplementary = QString::fromUcs4(U"\U0001D400 Math");
     const QString privateUse = QString::fromUcs4(U"\uFB01 Ligature");
-    QTest::newRow("beyond the basic plane") << QStringList{supplementary, privateUse}
-                                            << QStringList{"System", privateUse, supplementary};
+    QTest::newRow("beyond the basic plane")
+        << QStringList{supplementary, privateUse} << QStringList{"System", privateUse, supplementary};
     // "é" written as e + combining accent sorts as the composed letter.
     const QString decomposed = QString::fromUcs4(U"e\u0301cole");
-    QTest::newRow("canonical normalisation") << QStringList{decomposed, QString::fromUcs4(U"\u00E0 la"), "zed"}
-                                             << QStringList{"System", "zed", QString::fromUcs4(U"\u00E0 la"), decomposed};
+    QTest::newRow("canonical normalisation")
+        << QStringList{decomposed, QString::fromUcs4(U"\u00E0 la"), "zed"}
+        << QStringList{"System", "zed", QString::fromUcs4(U"\u00E0 la"), decomposed};
     QTest::newRow("nothing merged") << QStringList{"Same", "Same"} << QStringList{"System", "Same", "Same"};
 }
 
@@ -120,8 +126,7 @@ void TestFontFamilies::cacheComputesOnceForConcurrentFirstReads()
     std::vector<QStringList> seen(8);
     for (int i = 0; i < 8; ++i) {
         readers.emplace_back([&, i] {
-            while (!go) {
-            }
+            while (!go) { }
             seen[i] = cache.families();
         });
     }

@@ -8,10 +8,7 @@ namespace quorvel {
 // picture every time.
 class FixedClock final : public Clock {
 public:
-    explicit FixedClock(double seconds = 1000.0)
-        : m_seconds(seconds)
-    {
-    }
+    explicit FixedClock(double seconds = 1000.0) : m_seconds(seconds) { }
     double now() const override { return m_seconds; }
 
 private:

@@ -14,9 +14,9 @@ struct ScreenshotOptions {
     bool list = false;
     QString view;
     QString output;
-    int width = 0;    // 0: the view's own
+    int width = 0; // 0: the view's own
     double scale = 1;
-    QString fixture;  // empty: the view's default
+    QString fixture; // empty: the view's default
 
     static constexpr int maximumWidth = 8192;
     static constexpr double maximumScale = 4;

@@ -44,8 +44,8 @@ bool ScreenshotRegistry::addView(ScreenshotView view)
                           .arg(view.name);
         return false;
     }
-    const bool taken = std::any_of(r.views.begin(), r.views.end(),
-                                   [&](const ScreenshotView &v) { return v.name == view.name; });
+    const bool taken
+        = std::any_of(r.views.begin(), r.views.end(), [&](const ScreenshotView &v) { return v.name == view.name; });
     if (taken) {
         r.problems << QStringLiteral("view \"%1\" registered twice").arg(view.name);
         return false;
@@ -59,8 +59,7 @@ bool ScreenshotRegistry::addFixture(ScreenshotFixture fixture)
     Registry &r = registry();
     std::lock_guard lock(r.mutex);
     if (!usableName(fixture.name) || !fixture.setUp) {
-        r.problems << QStringLiteral("fixture \"%1\" refused: a usable name and a set-up are needed")
-                          .arg(fixture.name);
+        r.problems << QStringLiteral("fixture \"%1\" refused: a usable name and a set-up are needed").arg(fixture.name);
         return false;
     }
     const bool taken = std::any_of(r.fixtures.begin(), r.fixtures.end(),

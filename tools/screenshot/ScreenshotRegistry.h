@@ -20,11 +20,11 @@ class Clock;
 
 // What a view is made with when it is rendered.
 struct ScreenshotContext {
-    QString fixture;          // the fixture that was set up; empty for none
-    int width = 0;            // the width asked for; 0: the view's own
-    double scale = 1;         // device pixels per logical pixel
+    QString fixture; // the fixture that was set up; empty for none
+    int width = 0; // the width asked for; 0: the view's own
+    double scale = 1; // device pixels per logical pixel
     const Clock *clock = nullptr; // a media clock that stands still
-    QDateTime wallClock;      // the fixed date and time, UTC
+    QDateTime wallClock; // the fixed date and time, UTC
     ScreenshotServices services;
 };
 
@@ -33,8 +33,8 @@ struct ScreenshotContext {
 struct ScreenshotView {
     QString name;
     QString description;
-    int defaultWidth = 0;     // 0: the widget's size hint
-    QString defaultFixture;   // set up when --fixture is not given
+    int defaultWidth = 0; // 0: the widget's size hint
+    QString defaultFixture; // set up when --fixture is not given
     std::function<std::unique_ptr<QWidget>(ScreenshotContext &)> make;
 };
 

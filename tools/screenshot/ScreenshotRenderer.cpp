@@ -59,9 +59,9 @@ ScreenshotRenderer::Result ScreenshotRenderer::render(const QString &viewName, i
     widget->ensurePolished();
     if (QLayout *layout = widget->layout())
         layout->activate();
-    const int chosenWidth = std::max({width > 0                  ? width
-                                      : view->defaultWidth > 0   ? view->defaultWidth
-                                                                 : widget->sizeHint().width(),
+    const int chosenWidth = std::max({width > 0                    ? width
+                                          : view->defaultWidth > 0 ? view->defaultWidth
+                                                                   : widget->sizeHint().width(),
                                       widget->minimumSizeHint().width(), 1});
     widget->resize(chosenWidth, heightFor(*widget, chosenWidth));
     widget->show();

@@ -11,14 +11,12 @@ namespace quorvel {
 // the rendered view is gone.
 class ScreenshotServices {
 public:
-    template<class T>
-    void put(std::shared_ptr<T> service)
+    template<class T> void put(std::shared_ptr<T> service)
     {
         m_services[std::type_index(typeid(T))] = std::move(service);
     }
 
-    template<class T>
-    T *get() const
+    template<class T> T *get() const
     {
         const auto found = m_services.find(std::type_index(typeid(T)));
         return found == m_services.end() ? nullptr : static_cast<T *>(found->second.get());

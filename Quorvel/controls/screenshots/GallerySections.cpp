@@ -71,17 +71,21 @@ QWidget *plain(QLayout *layout)
 
 enum class State { resting, hovered, pressed, disabled };
 
-template<class Control>
-Control *inState(Control *control, State state)
+template<class Control> Control *inState(Control *control, State state)
 {
     switch (state) {
-    case State::resting: break;
-    case State::hovered: showHovered(control); break;
+    case State::resting:
+        break;
+    case State::hovered:
+        showHovered(control);
+        break;
     case State::pressed:
         showHovered(control);
         control->setDown(true);
         break;
-    case State::disabled: control->setEnabled(false); break;
+    case State::disabled:
+        control->setEnabled(false);
+        break;
     }
     return control;
 }
@@ -236,8 +240,8 @@ QWidget *menuButtons()
         return menu;
     };
     row->addWidget(makeMenu(QStringLiteral("Shape"), QStringLiteral("square.on.circle")));
-    row->addWidget(
-        inState(makeMenu(PlainText::mnemonicSafe(QStringLiteral("Time & Date")), QStringLiteral("clock")), State::hovered));
+    row->addWidget(inState(makeMenu(PlainText::mnemonicSafe(QStringLiteral("Time & Date")), QStringLiteral("clock")),
+                           State::hovered));
     auto *compact = makeMenu(QStringLiteral("Fade preset"), QString());
     compact->setCompact(true);
     row->addWidget(compact);
@@ -305,9 +309,8 @@ QWidget *valueRows()
         row->setValue(value);
         return row;
     };
-    column->addWidget(slider({QStringLiteral("Opacity"), 0, 100, 1, QStringLiteral("%"), 0,
-                              QStringLiteral("How opaque the layer is")},
-                             85));
+    column->addWidget(slider(
+        {QStringLiteral("Opacity"), 0, 100, 1, QStringLiteral("%"), 0, QStringLiteral("How opaque the layer is")}, 85));
     column->addWidget(slider({QStringLiteral("Cross-fade"), 0, 3, 0.1, QStringLiteral("s"), 1,
                               QStringLiteral("How long the switch between templates takes")},
                              1.5));
@@ -320,8 +323,10 @@ QWidget *valueRows()
 
     auto *fields = new QHBoxLayout;
     fields->setSpacing(12);
-    const QList<std::pair<QString, double>> values = {
-        {QStringLiteral("X"), 320}, {QStringLiteral("Y"), 180.5}, {QStringLiteral("W"), 1280}, {QStringLiteral("H"), 720}};
+    const QList<std::pair<QString, double>> values = {{QStringLiteral("X"), 320},
+                                                      {QStringLiteral("Y"), 180.5},
+                                                      {QStringLiteral("W"), 1280},
+                                                      {QStringLiteral("H"), 720}};
     for (const auto &[title, value] : values) {
         auto *field = new NumberField(title, QStringLiteral("Position and size in design units"));
         field->setValue(value);
@@ -477,13 +482,14 @@ QWidget *textStyles()
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     const QList<std::pair<QString, TextStyle>> styles = {
-        {QStringLiteral("Title 2"), TextStyle::title2}, {QStringLiteral("Title 3"), TextStyle::title3},
-        {QStringLiteral("Headline"), TextStyle::headline}, {QStringLiteral("Body"), TextStyle::body},
-        {QStringLiteral("Callout"), TextStyle::callout}, {QStringLiteral("Caption"), TextStyle::caption},
+        {QStringLiteral("Title 2"), TextStyle::title2},     {QStringLiteral("Title 3"), TextStyle::title3},
+        {QStringLiteral("Headline"), TextStyle::headline},  {QStringLiteral("Body"), TextStyle::body},
+        {QStringLiteral("Callout"), TextStyle::callout},    {QStringLiteral("Caption"), TextStyle::caption},
         {QStringLiteral("Caption 2"), TextStyle::caption2},
     };
     for (const auto &[title, style] : styles) {
-        auto *label = new ElidedLabel(title + QStringLiteral(" – Put “Lower third” on the camera (Ctrl+L) · 1,920 × 1,080"));
+        auto *label
+            = new ElidedLabel(title + QStringLiteral(" – Put “Lower third” on the camera (Ctrl+L) · 1,920 × 1,080"));
         label->setTextStyle(style);
         column->addWidget(label);
     }
@@ -500,10 +506,14 @@ QWidget *colours()
     auto *roles = new QHBoxLayout;
     roles->setSpacing(14);
     const QList<std::pair<QString, UiColorRole>> list = {
-        {QStringLiteral("Primary"), UiColorRole::primaryLabel}, {QStringLiteral("Secondary"), UiColorRole::secondaryLabel},
-        {QStringLiteral("Tertiary"), UiColorRole::tertiaryLabel}, {QStringLiteral("Accent"), UiColorRole::accent},
-        {QStringLiteral("Orange"), UiColorRole::orange}, {QStringLiteral("Green"), UiColorRole::green},
-        {QStringLiteral("Red"), UiColorRole::red}, {QStringLiteral("Blue"), UiColorRole::blue},
+        {QStringLiteral("Primary"), UiColorRole::primaryLabel},
+        {QStringLiteral("Secondary"), UiColorRole::secondaryLabel},
+        {QStringLiteral("Tertiary"), UiColorRole::tertiaryLabel},
+        {QStringLiteral("Accent"), UiColorRole::accent},
+        {QStringLiteral("Orange"), UiColorRole::orange},
+        {QStringLiteral("Green"), UiColorRole::green},
+        {QStringLiteral("Red"), UiColorRole::red},
+        {QStringLiteral("Blue"), UiColorRole::blue},
     };
     for (const auto &[title, role] : list) {
         auto *label = new ElidedLabel(title);
@@ -517,8 +527,8 @@ QWidget *colours()
     auto *materials = new QHBoxLayout;
     materials->setSpacing(10);
     const QList<std::pair<QString, UiMaterial>> kinds = {
-        {QStringLiteral("Window"), UiMaterial::window}, {QStringLiteral("Under page"), UiMaterial::underPage},
-        {QStringLiteral("Card"), UiMaterial::card}, {QStringLiteral("Bar"), UiMaterial::bar},
+        {QStringLiteral("Window"), UiMaterial::window},   {QStringLiteral("Under page"), UiMaterial::underPage},
+        {QStringLiteral("Card"), UiMaterial::card},       {QStringLiteral("Bar"), UiMaterial::bar},
         {QStringLiteral("Regular"), UiMaterial::regular}, {QStringLiteral("Thin"), UiMaterial::thin},
     };
     for (const auto &[title, material] : kinds) {
