@@ -16,6 +16,7 @@
 #include "platform/vcam/VcamProtocol.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -218,10 +219,11 @@ void decodeAll(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char folder[] = "/tmp/qvf-XXXXXX";
+    static char folder[] = "/tmp/qvf-XXXXXX";
     if (!mkdtemp(folder))
         std::abort();
     setenv("XDG_RUNTIME_DIR", folder, 1);
+    std::atexit([] { QDir(QString::fromLocal8Bit(folder)).removeRecursively(); });
     harness = new Harness;
     DeviceDescription device;
     device.uid = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000F0F0");
