@@ -11,8 +11,8 @@ class CancellationToken;
 // cancelled; the entry being written then leaves nothing.
 class CancellableExtractionSink final : public ExtractionSink {
 public:
-    CancellableExtractionSink(ExtractionSink &sink, const CancellationToken &cancel) : m_sink(sink), m_cancel(cancel)
-    { }
+    CancellableExtractionSink(ExtractionSink &sink, const CancellationToken &cancel)
+        : m_sink(sink), m_cancel(cancel) { }
 
     bool makeFolder(const QStringList &components) override;
     std::unique_ptr<File> createFile(const QStringList &components) override;

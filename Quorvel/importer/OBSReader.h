@@ -58,8 +58,7 @@ public:
 
     // The item under its parent's transform (identity at the top of a
     // scene). keepCrop is true for picture items only.
-    static ItemGeometry geometry(const ItemTransform &item, const QTransform &parent, QSizeF sourceSize,
-                                 bool keepCrop);
+    static ItemGeometry geometry(const ItemTransform &item, const QTransform &parent, QSizeF sourceSize, bool keepCrop);
 
     // The canvas the pack was made for: the first unrotated item that fills
     // a standard canvas, else the smallest of 1920 × 1080, 2560 × 1440 and

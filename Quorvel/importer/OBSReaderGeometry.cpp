@@ -83,12 +83,24 @@ std::optional<OBSReader::ItemTransform> OBSReader::transform(const QJsonObject &
         const double rx = bx / w, ry = by / h;
         double fw, fh;
         switch (boundsType) {
-        case 2: fw = std::min(ry, rx) * w, fh = std::min(ry, rx) * h; break;
-        case 3: fw = std::max(rx, ry) * w, fh = std::max(rx, ry) * h; break;
-        case 4: fw = bx, fh = rx * h; break;
-        case 5: fw = ry * w, fh = by; break;
-        case 6: fw = std::min({ry, rx, 1.0}) * w, fh = std::min({ry, rx, 1.0}) * h; break;
-        default: fw = bx, fh = by; break;
+        case 2:
+            fw = std::min(ry, rx) * w, fh = std::min(ry, rx) * h;
+            break;
+        case 3:
+            fw = std::max(rx, ry) * w, fh = std::max(rx, ry) * h;
+            break;
+        case 4:
+            fw = bx, fh = rx * h;
+            break;
+        case 5:
+            fw = ry * w, fh = by;
+            break;
+        case 6:
+            fw = std::min({ry, rx, 1.0}) * w, fh = std::min({ry, rx, 1.0}) * h;
+            break;
+        default:
+            fw = bx, fh = by;
+            break;
         }
         boxWidth = bx;
         boxHeight = by;

@@ -104,8 +104,8 @@ std::optional<QSizeF> readGdiPlus(const QJsonObject &settings, TextStyle &style,
 {
     const RGBA colour = rgb(colourOr(settings, "color", 0xFFFFFF), numberOr(settings, "opacity", 100) / 100);
     if (isOn(settings, "gradient")) {
-        const RGBA other =
-            rgb(colourOr(settings, "gradient_color", 0xFFFFFF), numberOr(settings, "gradient_opacity", 100) / 100);
+        const RGBA other
+            = rgb(colourOr(settings, "gradient_color", 0xFFFFFF), numberOr(settings, "gradient_opacity", 100) / 100);
         style.fill = Fill::linear({colour, other}, numberOr(settings, "gradient_dir", 90));
     } else {
         style.fill = Fill::solid(colour);
@@ -115,9 +115,8 @@ std::optional<QSizeF> readGdiPlus(const QJsonObject &settings, TextStyle &style,
         double width = numberOr(settings, "outline_size", 2);
         if (!(width >= 1))
             width = 1;
-        style.stroke =
-            Stroke{true, rgb(colourOr(settings, "outline_color", 0), numberOr(settings, "outline_opacity", 100) / 100),
-                   width};
+        style.stroke = Stroke{
+            true, rgb(colourOr(settings, "outline_color", 0), numberOr(settings, "outline_opacity", 100) / 100), width};
     }
 
     // Exactly these words: "Center" is left-aligned.

@@ -82,8 +82,7 @@ void extractInto(const QString &archive, const QString &folder, ExtractionBudget
     ZipArchive::extract(listed, source, name, sink, budget);
 }
 
-template<typename Test>
-std::optional<QString> firstFile(const FileIndex &index, Test test)
+template<typename Test> std::optional<QString> firstFile(const FileIndex &index, Test test)
 {
     const QStringList &files = index.files();
     const auto found = std::find_if(files.cbegin(), files.cend(), test);
@@ -165,10 +164,10 @@ PackScan scanIn(const QString &folder, const QString &name, const std::optional<
     }
 
     if (!result) {
-        if (const auto overlay =
-                firstFile(index, [](const QString &file) { return lowerExtension(file) == QLatin1String("overlay"); })) {
-            const QString extracted =
-                newFolderPath(temporaryFolder.value_or(QDir::tempPath()), QLatin1String("overlay-"));
+        if (const auto overlay
+            = firstFile(index, [](const QString &file) { return lowerExtension(file) == QLatin1String("overlay"); })) {
+            const QString extracted
+                = newFolderPath(temporaryFolder.value_or(QDir::tempPath()), QLatin1String("overlay-"));
             extractInto(*overlay, extracted, budget, cancel, made);
             const FileIndex inner(extracted);
             const auto config = firstFile(inner, isConfig);
@@ -221,9 +220,9 @@ PackScan scanIn(const QString &folder, const QString &name, const std::optional<
 
 } // namespace
 
-PackScan PackScan::scanFolder(const QString &folder, const QString &name,
-                              const std::optional<QString> &temporaryFolder, const PackReaders &readers,
-                              const CancellationToken &cancel, const ExtractionBudget::Limits &limits)
+PackScan PackScan::scanFolder(const QString &folder, const QString &name, const std::optional<QString> &temporaryFolder,
+                              const PackReaders &readers, const CancellationToken &cancel,
+                              const ExtractionBudget::Limits &limits)
 {
     ExtractionBudget budget(limits);
     MadeFolders made;

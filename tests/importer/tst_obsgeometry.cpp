@@ -52,9 +52,8 @@ private slots:
                                              << QPointF(110, 70) << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("align 0 centres") << QByteArray(R"({"pos":{"x":10,"y":20},"align":0})") << source << true
                                          << QPointF(10, 20) << QSizeF(200, 100) << 0.0 << noCrop;
-        QTest::newRow("align 10 right and bottom")
-            << QByteArray(R"({"pos":{"x":10,"y":20},"align":10})") << source << true << QPointF(-90, -30)
-            << QSizeF(200, 100) << 0.0 << noCrop;
+        QTest::newRow("align 10 right and bottom") << QByteArray(R"({"pos":{"x":10,"y":20},"align":10})") << source
+                                                   << true << QPointF(-90, -30) << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("left wins over right, top over bottom")
             << QByteArray(R"({"pos":{"x":10,"y":20},"align":15})") << source << true << QPointF(110, 70)
             << QSizeF(200, 100) << 0.0 << noCrop;
@@ -67,15 +66,12 @@ private slots:
         QTest::newRow("crop left on a picture")
             << QByteArray(R"({"crop_left":20})") << source << true << QPointF(90, 50) << QSizeF(180, 100) << 0.0
             << std::optional(QRectF(20, 0, 180, 100));
-        QTest::newRow("crop left on a text keeps no crop")
-            << QByteArray(R"({"crop_left":20})") << source << false << QPointF(90, 50) << QSizeF(180, 100) << 0.0
-            << noCrop;
-        QTest::newRow("bounds 2 scale inner")
-            << QByteArray(R"({"bounds_type":2,"bounds":{"x":400,"y":400}})") << source << true << QPointF(200, 200)
-            << QSizeF(400, 200) << 0.0 << noCrop;
-        QTest::newRow("bounds 3 scale outer")
-            << QByteArray(R"({"bounds_type":3,"bounds":{"x":400,"y":400}})") << source << true << QPointF(200, 200)
-            << QSizeF(800, 400) << 0.0 << noCrop;
+        QTest::newRow("crop left on a text keeps no crop") << QByteArray(R"({"crop_left":20})") << source << false
+                                                           << QPointF(90, 50) << QSizeF(180, 100) << 0.0 << noCrop;
+        QTest::newRow("bounds 2 scale inner") << QByteArray(R"({"bounds_type":2,"bounds":{"x":400,"y":400}})") << source
+                                              << true << QPointF(200, 200) << QSizeF(400, 200) << 0.0 << noCrop;
+        QTest::newRow("bounds 3 scale outer") << QByteArray(R"({"bounds_type":3,"bounds":{"x":400,"y":400}})") << source
+                                              << true << QPointF(200, 200) << QSizeF(800, 400) << 0.0 << noCrop;
         QTest::newRow("bounds 4 to width") << QByteArray(R"({"bounds_type":4,"bounds":{"x":400,"y":400}})") << source
                                            << true << QPointF(200, 200) << QSizeF(400, 200) << 0.0 << noCrop;
         QTest::newRow("bounds 5 to height") << QByteArray(R"({"bounds_type":5,"bounds":{"x":400,"y":400}})") << source
@@ -83,9 +79,8 @@ private slots:
         QTest::newRow("bounds 6 never scales up")
             << QByteArray(R"({"bounds_type":6,"bounds":{"x":400,"y":400}})") << source << true << QPointF(200, 200)
             << QSizeF(200, 100) << 0.0 << noCrop;
-        QTest::newRow("bounds 6 scales down")
-            << QByteArray(R"({"bounds_type":6,"bounds":{"x":100,"y":100}})") << source << true << QPointF(50, 50)
-            << QSizeF(100, 50) << 0.0 << noCrop;
+        QTest::newRow("bounds 6 scales down") << QByteArray(R"({"bounds_type":6,"bounds":{"x":100,"y":100}})") << source
+                                              << true << QPointF(50, 50) << QSizeF(100, 50) << 0.0 << noCrop;
         QTest::newRow("bounds 7 stretches") << QByteArray(R"({"bounds_type":7,"bounds":{"x":400,"y":400}})") << source
                                             << true << QPointF(200, 200) << QSizeF(400, 400) << 0.0 << noCrop;
         QTest::newRow("bounds aligned left top")
@@ -94,9 +89,8 @@ private slots:
         QTest::newRow("bounds aligned bottom")
             << QByteArray(R"({"bounds_type":2,"bounds":{"x":400,"y":400},"bounds_align":8})") << source << true
             << QPointF(200, 300) << QSizeF(400, 200) << 0.0 << noCrop;
-        QTest::newRow("bounds missing keep the cropped size")
-            << QByteArray(R"({"bounds_type":1})") << source << true << QPointF(100, 50) << QSizeF(200, 100) << 0.0
-            << noCrop;
+        QTest::newRow("bounds missing keep the cropped size") << QByteArray(R"({"bounds_type":1})") << source << true
+                                                              << QPointF(100, 50) << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("numbers as strings") << QByteArray(R"({"pos":{"x":"10","y":"20"},"align":"0"})") << source
                                             << true << QPointF(10, 20) << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("pos not an object") << QByteArray(R"({"pos":[5,5]})") << source << true << QPointF(100, 50)
@@ -106,8 +100,8 @@ private slots:
                                    << QPointF(110, 70) << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("1e300 align") << QByteArray(R"({"pos":{"x":10,"y":20},"align":1e300})") << source << true
                                      << QPointF(110, 70) << QSizeF(200, 100) << 0.0 << noCrop;
-        QTest::newRow("nan bounds type") << QByteArray(R"({"bounds_type":"nan","bounds":{"x":400,"y":400}})")
-                                         << source << true << QPointF(100, 50) << QSizeF(200, 100) << 0.0 << noCrop;
+        QTest::newRow("nan bounds type") << QByteArray(R"({"bounds_type":"nan","bounds":{"x":400,"y":400}})") << source
+                                         << true << QPointF(100, 50) << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("1e300 bounds type") << QByteArray(R"({"bounds_type":1e300,"bounds":{"x":400,"y":400}})")
                                            << source << true << QPointF(100, 50) << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("1e300 bounds align")
@@ -152,10 +146,7 @@ private slots:
         QCOMPARE(OBSReader::transform(object(itemJSON.constData()), QSizeF(100, 100)).has_value(), false);
     }
 
-    void emptySourceHasNoTransform()
-    {
-        QVERIFY(!OBSReader::transform(QJsonObject(), QSizeF(0, 100)));
-    }
+    void emptySourceHasNoTransform() { QVERIFY(!OBSReader::transform(QJsonObject(), QSizeF(0, 100))); }
 
     void parentMovesItsItems()
     {
@@ -206,8 +197,8 @@ private slots:
             << QList<PackItem>{item({1916, 1084}, {200, 100})} << QSizeF(1920, 1080);
         QTest::newRow("extents 4000") << QList<PackItem>{item({3900, 500}, {200, 100})} << QSizeF(3840, 2160);
         QTest::newRow("extents 5000") << QList<PackItem>{item({4900, 500}, {200, 100})} << QSizeF(1920, 1080);
-        QTest::newRow("small items never give 720p") << QList<PackItem>{item({100, 100}, {50, 50})}
-                                                     << QSizeF(1920, 1080);
+        QTest::newRow("small items never give 720p")
+            << QList<PackItem>{item({100, 100}, {50, 50})} << QSizeF(1920, 1080);
         QTest::newRow("a value that is not a number is passed over")
             << QList<PackItem>{item({qQNaN(), 500}, {200, 100}), item({2000, 500}, {200, 100})} << QSizeF(2560, 1440);
     }
@@ -223,10 +214,7 @@ private slots:
         QCOMPARE(OBSReader::guessCanvas({first, second}), canvas);
     }
 
-    void canvasGuessOfNoScenes()
-    {
-        QCOMPARE(OBSReader::guessCanvas({}), QSizeF(1920, 1080));
-    }
+    void canvasGuessOfNoScenes() { QCOMPARE(OBSReader::guessCanvas({}), QSizeF(1920, 1080)); }
 };
 
 QTEST_GUILESS_MAIN(TestOBSGeometry)

@@ -128,8 +128,8 @@ private slots:
         QTest::newRow("3.9 toward zero") << QByteArray("3.9") << std::optional<std::int64_t>(3);
         QTest::newRow("-3.9 toward zero") << QByteArray("-3.9") << std::optional<std::int64_t>(-3);
         QTest::newRow("string") << QByteArray("\"10\"") << std::optional<std::int64_t>(10);
-        QTest::newRow("largest below 2^63") << QByteArray("9.2233720368547748e18")
-                                            << std::optional<std::int64_t>(9223372036854774784);
+        QTest::newRow("largest below 2^63")
+            << QByteArray("9.2233720368547748e18") << std::optional<std::int64_t>(9223372036854774784);
         QTest::newRow("2^63") << QByteArray("9.2233720368547758e18") << none;
         QTest::newRow("-2^63") << QByteArray("-9.2233720368547758e18")
                                << std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::min());

@@ -1,11 +1,13 @@
 #include "Quorvel/importer/CancellableExtractionSink.h"
 #include "Quorvel/importer/CancellationToken.h"
 #include "Quorvel/importer/ExtractionBudget.h"
+#include "Quorvel/importer/ImportNotes.h"
 #include "Quorvel/importer/MemoryExtractionSink.h"
 #include "Quorvel/importer/MemoryZipSource.h"
 #include "Quorvel/importer/OBSReader.h"
 #include "Quorvel/importer/PackScan.h"
 #include "Quorvel/importer/ZipArchive.h"
+#include "Quorvel/store/FontFamilies.h"
 #include "tests/importer/PackFixtures.h"
 #include "tests/importer/StubReaders.h"
 
@@ -22,9 +24,12 @@ namespace {
 QString formatName(PackScan::Format format)
 {
     switch (format) {
-    case PackScan::Format::obs: return QStringLiteral("obs");
-    case PackScan::Format::streamlabs: return QStringLiteral("streamlabs");
-    case PackScan::Format::files: return QStringLiteral("files");
+    case PackScan::Format::obs:
+        return QStringLiteral("obs");
+    case PackScan::Format::streamlabs:
+        return QStringLiteral("streamlabs");
+    case PackScan::Format::files:
+        return QStringLiteral("files");
     }
     return {};
 }
@@ -52,7 +57,8 @@ QString describe(const PackScan &scan)
 
 QByteArray picture()
 {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 }
 
 // A sink that cancels the token as it starts its third file.
@@ -120,8 +126,8 @@ private slots:
         QTest::addColumn<QStringList>("calls");
 
         const QByteArray png = picture();
-        QTest::newRow("a folder named like an archive")
-            << Files{{"x.zip/logo.png", png}} << "x.zip" << "files “x.zip” loose: logo.png" << QStringList();
+        QTest::newRow("a folder named like an archive") << Files{{"x.zip/logo.png", png}} << "x.zip"
+                                                        << "files “x.zip” loose: logo.png" << QStringList();
         QTest::newRow("Pack.ZIP is unpacked")
             << Files{{"Pack.ZIP", zipOf({{"scenes.json", obsCollection()}})}} << "Pack.ZIP"
             << "obs “Pack” temp: QuorvelImport-" << QStringList{"obs scenes.json in QuorvelImport-"};
@@ -131,24 +137,25 @@ private slots:
         QTest::newRow("a dotted archive name keeps all but its extension")
             << Files{{"my.pack.v2.zip", zipOf({{"a.png", png}})}} << "my.pack.v2.zip"
             << "files “my.pack.v2” loose: a.png temp: QuorvelImport-" << QStringList();
-        QTest::newRow("folder name") << Files{{"My Pack/a.png", png}} << "My Pack" << "files “My Pack” loose: a.png"
-                                     << QStringList();
-        QTest::newRow("folder chosen with a trailing slash")
-            << Files{{"My Pack/a.png", png}} << "My Pack/" << "files “My Pack” loose: a.png" << QStringList();
+        QTest::newRow("folder name") << Files{{"My Pack/a.png", png}} << "My Pack"
+                                     << "files “My Pack” loose: a.png" << QStringList();
+        QTest::newRow("folder chosen with a trailing slash") << Files{{"My Pack/a.png", png}} << "My Pack/"
+                                                             << "files “My Pack” loose: a.png" << QStringList();
         QTest::newRow("a scene collection chosen by itself")
-            << Files{{"scenes.json", obsCollection()}, {"font.ttf", "not read"}} << "scenes.json" << "obs “scenes”"
-            << QStringList{"obs scenes.json in chosen"};
+            << Files{{"scenes.json", obsCollection()}, {"font.ttf", "not read"}} << "scenes.json"
+            << "obs “scenes”" << QStringList{"obs scenes.json in chosen"};
         QTest::newRow("Streamlabs before OBS")
             << Files{{"p/config.json", streamlabsConfig()}, {"p/scenes.json", obsCollection()}} << "p"
             << "streamlabs “p”" << QStringList{"streamlabs config.json in chosen"};
         QTest::newRow("an unrelated config.json, then OBS")
-            << Files{{"p/config.json", "{\"theme\":\"dark\"}"}, {"p/scenes.json", obsCollection()}} << "p" << "obs “p”"
-            << QStringList{"obs scenes.json in chosen"};
+            << Files{{"p/config.json", "{\"theme\":\"dark\"}"}, {"p/scenes.json", obsCollection()}} << "p"
+            << "obs “p”" << QStringList{"obs scenes.json in chosen"};
         QTest::newRow("an unrelated config.json, then a .overlay")
             << Files{{"p/config.json", "{\"theme\":\"dark\"}"},
                      {"p/stream.overlay", zipOf({{"config.json", streamlabsConfig()}})},
                      {"p/scenes.json", obsCollection()}}
-            << "p" << "streamlabs “p” temp: overlay-" << QStringList{"streamlabs config.json in overlay-"};
+            << "p"
+            << "streamlabs “p” temp: overlay-" << QStringList{"streamlabs config.json in overlay-"};
         QTest::newRow("a .overlay inside a .zip lies inside its folder")
             << Files{{"p.zip", zipOf({{"stream.overlay", zipOf({{"config.json", streamlabsConfig()}})}})}} << "p.zip"
             << "streamlabs “p” temp: QuorvelImport-" << QStringList{"streamlabs config.json in overlay-"};
@@ -156,27 +163,27 @@ private slots:
             << Files{{"p.zip", zipOf({{"Pack/inner/deeper/config.json", streamlabsConfig()}})}} << "p.zip"
             << "streamlabs “p” temp: QuorvelImport-" << QStringList{"streamlabs config.json in QuorvelImport-"};
         QTest::newRow("a collection without an order key is none")
-            << Files{{"p/scenes.json", "{\"sources\":[]}"}, {"p/a.png", png}} << "p" << "files “p” loose: a.png"
-            << QStringList();
+            << Files{{"p/scenes.json", "{\"sources\":[]}"}, {"p/a.png", png}} << "p"
+            << "files “p” loose: a.png" << QStringList();
         QTest::newRow("loose files in the file manager's order")
             << Files{{"p/b.png", png}, {"p/a10.png", png}, {"p/a2.png", png}, {"p/B1.webm", "x"}, {"p/notes.txt", "x"}}
-            << "p" << "files “p” loose: a2.png, a10.png, b.png, B1.webm" << QStringList();
+            << "p"
+            << "files “p” loose: a2.png, a10.png, b.png, B1.webm" << QStringList();
         QTest::newRow("loose files sorted by their whole paths")
             << Files{{"p/z/a.png", png}, {"p/y/b.PNG", png}, {"p/x.mov", "x"}} << "p"
             << "files “p” loose: x.mov, b.PNG, a.png" << QStringList();
         QTest::newRow("fonts of a Streamlabs folder")
             << Files{{"p/config.json", streamlabsConfig()}, {"p/fonts/b.TTF", "x"}, {"p/fonts/a.otf", "x"}} << "p"
             << "streamlabs “p” fonts: a.otf, b.TTF" << QStringList{"streamlabs config.json in chosen"};
-        QTest::newRow("fonts of an OBS folder")
-            << Files{{"p/scenes.json", obsCollection()}, {"p/c.ttc", "x"}} << "p" << "obs “p” fonts: c.ttc"
-            << QStringList{"obs scenes.json in chosen"};
-        QTest::newRow("fonts of a folder of loose files")
-            << Files{{"p/a.png", png}, {"p/f.ttf", "x"}} << "p" << "files “p” loose: a.png fonts: f.ttf"
-            << QStringList();
+        QTest::newRow("fonts of an OBS folder") << Files{{"p/scenes.json", obsCollection()}, {"p/c.ttc", "x"}} << "p"
+                                                << "obs “p” fonts: c.ttc" << QStringList{"obs scenes.json in chosen"};
+        QTest::newRow("fonts of a folder of loose files") << Files{{"p/a.png", png}, {"p/f.ttf", "x"}} << "p"
+                                                          << "files “p” loose: a.png fonts: f.ttf" << QStringList();
         QTest::newRow("fonts inside a nested .overlay are not listed")
             << Files{{"p/s.overlay", zipOf({{"config.json", streamlabsConfig()}, {"inner.ttf", "x"}})},
                      {"p/outer.ttf", "x"}}
-            << "p" << "streamlabs “p” fonts: outer.ttf temp: overlay-" << QStringList{"streamlabs config.json in overlay-"};
+            << "p"
+            << "streamlabs “p” fonts: outer.ttf temp: overlay-" << QStringList{"streamlabs config.json in overlay-"};
     }
 
     void detection()
@@ -212,9 +219,8 @@ private slots:
         QTest::newRow("a missing file without extension") << Files{} << "nothing"
                                                           << "Choose an overlay pack folder, a .zip, an OBS scene "
                                                              "collection (.json) or a Streamlabs .overlay file.";
-        QTest::newRow("a .zip that is no archive")
-            << Files{{"pack.zip", "just words"}} << "pack.zip"
-            << "“pack.zip” isn't a ZIP archive Quorvel can open.";
+        QTest::newRow("a .zip that is no archive") << Files{{"pack.zip", "just words"}} << "pack.zip"
+                                                   << "“pack.zip” isn't a ZIP archive Quorvel can open.";
         QTest::newRow("a .overlay without config.json, beside pictures")
             << Files{{"p/pack.overlay", zipOf({{"media/a.png", png}})}, {"p/a.png", png}} << "p"
             << "“pack.overlay” doesn't look like a Streamlabs overlay.";
@@ -224,9 +230,8 @@ private slots:
         QTest::newRow("a .overlay whose config.json is no Streamlabs configuration")
             << Files{{"p/pack.overlay", zipOf({{"config.json", "{}"}})}} << "p"
             << "This doesn't look like a Streamlabs overlay.";
-        QTest::newRow("a broken .overlay in a folder")
-            << Files{{"p/pack.overlay", "not an archive"}} << "p"
-            << "“pack.overlay” isn't a ZIP archive Quorvel can open.";
+        QTest::newRow("a broken .overlay in a folder") << Files{{"p/pack.overlay", "not an archive"}} << "p"
+                                                       << "“pack.overlay” isn't a ZIP archive Quorvel can open.";
         QTest::newRow("the OBS reader fails inside a .zip")
             << Files{{"p.zip", zipOf({{"scenes.json", R"({"sources":[],"scene_order":[],"fail":1})"}})}} << "p.zip"
             << "No scenes with images, videos or text were found.";
@@ -266,9 +271,10 @@ private slots:
     void combinedIndexPutsTheOverlayFirst()
     {
         QTemporaryDir work;
-        QVERIFY(writeFiles(work.path(), {{"p/s.overlay", zipOf({{"config.json", streamlabsConfig()}, {"logo.png", "in"}})},
-                                         {"p/logo.png", "beside"},
-                                         {"p/z.png", "beside"}}));
+        QVERIFY(writeFiles(work.path(),
+                           {{"p/s.overlay", zipOf({{"config.json", streamlabsConfig()}, {"logo.png", "in"}})},
+                            {"p/logo.png", "beside"},
+                            {"p/z.png", "beside"}}));
         StubReaders stubs;
         CancellationToken cancel;
         const PackScan scan = PackScan::scan(work.filePath(QStringLiteral("p")), stubs.readers(), cancel);
@@ -288,8 +294,8 @@ private slots:
         QTest::addColumn<bool>("allowed");
         QTest::newRow("chosen folder") << Files{{"p/scenes.json", obsCollection()}} << "p" << true;
         QTest::newRow("chosen collection") << Files{{"scenes.json", obsCollection()}} << "scenes.json" << true;
-        QTest::newRow("unpacked archive") << Files{{"p.zip", zipOf({{"scenes.json", obsCollection()}})}} << "p.zip"
-                                          << false;
+        QTest::newRow("unpacked archive")
+            << Files{{"p.zip", zipOf({{"scenes.json", obsCollection()}})}} << "p.zip" << false;
     }
 
     void absolutePathsOnlyForChosenFolders()
@@ -322,7 +328,8 @@ private slots:
     {
         // The outer archive unpacks to about 2,700 bytes, the .overlay inside
         // it to 1,500 more: each fits 3,500 bytes alone, together they don't.
-        const QByteArray inner = zipOf({{"config.json", streamlabsConfig()}, {"media.bin", QByteArray(1500 - 23, 'm')}});
+        const QByteArray inner
+            = zipOf({{"config.json", streamlabsConfig()}, {"media.bin", QByteArray(1500 - 23, 'm')}});
         ZipWriter outer;
         outer.entries << ZipWriter::Entry::stored("pack.overlay", inner)
                       << ZipWriter::Entry::stored("bulk.bin", QByteArray(2700 - inner.size(), 'b'));
@@ -333,8 +340,8 @@ private slots:
         StubReaders stubs;
         CancellationToken cancel;
 
-        const PackScan alone =
-            PackScan::scan(work.filePath(QStringLiteral("alone/pack.overlay")), stubs.readers(), cancel, limits);
+        const PackScan alone
+            = PackScan::scan(work.filePath(QStringLiteral("alone/pack.overlay")), stubs.readers(), cancel, limits);
         QCOMPARE(alone.format, PackScan::Format::streamlabs);
         removeLeftovers();
 
@@ -364,8 +371,7 @@ private slots:
     {
         QTest::addColumn<Files>("files");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("a .zip's collection")
-            << Files{{"p.zip", zipOf({{"scenes.json", obsCollection()}})}} << "p.zip";
+        QTest::newRow("a .zip's collection") << Files{{"p.zip", zipOf({{"scenes.json", obsCollection()}})}} << "p.zip";
         QTest::newRow("a folder's .overlay")
             << Files{{"p/s.overlay", zipOf({{"config.json", streamlabsConfig()}})}} << "p";
         QTest::newRow("a .overlay inside a .zip")
@@ -403,8 +409,7 @@ private slots:
         CancellingSink cancelling(memory, cancel);
         CancellableExtractionSink sink(cancelling, cancel);
         ExtractionBudget budget;
-        QVERIFY_THROWS_EXCEPTION(ImportCancelled,
-                                 ZipArchive::extract(source, QStringLiteral("p.zip"), sink, budget));
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled, ZipArchive::extract(source, QStringLiteral("p.zip"), sink, budget));
         // The third file was started but is not kept.
         QCOMPARE(memory.files().size(), 2);
     }
@@ -420,8 +425,7 @@ private slots:
         QTest::newRow("no order key") << "a.json" << QByteArray(R"({"sources":[]})") << false;
         QTest::newRow("sources not a list") << "a.json" << QByteArray(R"({"sources":{},"scene_order":[]})") << false;
         QTest::newRow("no sources") << "a.json" << QByteArray(R"({"scene_order":[]})") << false;
-        QTest::newRow("a list at the top") << "a.json" << QByteArray(R"([{"sources":[],"scene_order":[]}])")
-                                           << false;
+        QTest::newRow("a list at the top") << "a.json" << QByteArray(R"([{"sources":[],"scene_order":[]}])") << false;
         QTest::newRow("broken JSON") << "a.json" << QByteArray(R"({"sources":[],"scene_order":)") << false;
         QTest::newRow("another extension") << "a.txt" << QByteArray(R"({"sources":[],"scene_order":[]})") << false;
         QTest::newRow("nested ten thousand deep")
@@ -457,6 +461,60 @@ private slots:
         const QString fifo = work.filePath(QStringLiteral("scenes.json"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QVERIFY(!OBSReader::isSceneCollection(fifo));
+    }
+
+    // A pack's own font is known to the readers: its text keeps the family,
+    // is measured in it, and nothing notes it as missing. The face stays
+    // after the unpacked folder is gone.
+    void packFontKeepsItsFamily()
+    {
+        const QString family = QStringLiteral("QuorvelTest Sans");
+        QVERIFY2(!FontFamilies::isKnownFontFamily(family), "the test font must not be installed on this computer");
+        QFile font(QStringLiteral(QUORVEL_TEST_DATA "/fonts/QuorvelTestSans.ttf"));
+        QVERIFY(font.open(QIODevice::ReadOnly));
+        QTemporaryDir work;
+        QVERIFY(writeFiles(
+            work.path(),
+            {{"Neon.zip", zipOf({{"fonts/QuorvelTestSans.ttf", font.readAll()}, {"scenes.json", obsCollection()}})}}));
+
+        const QJsonObject settings{{"text", "Hello pack"}, {"font", QJsonObject{{"face", family}, {"size", 40}}}};
+        PackReaders readers;
+        readers.readOBS = [&](const QString &, const FileIndex &) {
+            const PackItem::TextItem text = PackItem::textContent(settings, QStringLiteral("text_gdiplus_v2"));
+            ImportNotes notes;
+            if (text.unknownFont)
+                notes.fonts.insert(*text.unknownFont);
+            PackItem item;
+            item.kind = PackItem::Text{text.content};
+            item.size = text.size;
+            PackScene scene;
+            scene.items << item;
+            PackScan scan;
+            scan.format = PackScan::Format::obs;
+            scan.scenes << scene;
+            scan.notes = notes.lines();
+            return scan;
+        };
+        CancellationToken cancel;
+        const PackScan scan = PackScan::scan(work.filePath(QStringLiteral("Neon.zip")), readers, cancel);
+
+        QCOMPARE(names(scan.fonts), QStringLiteral("QuorvelTestSans.ttf"));
+        QCOMPARE(scan.notes, QStringList());
+        const PackItem &item = scan.scenes.first().items.first();
+        QCOMPARE(std::get<PackItem::Text>(item.kind).content.style.fontFamily, family);
+
+        QJsonObject systemSettings = settings;
+        systemSettings[QStringLiteral("font")] = QJsonObject{{"face", "System"}, {"size", 40}};
+        const auto system = PackItem::textContent(systemSettings, QStringLiteral("text_gdiplus_v2"));
+        // The test face is half as wide again as DejaVu Sans.
+        QVERIFY2(item.size.width() > system.size.width() * 1.2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(item.size.width()).arg(system.size.width())));
+        QCOMPARE(item.size.height(), system.size.height());
+
+        QVERIFY(QDir(*scan.temporaryFolder).removeRecursively());
+        const auto later = PackItem::textContent(settings, QStringLiteral("text_gdiplus_v2"));
+        QCOMPARE(later.content.style.fontFamily, family);
+        QCOMPARE(later.size, item.size);
     }
 
     void fontsAreCappedAndBoundedInSize()
