@@ -307,6 +307,13 @@ private slots:
         QCOMPARE(media.written, (QStringList{pictureID, videoID}));
         QCOMPARE(QDir(store.assetsURL()).entryList(QDir::Files).size(), 2);
 
+        // The store's own message reaches the problems, and nothing is left.
+        const QString broken = file(QStringLiteral("broken.webm"), "not a video");
+        QVERIFY(!importer.importMedia(broken, std::nullopt, true, problems, media));
+        QCOMPARE(problems, QStringList{"“broken.webm” isn't a WebM video Quorvel can read."});
+        QCOMPARE(media.converted, 1);
+        QCOMPARE(QDir(store.assetsURL()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
         // Held, the new assets survive a sweep that no template keeps them from…
         store.removeUnusedAssets({});
         QCOMPARE(QDir(store.assetsURL()).entryList(QDir::Files).size(), 2);
