@@ -185,7 +185,7 @@ private:
     }
 
     QJsonObject m_object;
-    const Path &m_path;
+    const Path m_path;
 };
 
 // ---- decoding ----

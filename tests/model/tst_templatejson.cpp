@@ -1,4 +1,5 @@
 #include "Quorvel/model/TemplateJSON.h"
+#include "Quorvel/model/TemplateJSONCoding.h"
 #include "tests/support/SampleTemplates.h"
 
 #include <QJsonArray>
@@ -108,6 +109,7 @@ private slots:
     void nonFiniteNumbers_data();
     void nonFiniteNumbers();
     void nonFiniteWrittenAsZeroKeepsTheRest();
+    void codingPathsOutliveTheirTemporaries();
     void hotkeyForm_data();
     void hotkeyForm();
     void templateFile_data();
@@ -434,6 +436,25 @@ void TestTemplateJSON::nonFiniteNumbers_data()
     t = everythingTemplate();
     std::get<TextContent>(t.layers[1].content).style.fill.stops[1].color.a = -inf;
     QTest::newRow("stop colour") << t << "[0].layers[1].content.text._0.style.fill.stops[1].color.a";
+    // Every content case, as its coding path runs through the case name.
+    t = everythingTemplate();
+    std::get<ShapeContent>(t.layers[0].content).cornerRadius = nan;
+    QTest::newRow("shape") << t << "[0].layers[0].content.shape._0.cornerRadius";
+    t = everythingTemplate();
+    std::get<ImageContent>(t.layers[2].content).cornerRadius = inf;
+    QTest::newRow("image") << t << "[0].layers[2].content.image._0.cornerRadius";
+    t = everythingTemplate();
+    std::get<TickerContent>(t.layers[4].content).style.stroke.width = nan;
+    QTest::newRow("ticker") << t << "[0].layers[4].content.ticker._0.style.stroke.width";
+    t = everythingTemplate();
+    std::get<ClockContent>(t.layers[5].content).background.cornerRadius = -inf;
+    QTest::newRow("clock") << t << "[0].layers[5].content.clock._0.background.cornerRadius";
+    t = everythingTemplate();
+    std::get<VideoContent>(t.layers[7].content).cornerRadius = nan;
+    QTest::newRow("video") << t << "[0].layers[7].content.video._0.cornerRadius";
+    t = everythingTemplate();
+    std::get<CameraContent>(t.layers[8].content).border.width = inf;
+    QTest::newRow("camera") << t << "[0].layers[8].content.camera._0.border.width";
     t = everythingTemplate();
     t.background->fill.angle = nan;
     QTest::newRow("background angle") << t << "[0].background.fill.angle";
@@ -463,16 +484,47 @@ void TestTemplateJSON::nonFiniteWrittenAsZeroKeepsTheRest()
     Template bad = everythingTemplate();
     bad.layers[0].opacity = std::numeric_limits<double>::quiet_NaN();
     bad.layers[3].frame.x = std::numeric_limits<double>::infinity();
+    bad.layers[1].frame.y = std::numeric_limits<double>::quiet_NaN();
+    std::get<TextContent>(bad.layers[1].content).padding = std::numeric_limits<double>::infinity();
+    std::get<TextContent>(bad.layers[1].content).style.fill.stops[0].location
+        = std::numeric_limits<double>::quiet_NaN();
 
     QStringList replaced;
     const QByteArray bytes = TemplateJSON::encodeTemplates({good, bad}, TemplateJSON::Style::pretty,
                                                            TemplateJSON::NonFinite::writeZero, &replaced);
-    QCOMPARE(replaced, (QStringList{QStringLiteral("[1].layers[0].opacity"), QStringLiteral("[1].layers[3].frame.x")}));
+    replaced.sort();
+    QCOMPARE(
+        replaced,
+        (QStringList{QStringLiteral("[1].layers[0].opacity"), QStringLiteral("[1].layers[1].content.text._0.padding"),
+                     QStringLiteral("[1].layers[1].content.text._0.style.fill.stops[0].location"),
+                     QStringLiteral("[1].layers[1].frame.y"), QStringLiteral("[1].layers[3].frame.x")}));
     const QList<Template> back = TemplateJSON::decodeTemplates(bytes);
     Template expected = bad;
     expected.layers[0].opacity = 0;
     expected.layers[3].frame.x = 0;
+    expected.layers[1].frame.y = 0;
+    std::get<TextContent>(expected.layers[1].content).padding = 0;
+    std::get<TextContent>(expected.layers[1].content).style.fill.stops[0].location = 0;
     QCOMPARE(back, (QList<Template>{good, expected}));
+}
+
+// Steps built from temporaries in one statement must stay readable after it,
+// however the stack is reused.
+void TestTemplateJSON::codingPathsOutliveTheirTemporaries()
+{
+    using templatejson::Path;
+    const Path root;
+    const Path chained
+        = root.element(3).child("content").child(QStringLiteral("te") + QStringLiteral("xt")).child("_0");
+    const Path fromTemporary = Path().child(QString::number(42)).element(7);
+    const Path deeper = chained.child("style").child("fill").child("stops").element(1).child("color");
+    QVarLengthArray<char, 4096> scribble(4096);
+    std::fill(scribble.begin(), scribble.end(), 'x');
+    QCOMPARE(chained.text(), QStringLiteral("[3].content.text._0"));
+    QCOMPARE(fromTemporary.text(), QStringLiteral("42[7]"));
+    QCOMPARE(deeper.text(), QStringLiteral("[3].content.text._0.style.fill.stops[1].color"));
+    const Path copy = deeper;
+    QCOMPARE(copy.child("a").text(), QStringLiteral("[3].content.text._0.style.fill.stops[1].color.a"));
 }
 
 void TestTemplateJSON::hotkeyForm_data()
