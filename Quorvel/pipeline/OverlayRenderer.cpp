@@ -5,9 +5,6 @@
 #include "Quorvel/store/AssetLibrary.h"
 #include "Quorvel/store/TemplateStore.h"
 
-#include <QLinearGradient>
-#include <QRadialGradient>
-
 #include <cmath>
 
 namespace quorvel {
@@ -306,37 +303,12 @@ std::optional<QImage> OverlayRenderer::background(const TemplateBackground &back
         const Fill &fill = background.fill;
         const QRectF design(0, 0, kCanvasWidth, kCanvasHeight);
         std::optional<LayerBitmap> bitmap = rasterize(design, scale, [&](QPainter &p) {
-            const QGradientStops stops = LayerPainter::gradientStops(fill);
-            switch (fill.kind) {
-            case FillKind::clear:
-                break;
-            case FillKind::solid:
-                p.fillRect(design, fill.color.qColor());
-                break;
-            case FillKind::linear: {
-                // The gradient line spans the canvas's projection onto its direction.
-                const double theta = fill.angle * M_PI / 180;
-                const double c = std::cos(theta), s = std::sin(theta);
-                const double half = (std::abs(kCanvasWidth * c) + std::abs(kCanvasHeight * s)) / 2;
-                const QPointF centre = design.center();
-                QLinearGradient gradient(centre - half * QPointF(c, s), centre + half * QPointF(c, s));
-                gradient.setStops(stops);
-                gradient.setSpread(QGradient::PadSpread);
-                p.fillRect(design, gradient);
-                break;
-            }
-            case FillKind::radial: {
-                // An ellipse touching the middle of each edge; the last stop fills the corners.
-                p.setClipRect(design);
-                p.translate(design.center());
-                p.scale(kCanvasWidth / 2, kCanvasHeight / 2);
-                QRadialGradient gradient(QPointF(0, 0), 1);
-                gradient.setStops(stops);
-                gradient.setSpread(QGradient::PadSpread);
-                p.fillRect(QRectF(-1, -1, 2, 2), gradient);
-                break;
-            }
-            }
+            // The layers' own brush, so a background blends its stops as a
+            // layer does: a linear line that spans the canvas's projection
+            // onto its direction, or an ellipse touching the middle of each
+            // edge with the last stop filling the corners.
+            if (const std::optional<QBrush> brush = LayerPainter::fillBrush(fill, design))
+                p.fillRect(design, *brush);
         });
         if (!bitmap)
             return std::nullopt;

@@ -62,6 +62,7 @@ pixelprobe::Premultiplied at(const QImage &image, int x, int y)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(LayerContent)
 Q_DECLARE_METATYPE(TemplateBackground)
+Q_DECLARE_METATYPE(Fill)
 
 class TestOverlayRenderer : public QObject {
     Q_OBJECT
@@ -85,6 +86,8 @@ private slots:
     void clockIsDrawnAgainOnlyWhenItsTextChanges();
     void backgroundKinds_data();
     void backgroundKinds();
+    void backgroundsBlendLikeLayers_data();
+    void backgroundsBlendLikeLayers();
     void backgroundsAreCachedAndDroppedPastEight();
     void missingImageBackgroundIsTriedAgain();
 
@@ -380,6 +383,54 @@ void TestOverlayRenderer::backgroundKinds()
     QVERIFY(qBlue(image->pixel(first)) < 20);
     QVERIFY(qBlue(image->pixel(last)) > 235);
     QVERIFY(qRed(image->pixel(last)) < 20);
+}
+
+void TestOverlayRenderer::backgroundsBlendLikeLayers_data()
+{
+    QTest::addColumn<Fill>("fill");
+    QTest::addColumn<QPoint>("middle"); // where the two stops meet half-way
+
+    // Red to a transparent blue: half-way is a half-transparent purple when
+    // the stops blend unpremultiplied, a half-transparent red otherwise.
+    const QList<RGBA> stops{RGBA{1, 0, 0, 1}, RGBA{0, 0, 1, 0}};
+    QTest::newRow("linear") << Fill::linear(stops, 0) << QPoint(48, 27);
+    Fill radial = Fill::linear(stops, 0);
+    radial.kind = FillKind::radial;
+    QTest::newRow("radial") << radial << QPoint(72, 27);
+}
+
+void TestOverlayRenderer::backgroundsBlendLikeLayers()
+{
+    QFETCH(Fill, fill);
+    QFETCH(QPoint, middle);
+    TemplateBackground background;
+    background.kind = BackgroundKind::gradient;
+    background.fill = fill;
+    const std::optional<QImage> backdrop
+        = m_renderer->background(background, QUuid::createUuid(), kScale, QRect(QPoint(0, 0), kCanvas));
+    QVERIFY(backdrop);
+
+    ShapeContent shape;
+    shape.fill = fill;
+    const Layer layer(QStringLiteral("gradient"), shape, LayerFrame{0, 0, 1920, 1080});
+    QImage drawn(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    m_renderer->render(painter, templateOf({layer}), nullptr, std::nullopt, false, 1, kScale,
+                       QDateTime::currentDateTime());
+    painter.end();
+
+    for (const QImage &image : {*backdrop, drawn}) {
+        const pixelprobe::Premultiplied p = at(image, middle.x(), middle.y());
+        QVERIFY2(std::abs(p.a - 128) <= 6 && std::abs(p.r - 64) <= 6 && std::abs(p.b - 64) <= 6 && p.g == 0,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(p.r).arg(p.g).arg(p.b).arg(p.a)));
+    }
+    // The same blend everywhere, not only half-way.
+    for (int x = 0; x < kCanvas.width(); x += 7) {
+        const pixelprobe::Premultiplied b = at(*backdrop, x, middle.y()), l = at(drawn, x, middle.y());
+        QVERIFY2(std::abs(b.r - l.r) <= 2 && std::abs(b.b - l.b) <= 2 && std::abs(b.a - l.a) <= 2,
+                 qPrintable(QStringLiteral("x %1").arg(x)));
+    }
 }
 
 void TestOverlayRenderer::backgroundsAreCachedAndDroppedPastEight()
