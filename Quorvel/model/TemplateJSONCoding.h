@@ -69,6 +69,15 @@ private:
     throw TemplateJSONError(kind, path.text(), reason);
 }
 
+// A template file with each asset's Base64 text as written, checked to be
+// text but not decoded; a failure throws as the whole file's decoding does.
+struct TemplateFileParts {
+    qint64 version = 1;
+    Template templateValue;
+    QMap<QString, QString> assetTexts;
+};
+TemplateFileParts decodeTemplateFileParts(const QByteArray &json);
+
 // Case names of LayerContent in case order, as literals for coding paths.
 inline constexpr const char *contentCases[] = {"shape", "text", "image", "ticker", "clock", "video", "camera"};
 static_assert(std::size(contentCases) == std::variant_size_v<LayerContent>);
