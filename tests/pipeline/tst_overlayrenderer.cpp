@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace quorvel;
 
@@ -103,6 +105,8 @@ private slots:
     void videoLayerShowsTheFrameOfItsTimeAndLoops();
     void videoLayerRestartsWhenActivationChanges();
     void videoWithoutFileShowsMissingMediaBox();
+    void preparedBitmapsSpareTheFirstFrame();
+    void preparingWhileRenderingChangesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -735,6 +739,119 @@ void TestOverlayRenderer::videoWithoutFileShowsMissingMediaBox()
     const QImage out = renderOnce(*m_renderer, templateOf({layer}), std::nullopt, 1);
     QVERIFY(out.pixel(48, 27) != qRgb(0, 0, 0));
     QCOMPARE(m_renderer->videoSourceCount(), 0);
+}
+
+namespace {
+
+// A template of every kind prepare draws ahead: a background, a fading
+// label, a still and an animated picture, a ticker, a clock, a hidden layer.
+Template preparedKinds()
+{
+    Template tpl = templateOf({rectangle(QRectF(0, 0, 400, 400), Qt::red)});
+    TemplateBackground background;
+    background.kind = BackgroundKind::gradient;
+    background.fill = Fill::linear({RGBA{1, 0, 0, 1}, RGBA{0, 0, 1, 1}}, 30);
+    tpl.background = background;
+    TextContent text;
+    text.text = QStringLiteral("Ada");
+    Layer label(QStringLiteral("label"), text, LayerFrame{100, 600, 800, 200});
+    label.shadow.enabled = true;
+    label.fadeIn = 2;
+    tpl.layers << label;
+    Layer still = pictureLayer(QStringLiteral("STILL.png"));
+    still.frame = LayerFrame{1200, 100, 400, 400};
+    tpl.layers << still << pictureLayer(QStringLiteral("MOVING.png"));
+    TickerContent ticker;
+    ticker.text = QStringLiteral("News of the day");
+    tpl.layers << Layer(QStringLiteral("ticker"), ticker, LayerFrame{0, 980, 1920, 100});
+    ClockContent clock;
+    clock.format = QStringLiteral("HH:mm");
+    clock.timeZoneID = QStringLiteral("UTC");
+    tpl.layers << Layer(QStringLiteral("clock"), clock, LayerFrame{1500, 40, 400, 120});
+    Layer hidden = rectangle(QRectF(0, 0, 1920, 1080), Qt::green);
+    hidden.isHidden = true;
+    tpl.layers << hidden;
+    return tpl;
+}
+
+QImage renderWithBackground(OverlayRenderer &renderer, const Template &tpl, double now, const QDateTime &date)
+{
+    QImage out = blackCanvas();
+    QPainter painter(&out);
+    if (const std::optional<QImage> background
+        = renderer.background(*tpl.background, tpl.id, kScale, QRect(QPoint(0, 0), kCanvas)))
+        painter.drawImage(QPoint(0, 0), *background);
+    renderer.render(painter, tpl, nullptr, 0.0, false, now, kScale, date);
+    painter.end();
+    return out;
+}
+
+} // namespace
+
+void TestOverlayRenderer::preparedBitmapsSpareTheFirstFrame()
+{
+    put(QStringLiteral("STILL.png"), testpictures::encoded(testpictures::solid(QSize(8, 8), Qt::yellow), "PNG"));
+    put(QStringLiteral("MOVING.png"), countingAnimation(3));
+    const Template tpl = preparedKinds();
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 0, 5), Qt::UTC);
+
+    // What a renderer draws without preparation, once the label is in.
+    const QImage expected = renderWithBackground(*m_renderer, tpl, 3.25, date);
+    const int drawnWhenShown = m_renderer->drawCount();
+
+    OverlayRenderer prepared(m_assets.get(), {}, QStringLiteral("en_US"));
+    std::thread([&] { prepared.prepare(tpl, kScale, QRect(QPoint(0, 0), kCanvas), date); }).join();
+    const int drawnAhead = prepared.drawCount();
+    // All but the animation's frame, which is drawn as it shows.
+    QCOMPARE(drawnAhead, drawnWhenShown - 1);
+    // The first frame, with the label still faded out, draws nothing but the
+    // animation's frame (the same one as at 3.25 s); the label waits for its
+    // turn.
+    renderWithBackground(prepared, tpl, 0.55, date);
+    QCOMPARE(prepared.drawCount(), drawnAhead + 1);
+    QVERIFY(renderWithBackground(prepared, tpl, 3.25, date) == expected);
+    QCOMPARE(prepared.drawCount(), drawnAhead + 1);
+
+    // A later preparation replaces what waits; a reset drops it.
+    OverlayRenderer replaced(m_assets.get(), {}, QStringLiteral("en_US"));
+    replaced.prepare(tpl, kScale, QRect(QPoint(0, 0), kCanvas), date);
+    replaced.prepare(templateOf({rectangle(QRectF(0, 0, 10, 10), Qt::blue)}), kScale, QRect(QPoint(0, 0), kCanvas),
+                     date);
+    replaced.prepare(tpl, kScale, QRect(QPoint(0, 0), kCanvas), date);
+    const int afterReplacing = replaced.drawCount();
+    QCOMPARE(afterReplacing, 2 * drawnAhead + 1);
+    replaced.reset();
+    QVERIFY(renderWithBackground(replaced, tpl, 3.25, date) == expected);
+    QCOMPARE(replaced.drawCount(), afterReplacing + drawnWhenShown);
+}
+
+void TestOverlayRenderer::preparingWhileRenderingChangesNothing()
+{
+    put(QStringLiteral("STILL.png"), testpictures::encoded(testpictures::solid(QSize(8, 8), Qt::yellow), "PNG"));
+    put(QStringLiteral("MOVING.png"), countingAnimation(3));
+    Template tpl = preparedKinds();
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 0, 5), Qt::UTC);
+    const QImage expected = renderWithBackground(*m_renderer, tpl, 3.25, date);
+
+    OverlayRenderer renderer(m_assets.get(), {}, QStringLiteral("en_US"));
+    std::atomic<bool> done{false};
+    std::thread preparing([&] {
+        // Alternates two templates that share layer ids, so frames keep
+        // finding entries to take or to throw away.
+        Template other = tpl;
+        std::get<TextContent>(other.layers[1].content).text = QStringLiteral("Bea");
+        for (int i = 0; !done; ++i)
+            renderer.prepare(i % 2 ? tpl : other, kScale, QRect(QPoint(0, 0), kCanvas), date);
+    });
+    bool same = true;
+    for (int i = 0; i < 40 && same; ++i) {
+        if (i % 10 == 0)
+            renderer.reset();
+        same = renderWithBackground(renderer, tpl, 3.25, date) == expected;
+    }
+    done = true;
+    preparing.join();
+    QVERIFY(same);
 }
 
 QTEST_MAIN(TestOverlayRenderer)
