@@ -6,6 +6,8 @@
 #include <libheif/heif.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace testpictures {
 
 namespace {
@@ -218,6 +220,21 @@ QByteArray heic(const QImage &picture)
         heif_encoder_release(encoder);
     heif_context_free(context);
     return bytes;
+}
+
+QByteArray withBrands(QByteArray heif, const char *majorBrand, bool compatibleHeic)
+{
+    // The file-type box: size, "ftyp", major brand, minor version, compatible brands.
+    if (heif.size() < 16 || heif.mid(4, 4) != "ftyp")
+        return {};
+    const auto *p = reinterpret_cast<const uchar *>(heif.constData());
+    const qsizetype boxSize = qsizetype(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    heif.replace(8, 4, QByteArray(majorBrand, 4));
+    for (qsizetype at = 16; !compatibleHeic && at + 4 <= std::min(boxSize, heif.size()); at += 4) {
+        if (heif.mid(at, 4) == "heic")
+            heif.replace(at, 4, "miaf");
+    }
+    return heif;
 }
 
 QByteArray pngHeaderOnly(QSize size)

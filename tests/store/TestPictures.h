@@ -35,6 +35,10 @@ QByteArray jpegWithOrientation(const QImage &image, int orientation);
 
 // A HEIC file of the picture, or nothing when libheif has no HEVC encoder here.
 QByteArray heic(const QImage &image);
+// A HEIF file with the file-type box rewritten as other writers make it: the
+// major brand, and with `compatibleHeic` false no "heic" among the
+// compatible brands (which then are "mif1" and "miaf" only).
+QByteArray withBrands(QByteArray heif, const char *majorBrand, bool compatibleHeic);
 
 // Only a PNG header and an image header announcing the given size.
 QByteArray pngHeaderOnly(QSize size);

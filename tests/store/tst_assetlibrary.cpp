@@ -68,6 +68,7 @@ private slots:
     void framesPastTheBudgetAreDecodedWhenShown();
     void exifOrientationIsApplied();
     void concurrentUseGivesOneAnswer();
+    void heicDecodes_data();
     void heicDecodes();
 
 private:
@@ -462,14 +463,28 @@ void TestAssetLibrary::concurrentUseGivesOneAnswer()
     }
 }
 
+void TestAssetLibrary::heicDecodes_data()
+{
+    QTest::addColumn<QByteArray>("majorBrand");
+    QTest::addColumn<bool>("compatibleHeic");
+    QTest::newRow("heic") << QByteArray("heic") << true;
+    // As libheif's own sample photos and many cameras write them.
+    QTest::newRow("mif1, compatible with heic") << QByteArray("mif1") << true;
+    QTest::newRow("mif1 only") << QByteArray("mif1") << false;
+}
+
 void TestAssetLibrary::heicDecodes()
 {
+    QFETCH(QByteArray, majorBrand);
+    QFETCH(bool, compatibleHeic);
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     QPainter(&picture).fillRect(0, 0, 64, 24, Qt::red);
-    const QByteArray bytes = heic(picture);
-    if (bytes.isEmpty())
+    const QByteArray encoded = heic(picture);
+    if (encoded.isEmpty())
         QSKIP("libheif has no HEVC encoder on this machine");
+    const QByteArray bytes = withBrands(encoded, majorBrand.constData(), compatibleHeic);
+    QVERIFY(!bytes.isEmpty());
     put(QStringLiteral("photo.heic"), bytes);
     AssetLibrary library = libraryIn(m_dir.path());
     QCOMPARE(library.frameCount(QStringLiteral("photo.heic")), 1);
