@@ -222,6 +222,25 @@ QByteArray heic(const QImage &picture)
     return bytes;
 }
 
+std::vector<PngChunk> pngChunks(const QByteArray &png)
+{
+    std::vector<PngChunk> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = readU32(png, at);
+        chunks.push_back({png.mid(at + 4, 4), png.mid(at + 8, length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+QByteArray pngFromChunks(const std::vector<PngChunk> &chunks)
+{
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    for (const PngChunk &c : chunks)
+        chunk(out, c.type.constData(), c.data);
+    return out;
+}
+
 QByteArray withBrands(QByteArray heif, const char *majorBrand, bool compatibleHeic)
 {
     // The file-type box: size, "ftyp", major brand, minor version, compatible brands.

@@ -30,6 +30,15 @@ struct ApngFrame {
 // know no animation and is not one of the frames.
 QByteArray apng(QSize canvas, const std::vector<ApngFrame> &frames, const QImage &defaultImage = QImage());
 
+// The chunks of a PNG file, to take apart and put together again (with
+// fresh lengths and checksums).
+struct PngChunk {
+    QByteArray type;
+    QByteArray data;
+};
+std::vector<PngChunk> pngChunks(const QByteArray &png);
+QByteArray pngFromChunks(const std::vector<PngChunk> &chunks);
+
 // A JPEG whose EXIF data asks viewers to turn it by the given orientation.
 QByteArray jpegWithOrientation(const QImage &image, int orientation);
 
