@@ -38,6 +38,7 @@ struct MovieWriter::Private {
     Codec codec = Codec::hevc;
     bool headerWritten = false;
     bool failed = false;
+    std::int64_t writtenFrames = 0;
     QString error;
     // Durations of the frames in the encoder, by presentation time, so that
     // the movie's last sample keeps its own.
@@ -69,6 +70,8 @@ struct MovieWriter::Private {
             packet->stream_index = stream->index;
             if (const int written = av_interleaved_write_frame(format, packet); written < 0)
                 fail(written);
+            else
+                ++writtenFrames;
         }
     }
 
@@ -265,6 +268,11 @@ bool MovieWriter::finishWriting()
             d->fail(closed);
     }
     return d->headerWritten && !d->failed;
+}
+
+std::int64_t MovieWriter::writtenFrames() const
+{
+    return d->writtenFrames;
 }
 
 bool MovieWriter::failed() const

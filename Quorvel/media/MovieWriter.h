@@ -51,6 +51,8 @@ public:
 
     bool failed() const;
     QString error() const;
+    // Frames the encoder has handed to the file so far.
+    std::int64_t writtenFrames() const;
 
     // Bits per second for HEVC: ten per pixel, within 4 to 60 Mbit/s.
     static std::int64_t hevcBitRate(std::int64_t width, std::int64_t height);

@@ -23,8 +23,7 @@ public:
         std::int64_t index = 0;           // position in file order
         std::int64_t time = 0;            // the frame's own time, units of 1/timeScale s
         std::int64_t presentationTime = 0; // time minus the first frame's time
-        // Until the next frame in file order; the last frame repeats the
-        // one before it (0 for a single frame). Never negative.
+        // frameDuration(index).
         std::int64_t duration = 0;
         bool isKey = false;
         // QImage::Format_ARGB32_Premultiplied; absent when the colour frame
@@ -35,6 +34,9 @@ public:
     };
 
     static constexpr std::int32_t timeScale = WebMParser::timeScale;
+    // A frame at 30 per second, for a lone frame of a track without a
+    // default duration.
+    static constexpr std::int64_t fallbackFrameDuration = timeScale / 30;
 
     // Reads the file (bounded) and prepares the decoders. Throws ImportError.
     explicit WebMFrameReader(const QString &path);
@@ -51,6 +53,13 @@ public:
     bool hasAlpha() const { return m_hasAlpha; }
     // Colour layout of the first key frame (or the default one).
     const VP9FrameHeader &colourHeader() const { return m_colourHeader; }
+
+    // How long frame `index` (file order) is shown, units of 1/timeScale s:
+    // until the next frame in file order. The last frame, or one that the
+    // next does not follow in time, lasts the track's default duration, else
+    // as long as the frame before it, else fallbackFrameDuration. Positive
+    // for every frame of the file.
+    std::int64_t frameDuration(std::int64_t index) const;
 
     bool atEnd() const { return m_next >= frameCount(); }
     // Decodes the next frame in file order. Frame-level trouble only leaves

@@ -33,8 +33,10 @@ Rgb rgbOf(const MovieProbe &probe, int frame, int x, int y)
 }
 
 // A VP9 file rebuilt from the frames of a fixture, each with its own time
-// (milliseconds) and, where asked, its alpha frame.
-QByteArray rebuilt(const QString &fixtureName, const QList<int> &times, const QList<bool> &keepAlpha = {})
+// (milliseconds) and, where asked, its alpha frame; the track states a
+// default frame duration (nanoseconds) when one is given.
+QByteArray rebuilt(const QString &fixtureName, const QList<int> &times, const QList<bool> &keepAlpha = {},
+                   std::uint64_t defaultDuration = 0)
 {
     const QByteArray bytes = fixture(fixtureName);
     const WebMParser::Movie movie = WebMParser::parse(bytesOf(bytes), fixtureName);
@@ -53,9 +55,15 @@ QByteArray rebuilt(const QString &fixtureName, const QList<int> &times, const QL
             blocks.append(ebml::simpleBlock(1, relative, frame.isKey ? 0x80 : 0, slice(frame.colour)));
         }
     }
-    return ebml::file({ebml::info(1'000'000),
-                       ebml::tracks({ebml::trackEntry(1, 1, "V_VP9", int(movie.width), int(movie.height))}),
-                       ebml::cluster(0, blocks)});
+    QByteArray entry = ebml::uintElement(ebml::TrackNumber, 1) + ebml::uintElement(ebml::TrackType, 1)
+        + ebml::element(ebml::CodecID, "V_VP9")
+        + ebml::element(ebml::Video,
+                        ebml::uintElement(ebml::PixelWidth, std::uint64_t(movie.width))
+                            + ebml::uintElement(ebml::PixelHeight, std::uint64_t(movie.height)));
+    if (defaultDuration)
+        entry += ebml::uintElement(ebml::DefaultDuration, defaultDuration);
+    return ebml::file(
+        {ebml::info(1'000'000), ebml::tracks({ebml::element(ebml::TrackEntry, entry)}), ebml::cluster(0, blocks)});
 }
 
 // Movie times are kept exact to the source's millisecond clock.
@@ -183,6 +191,95 @@ private slots:
                  qPrintable(QString::number(clear, 16)));
     }
 
+    // Browser and call recordings switch resolution mid-stream: frames of
+    // another size are cropped or placed at the top-left of the declared
+    // size, with the alpha of the part shown, and none is lost.
+    void resolutionSwitchKeepsEveryFrame()
+    {
+        const QString destination = path(QStringLiteral("resized.mov"));
+        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("resized.webm")), destination, {}), QSize(64, 36));
+
+        const MovieProbe movie = MovieProbe::read(destination, 6);
+        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QCOMPARE(QSize(movie.width, movie.height), QSize(64, 36));
+        QVERIFY2(sameTimes(movie.frameTimes, {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}), qPrintable(timesText(movie.frameTimes)));
+        QVERIFY2(std::abs(movie.duration - 0.6) < 1e-3, qPrintable(QString::number(movie.duration)));
+
+        const auto check = [&](int frame, int x, int alpha, Rgb expected) {
+            const Rgb colour = rgbOf(movie, frame, x, 18);
+            const double level = movie.level(frame, 3, x, 18);
+            QVERIFY2(std::abs(level - alpha) <= 2 && std::abs(colour.r - expected.r) < 10
+                         && std::abs(colour.g - expected.g) < 10 && std::abs(colour.b - expected.b) < 10,
+                     qPrintable(QStringLiteral("frame %1 x %2: %3 %4 %5 alpha %6")
+                                    .arg(frame)
+                                    .arg(x)
+                                    .arg(colour.r)
+                                    .arg(colour.g)
+                                    .arg(colour.b)
+                                    .arg(level)));
+        };
+        const Rgb before{0x33, 0x66, 0xCC}, after{0xCC, 0x66, 0x33};
+        for (const int frame : {0, 2}) {
+            check(frame, 8, 255, before);
+            check(frame, 48, 64, before);
+        }
+        // The larger frames' left 32 columns stay opaque: their alpha is
+        // cropped like their colour, not squeezed into the frame.
+        for (const int frame : {3, 5}) {
+            check(frame, 8, 255, after);
+            check(frame, 24, 255, after);
+            check(frame, 48, 64, after);
+        }
+    }
+
+    // A frame that no later frame ends still shows for a frame's time, and
+    // the player shows it.
+    void lastFrameKeepsADuration_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<qint64>("defaultDuration");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<double>("duration");
+
+        QTest::newRow("lone frame") << "opaque.webm" << QList<int>{0} << qint64(0) << 1 << 1.0 / 30;
+        QTest::newRow("lone frame, track's duration")
+            << "opaque.webm" << QList<int>{0} << qint64(40'000'000) << 1 << 0.04;
+        QTest::newRow("lone frame with alpha") << "alpha.webm" << QList<int>{0} << qint64(0) << 1 << 1.0 / 30;
+        QTest::newRow("two frames at one time") << "opaque.webm" << QList<int>{0, 0} << qint64(0) << 1 << 1.0 / 30;
+        QTest::newRow("last frame, track's duration")
+            << "opaque.webm" << QList<int>{0, 100, 200} << qint64(50'000'000) << 3 << 0.25;
+        QTest::newRow("last frame as long as the one before")
+            << "opaque.webm" << QList<int>{0, 100, 200} << qint64(0) << 3 << 0.3;
+    }
+
+    void lastFrameKeepsADuration()
+    {
+        QFETCH(QString, source);
+        QFETCH(QList<int>, times);
+        QFETCH(qint64, defaultDuration);
+        QFETCH(int, frames);
+        QFETCH(double, duration);
+
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',').remove('\'');
+        const QString input
+            = write(tag + QStringLiteral(".webm"),
+                    rebuilt(source, times, QList<bool>(times.size(), true), std::uint64_t(defaultDuration)));
+        const QString destination = path(tag + QStringLiteral(".mov"));
+        QCOMPARE(MovieConverter::convert(input, destination, {}), QSize(64, 64));
+
+        const MovieProbe movie = MovieProbe::read(destination);
+        QCOMPARE(movie.frameTimes.size(), frames);
+        QVERIFY2(std::abs(movie.duration - duration) < 1e-3, qPrintable(QString::number(movie.duration)));
+
+        constexpr double start = 50.0;
+        VideoFrameSource player(destination, start);
+        QTRY_VERIFY_WITH_TIMEOUT(player.frame(start + 0.01).has_value(), 10000);
+        const QImage shown = *player.frame(start + 0.01);
+        QCOMPARE(shown.size(), QSize(64, 64));
+        QCOMPARE(qAlpha(shown.pixel(8, 32)), 255);
+    }
+
     void framesWithoutAlphaAreOpaque()
     {
         const QString source = write(QStringLiteral("some-alpha.webm"), rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
@@ -252,9 +349,10 @@ private slots:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("not a webm") << QByteArray("this is not a video at all") << "“bad.webm” isn't a WebM video Quorvel can read.";
-        QTest::newRow("vp8") << fixture(QStringLiteral("vp8.webm"))
-                             << "“bad.webm” uses the older VP8 video format, which macOS can't decode. Export it again as "
-                                "VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
+        QTest::newRow("vp8")
+            << fixture(QStringLiteral("vp8.webm"))
+            << "“bad.webm” uses the older VP8 video format, which Quorvel can't decode. Export it again as "
+               "VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
         QTest::newRow("audio only") << fixture(QStringLiteral("audio.webm")) << "“bad.webm” isn't a WebM video Quorvel can read.";
         QTest::newRow("other codec")
             << ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_AV1")}),

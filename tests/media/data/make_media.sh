@@ -44,3 +44,28 @@ done
 # Odd sides, which 4:2:0 cannot hold exactly: 63 × 35, 3 frames.
 ffmpeg "${common[@]}" -f lavfi -i "testsrc2=s=64x36:r=10:d=0.3,format=yuv444p,crop=63:35:0:0" \
   "${vp9[@]}" -pix_fmt yuv420p "${out[@]}" odd.webm
+
+# A stream that switches resolution, as browser and call recordings do: the
+# track declares 64 × 36; three frames of #3366CC at that size, then three
+# frames of #CC6633 at 128 × 72, each with alpha 255 left of x = 32 and 64
+# right of it. The two parts are joined without re-encoding.
+parts=$(mktemp -d)
+trap 'rm -rf "$parts"' EXIT
+for part in "3366CC:64x36:small" "CC6633:128x72:large"; do
+  IFS=: read -r colour size name <<<"$part"
+  ffmpeg "${common[@]}" -f lavfi \
+    -i "color=c=0x$colour:s=$size:r=10:d=0.3,format=yuva420p,geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='if(lt(X,32),255,64)'" \
+    "${vp9[@]}" -crf 4 -b:v 0 -pix_fmt yuva420p -auto-alt-ref 0 "${out[@]}" "$parts/$name.webm"
+done
+printf "file '%s'\n" "$parts/small.webm" "$parts/large.webm" > "$parts/list.txt"
+ffmpeg "${common[@]}" -f concat -safe 0 -i "$parts/list.txt" -c copy "${out[@]}" resized.webm
+
+# 10-bit 4:2:0 (profile 2), lossless, one frame: luma 64 + 13x + y, chroma
+# rising slowly (480 + x/2 and 560 + y/2 on the chroma planes), so the
+# samples take every remainder that 8 bits cut off. The reference picture is
+# Debian's ffmpeg's own decoding to BGRA at full precision.
+ffmpeg "${common[@]}" -f lavfi \
+  -i "color=c=black:s=64x64:r=10:d=0.1,format=yuv420p10le,geq=lum='64+13*X+Y':cb='480+floor(X/2)':cr='560+floor(Y/2)'" \
+  -c:v libvpx-vp9 -threads 1 -lossless 1 -flags:v +bitexact -pix_fmt yuv420p10le "${out[@]}" gradient10.webm
+ffmpeg "${common[@]}" -i gradient10.webm -sws_flags accurate_rnd+full_chroma_int+bitexact -f rawvideo -pix_fmt bgra \
+  gradient10-ffmpeg.bgra
