@@ -11,7 +11,7 @@ void mergeAlphaPlane(const QImage &colour, const QImage *alpha, QImage &output)
 {
     if (output.isNull())
         return;
-    if (output.format() != QImage::Format_ARGB32_Premultiplied)
+    if (output.format() != QImage::Format_ARGB32_Premultiplied && output.format() != QImage::Format_ARGB32)
         output = output.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // A picture smaller than the frame, or none, must not leave the last
     // frame's pixels behind.
@@ -58,7 +58,7 @@ void mergeAlphaPlane(const QImage &colour, const QImage *alpha, QImage &output)
         }
     }
 
-    if (alpha)
+    if (alpha && output.format() == QImage::Format_ARGB32_Premultiplied)
         libyuv::ARGBAttenuate(out, outStride, out, outStride, cols, rows);
 }
 

@@ -24,12 +24,18 @@ namespace {
 
 constexpr std::int64_t nanosPerSecond = WebMFrameReader::timeScale;
 
-// The coarsest clock that holds every frame's offset and the last frame's
-// duration exactly, so that the movie keeps the source's times; microseconds
-// at the finest.
+// The coarsest clock that holds every frame's offset exactly, and the last
+// frame's duration to the millisecond (a track's default duration is often a
+// fraction such as 1/30 s), so that the movie keeps the source's times;
+// microseconds at the finest.
 int movieTimeScale(const WebMParser::Movie &movie, std::int64_t lastDuration)
 {
-    std::int64_t step = lastDuration > 0 ? lastDuration : 0;
+    constexpr std::int64_t nanosPerMilli = 1'000'000;
+    std::int64_t step = 0;
+    if (lastDuration > 0) {
+        const std::int64_t millis = lastDuration / nanosPerMilli + (lastDuration % nanosPerMilli >= nanosPerMilli / 2);
+        step = std::clamp<std::int64_t>(millis, 1, INT64_MAX / nanosPerMilli) * nanosPerMilli;
+    }
     const std::int64_t first = movie.frames.front().time;
     for (const auto &frame : movie.frames) {
         std::int64_t offset = 0;
@@ -167,6 +173,8 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
     const QString name = QFileInfo(source).fileName();
     // Reading, parsing, the codec and size checks and both decoders.
     WebMFrameReader reader(source);
+    // The movie keeps straight alpha, as the source does.
+    reader.setStraightAlpha(true);
     const WebMParser::Movie &movie = reader.movie();
 
     PartialFile partial(partialPath(destination));

@@ -131,7 +131,8 @@ WebMFrameReader::DecodedFrame WebMFrameReader::decodeNext()
     if (!colour)
         return result;
 
-    QImage output(int(m_movie.width), int(m_movie.height), QImage::Format_ARGB32_Premultiplied);
+    QImage output(int(m_movie.width), int(m_movie.height),
+                  m_straightAlpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return result;
     const QImage *alphaPlane = nullptr;

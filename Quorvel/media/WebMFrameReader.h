@@ -26,7 +26,8 @@ public:
         // frameDuration(index).
         std::int64_t duration = 0;
         bool isKey = false;
-        // QImage::Format_ARGB32_Premultiplied; absent when the colour frame
+        // QImage::Format_ARGB32_Premultiplied, or QImage::Format_ARGB32 with
+        // straight alpha (setStraightAlpha); absent when the colour frame
         // could not be decoded (the frame is to be dropped).
         std::optional<QImage> image;
         // An alpha picture was decoded and merged into image.
@@ -61,6 +62,11 @@ public:
     // for every frame of the file.
     std::int64_t frameDuration(std::int64_t index) const;
 
+    // Hands out frames with straight alpha, the colour as the source holds
+    // it: premultiplying to 8 bits and dividing again would turn the colour
+    // of faint pixels into noise.
+    void setStraightAlpha(bool straight) { m_straightAlpha = straight; }
+
     bool atEnd() const { return m_next >= frameCount(); }
     // Decodes the next frame in file order. Frame-level trouble only leaves
     // the image absent; it never throws.
@@ -75,6 +81,7 @@ private:
     WebMParser::Movie m_movie;
     VP9FrameHeader m_colourHeader;
     bool m_hasAlpha = false;
+    bool m_straightAlpha = false;
     std::unique_ptr<VP9Decoder> m_colourDecoder;
     std::unique_ptr<VP9Decoder> m_alphaDecoder;
     std::int64_t m_next = 0;

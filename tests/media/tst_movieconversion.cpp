@@ -1,5 +1,6 @@
 #include "Quorvel/media/MovieConverter.h"
 #include "Quorvel/media/MovieWriter.h"
+#include "Quorvel/media/WebMFrameReader.h"
 #include "Quorvel/media/WebMParser.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/pipeline/VideoFrameSource.h"
@@ -10,9 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorvel;
@@ -278,6 +281,54 @@ private slots:
         const QImage shown = *player.frame(start + 0.01);
         QCOMPARE(shown.size(), QSize(64, 64));
         QCOMPARE(qAlpha(shown.pixel(8, 32)), 255);
+    }
+
+    // Movies with transparency stay small and visually lossless: colour
+    // within 42 dB PSNR of the source's decoded frames where they are not
+    // fully transparent, alpha within 2 levels, and a few bits per pixel.
+    // The sample is denser than a whole 1080p overlay (half of it is a text
+    // bar), so its bound is looser than the 1.6 bits per pixel of 100 Mb/s
+    // at 1080p and 30 frames per second that the conversion benchmark
+    // measures; the encoder's default quality made it 6.
+    void alphaMovieIsCompactAndFaithful()
+    {
+        const QString source = fixturePath(QStringLiteral("overlay.webm"));
+        const QString destination = path(QStringLiteral("overlay.mov"));
+        QCOMPARE(MovieConverter::convert(source, destination, {}), QSize(640, 180));
+
+        const MovieProbe movie = MovieProbe::read(destination, 6);
+        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QCOMPARE(movie.frames.size(), std::size_t(6));
+        const double bitsPerPixel = QFileInfo(destination).size() * 8.0 / (640.0 * 180.0 * 6.0);
+        QVERIFY2(bitsPerPixel <= 3, qPrintable(QString::number(bitsPerPixel)));
+
+        WebMFrameReader reader(source);
+        double squaredErrors = 0, samples = 0;
+        int alphaError = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            const WebMFrameReader::DecodedFrame decoded = reader.decodeNext();
+            QVERIFY(decoded.image);
+            for (int y = 0; y < 180; ++y) {
+                const uchar *expected = decoded.image->constScanLine(y);
+                for (int x = 0; x < 640; ++x, expected += 4) {
+                    const double alpha = movie.level(frame, 3, x, y);
+                    alphaError = std::max(alphaError, int(std::lround(std::abs(alpha - expected[3]))));
+                    if (expected[3] == 0)
+                        continue;
+                    // What shows over black: the colour premultiplied by alpha.
+                    const Rgb colour = rgbOf(movie, frame, x, y);
+                    const double shown[3] = {colour.b, colour.g, colour.r};
+                    for (int channel = 0; channel < 3; ++channel) {
+                        const double value = std::clamp(shown[channel], 0.0, 255.0) * alpha / 255.0;
+                        squaredErrors += (value - expected[channel]) * (value - expected[channel]);
+                        samples += 1;
+                    }
+                }
+            }
+        }
+        const double psnr = 10 * std::log10(255.0 * 255.0 * samples / squaredErrors);
+        QVERIFY2(psnr >= 42, qPrintable(QString::number(psnr)));
+        QVERIFY2(alphaError <= 2, qPrintable(QString::number(alphaError)));
     }
 
     void framesWithoutAlphaAreOpaque()

@@ -142,6 +142,7 @@ private slots:
     void badFramesFailWithoutCrash();
     void merge_data();
     void merge();
+    void mergeIntoStraightOutput();
     void mergeClearsWhatColourDoesNotCover();
     void readerMessages_data();
     void readerMessages();
@@ -386,6 +387,19 @@ void TestVP9Decoding::merge()
     QCOMPARE(pixel(output, 0, 0), firstPixel);
 }
 
+void TestVP9Decoding::mergeIntoStraightOutput()
+{
+    QImage output = filled(4, 2, QImage::Format_ARGB32, 0xFF00FF00);
+    mergeAlphaPlane(filled(4, 2, QImage::Format_ARGB32, 0xFF3366CC), nullptr, output);
+    QCOMPARE(pixel(output, 0, 0), QStringLiteral("204 102 51 255"));
+    // The colour stays as it is under any alpha.
+    const QImage alpha = plane(4, 2, {64, 64, 64, 64, 0, 0, 0, 0});
+    mergeAlphaPlane(filled(4, 2, QImage::Format_ARGB32, 0xFF3366CC), &alpha, output);
+    QCOMPARE(output.format(), QImage::Format_ARGB32);
+    QCOMPARE(pixel(output, 0, 0), QStringLiteral("204 102 51 64"));
+    QCOMPARE(pixel(output, 3, 1), QStringLiteral("204 102 51 0"));
+}
+
 void TestVP9Decoding::mergeClearsWhatColourDoesNotCover()
 {
     QImage output = filled(4, 3, QImage::Format_ARGB32_Premultiplied, 0xFF00FF00);
@@ -454,6 +468,15 @@ void TestVP9Decoding::alphaPixels()
         ++frames;
     }
     QCOMPARE(frames, 4);
+
+    // Straight alpha keeps the colour as decoded under any alpha.
+    WebMFrameReader straight(fixturePath("alpha.webm"));
+    straight.setStraightAlpha(true);
+    const auto frame = straight.decodeNext();
+    QVERIFY(frame.image);
+    QCOMPARE(frame.image->format(), QImage::Format_ARGB32);
+    QVERIFY(near(*frame.image, 8, 8, {201, 100, 49, 255}, 4));
+    QVERIFY(near(*frame.image, 56, 8, {201, 100, 49, 64}, 4));
 }
 
 void TestVP9Decoding::opaqueFramesAndTimes()
