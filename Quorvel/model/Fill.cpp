@@ -70,4 +70,12 @@ bool Fill::isVisible() const
     return false;
 }
 
+ColorStops Fill::gradientStops() const
+{
+    ColorStops result;
+    for (const GradientStop &stop : GradientStop::sortByLocation(stops))
+        result.append(ColorStop{stop.location, stop.color.qColor()});
+    return result;
+}
+
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvel/model/ColorStop.h"
 #include "Quorvel/model/DocumentEnums.h"
 #include "Quorvel/model/GradientStop.h"
 
@@ -23,6 +24,11 @@ struct Fill {
     static const Fill &defaultGradient();
 
     bool isVisible() const;
+
+    // The stops ordered by location (equal locations keep their list order),
+    // each as its sRGB colour with its opacity; kind, colour and angle are
+    // not consulted. For the colour editors' previews.
+    ColorStops gradientStops() const;
 };
 
 } // namespace quorvel

@@ -22,4 +22,15 @@ QColor RGBA::qColor() const
     return QColor::fromRgbF(red, green, blue, alpha).toExtendedRgb();
 }
 
+RGBA RGBA::fromColor(const QColor &color)
+{
+    if (!color.isValid())
+        return RGBA{1, 1, 1, 1};
+    // Extended-range colours are sRGB already and keep components beyond 0…1.
+    const QColor srgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    float r = 0, g = 0, b = 0, a = 0;
+    srgb.getRgbF(&r, &g, &b, &a);
+    return RGBA{double(r), double(g), double(b), double(a)};
+}
+
 } // namespace quorvel

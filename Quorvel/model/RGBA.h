@@ -20,6 +20,10 @@ struct RGBA {
     // become an extended-range colour); alpha is clamped to 0…1 because Qt
     // refuses anything else, and a NaN component counts as 0.
     QColor qColor() const;
+
+    // A picked colour in sRGB, opacity included. Colours of other models are
+    // converted; an invalid colour gives opaque white.
+    static RGBA fromColor(const QColor &color);
 };
 
 } // namespace quorvel

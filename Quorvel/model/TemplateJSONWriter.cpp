@@ -162,7 +162,10 @@ public:
     QJsonObject layerContent(const LayerContent &c, const Path &p) const
     {
         const char *caseName = contentCases[c.index()];
-        const Path payloadPath = p.child(caseName).child("_0");
+        // Each step points at its parent, so the parent must outlive the full
+        // expression.
+        const Path casePath = p.child(caseName);
+        const Path payloadPath = casePath.child("_0");
         const QJsonObject payload = std::visit([&](const auto &v) { return content(v, payloadPath); }, c);
         return QJsonObject{{QLatin1String(caseName), QJsonObject{{QStringLiteral("_0"), payload}}}};
     }

@@ -69,4 +69,11 @@ void CameraWatcher::readEvents()
         emit camerasChanged();
 }
 
+void CameraWatcher::setOnCamerasChanged(std::function<void()> callback)
+{
+    disconnect(m_callbackConnection);
+    if (callback)
+        m_callbackConnection = connect(this, &CameraWatcher::camerasChanged, this, std::move(callback));
+}
+
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/camera/ICameraWatcher.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace quorvel {
 
 // Tells when video device nodes appear, vanish or change access under the
 // device folder (/dev), through inotify. Lives on the thread that creates it.
-class CameraWatcher : public QObject {
+class CameraWatcher : public QObject, public ICameraWatcher {
     Q_OBJECT
 public:
     explicit CameraWatcher(const QString &deviceFolder = QStringLiteral("/dev"), QObject *parent = nullptr);
@@ -17,6 +19,8 @@ public:
 
     // False when the folder cannot be watched; then no signal ever comes.
     bool isWatching() const { return m_fd >= 0; }
+
+    void setOnCamerasChanged(std::function<void()> callback) override;
 
 signals:
     // Once per batch of changes to nodes named video<N>.
@@ -27,6 +31,7 @@ private:
 
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
+    QMetaObject::Connection m_callbackConnection;
 };
 
 } // namespace quorvel

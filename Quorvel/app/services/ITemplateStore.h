@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Quorvel/model/Template.h"
+
+#include <QList>
+#include <QSet>
+
+#include <optional>
+
+namespace quorvel {
+
+// What the application model needs of the template store.
+class ITemplateStore {
+public:
+    virtual ~ITemplateStore() = default;
+
+    // The saved list; absent when there is no readable file.
+    virtual std::optional<QList<Template>> loadTemplates() = 0;
+    // Hands the list to the store's save thread; failures are logged there.
+    virtual void saveTemplates(const QList<Template> &templates) = 0;
+    // Returns once every list handed over so far is written.
+    virtual void waitForSaves() = 0;
+    // Deletes the asset files none of the templates uses, except `alsoKeep`.
+    virtual void removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep) = 0;
+    // Makes the fonts installed in the store available to the process.
+    virtual void registerInstalledFonts() = 0;
+};
+
+} // namespace quorvel

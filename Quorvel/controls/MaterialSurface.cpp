@@ -1,0 +1,38 @@
+#include "Quorvel/controls/MaterialSurface.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace quorvel {
+
+MaterialSurface::MaterialSurface(UiMaterial material, QWidget *parent) : QWidget(parent), m_material(material)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+void MaterialSurface::setMaterial(UiMaterial material)
+{
+    if (m_material == material)
+        return;
+    m_material = material;
+    update();
+}
+
+QColor MaterialSurface::opaqueColor(const UiPalette &palette, UiMaterial material)
+{
+    const QColor top = palette.material(material);
+    const QColor base = palette.window;
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + base.redF() * (1 - a)),
+                            float(top.greenF() * a + base.greenF() * (1 - a)),
+                            float(top.blueF() * a + base.blueF() * (1 - a)));
+}
+
+void MaterialSurface::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), opaqueColor(UiColors::of(this), m_material));
+}
+
+} // namespace quorvel

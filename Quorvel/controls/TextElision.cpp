@@ -1,0 +1,87 @@
+#include "Quorvel/controls/TextElision.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+namespace quorvel {
+
+namespace {
+
+const QString ellipsis = QStringLiteral("…");
+
+// Where each wrapped line starts in the text.
+QList<qsizetype> lineStarts(const QString &text, const QFont &font, double width)
+{
+    QList<qsizetype> starts;
+    if (text.isEmpty())
+        return starts;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        if (line.textLength() == 0)
+            break; // a width too small for one character
+        starts.append(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+} // namespace
+
+QStringList TextElision::wrap(const QString &text, const QFont &font, double width)
+{
+    const QList<qsizetype> starts = lineStarts(text, font, width);
+    QStringList lines;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        lines.append(text.mid(starts[i], end - starts[i]));
+    }
+    return lines;
+}
+
+QStringList TextElision::fit(const QString &text, const QFont &font, double width, int maxLines, Qt::TextElideMode mode)
+{
+    if (text.isEmpty() || maxLines < 1)
+        return {};
+    const QFontMetricsF fm(font);
+    if (maxLines == 1 || mode == Qt::ElideNone) {
+        if (mode == Qt::ElideNone)
+            return {text};
+        return {fm.elidedText(text, mode, width)};
+    }
+    QStringList lines = wrap(text, font, width);
+    if (lines.size() <= maxLines)
+        return lines;
+    if (mode == Qt::ElideRight) {
+        // The last line takes the rest of the text, cut at its end.
+        const qsizetype lastStart = lineStarts(text, font, width).at(maxLines - 1);
+        lines = lines.mid(0, maxLines);
+        lines.last() = fm.elidedText(text.mid(lastStart), Qt::ElideRight, width);
+        return lines;
+    }
+    // Middle (and start): keep as many characters from both ends as still
+    // fit in the lines with the ellipsis between them.
+    const qsizetype length = text.size();
+    const auto candidate = [&](qsizetype kept) {
+        if (mode == Qt::ElideLeft)
+            return ellipsis + text.right(kept);
+        const qsizetype head = (kept + 1) / 2;
+        return text.left(head) + ellipsis + text.right(kept - head);
+    };
+    qsizetype low = 0;
+    qsizetype high = length - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (wrap(candidate(middle), font, width).size() <= maxLines)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return wrap(candidate(low), font, width).mid(0, maxLines);
+}
+
+} // namespace quorvel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+class QWidget;
+
+namespace quorvel {
+
+// Colours with a meaning in the application's look.
+enum class UiColorRole {
+    primaryLabel,
+    secondaryLabel,
+    tertiaryLabel,
+    accent,
+    orange,
+    green,
+    red,
+    blue,
+    white,
+};
+
+// The opaque bases a window paints itself, and the translucent glass.
+enum class UiMaterial {
+    window, // a window's own background
+    underPage, // behind pages and canvases
+    card, // cards and grouped forms
+    bar, // bars along a window's edge
+    regular, // the glass of buttons and rows (translucent)
+    thin, // lighter glass (translucent)
+};
+
+// One table of the look's colours. Nothing assumes a compositor: every
+// window paints an opaque base, and glass is translucent only over that.
+struct UiPalette {
+    bool dark = false;
+
+    QColor window;
+    QColor underPage;
+    QColor card;
+    QColor bar;
+    QColor regularMaterial;
+    QColor thinMaterial;
+
+    QColor primaryLabel;
+    QColor secondaryLabel;
+    QColor tertiaryLabel;
+    QColor separator;
+
+    QColor accent;
+    QColor orange;
+    QColor green;
+    QColor red;
+    QColor blue;
+
+    QColor color(UiColorRole role) const;
+    QColor material(UiMaterial material) const;
+};
+
+class UiColors {
+public:
+    static const UiPalette &light();
+    static const UiPalette &dark();
+    // The table that suits a Qt palette: dark when its window colour is dark.
+    static const UiPalette &forPalette(const QPalette &palette);
+    // The table for a widget's own palette, so a subtree can be dark.
+    static const UiPalette &of(const QWidget *widget);
+    // The application's palette.
+    static const UiPalette &current();
+
+    // A colour at a given opacity (multiplied into its own alpha).
+    static QColor withOpacity(QColor color, double opacity);
+};
+
+} // namespace quorvel

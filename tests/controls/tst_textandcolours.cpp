@@ -1,0 +1,202 @@
+#include "Quorvel/controls/ElidedLabel.h"
+#include "Quorvel/controls/MaterialSurface.h"
+#include "Quorvel/controls/PlainText.h"
+#include "Quorvel/controls/TextElision.h"
+#include "Quorvel/controls/TextStyles.h"
+#include "Quorvel/controls/UiColors.h"
+
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QtTest>
+
+using namespace quorvel;
+
+// Text that is cut to fit, text styles, the colour table and plain text.
+class TestTextAndColours : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oneLineElision_data();
+    void oneLineElision();
+    void textThatFitsIsWhole();
+    void twoLinesCutInTheMiddle();
+    void twoLinesCutAtTheEnd();
+    void labelShowsLinesForItsWidth();
+    void textStyleSizes_data();
+    void textStyleSizes();
+    void paletteFollowsTheWidgetsColours();
+    void materialsAreOpaqueBases();
+    void plainTextStaysPlain_data();
+    void plainTextStaysPlain();
+
+private:
+    QFont m_font;
+};
+
+void TestTextAndColours::initTestCase()
+{
+    m_font = QFont(QStringLiteral("DejaVu Sans"));
+    m_font.setPixelSize(13);
+}
+
+void TestTextAndColours::oneLineElision_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("keepsStart");
+    QTest::addColumn<bool>("keepsEnd");
+    QTest::newRow("end") << int(Qt::ElideRight) << true << false;
+    QTest::newRow("middle") << int(Qt::ElideMiddle) << true << true;
+    QTest::newRow("start") << int(Qt::ElideLeft) << false << true;
+}
+
+void TestTextAndColours::oneLineElision()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, keepsStart);
+    QFETCH(bool, keepsEnd);
+    const QString text = QStringLiteral("Birthday lower third with a very long name");
+    const QStringList lines = TextElision::fit(text, m_font, 150, 1, Qt::TextElideMode(mode));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().contains(QStringLiteral("…")));
+    QVERIFY(QFontMetricsF(m_font).horizontalAdvance(lines.first()) <= 150);
+    QCOMPARE(lines.first().startsWith(QStringLiteral("Bir")), keepsStart);
+    QCOMPARE(lines.first().endsWith(QStringLiteral("name")), keepsEnd);
+}
+
+void TestTextAndColours::textThatFitsIsWhole()
+{
+    QCOMPARE(TextElision::fit(QStringLiteral("Short"), m_font, 200, 1, Qt::ElideMiddle), QStringList{"Short"});
+    QCOMPARE(TextElision::fit(QStringLiteral("Short"), m_font, 200, 2, Qt::ElideMiddle), QStringList{"Short"});
+    QCOMPARE(TextElision::fit(QString(), m_font, 200, 2, Qt::ElideMiddle), QStringList{});
+}
+
+void TestTextAndColours::twoLinesCutInTheMiddle()
+{
+    const QString path = QStringLiteral(
+        "/home/someone/.local/share/Quorvel/Extensions/quorvel-camera-extension/1.0.3/bin/quorvel-camera");
+    const double width = 200;
+    const QStringList lines = TextElision::fit(path, m_font, width, 2, Qt::ElideMiddle);
+    QCOMPARE(lines.size(), 2);
+    const QString joined = lines.join(QString());
+    QVERIFY(joined.startsWith(QStringLiteral("/home/someone")));
+    QVERIFY(joined.endsWith(QStringLiteral("bin/quorvel-camera")));
+    QCOMPARE(joined.count(QStringLiteral("…")), 1);
+    for (const QString &line : lines)
+        QVERIFY(QFontMetricsF(m_font).horizontalAdvance(line.trimmed()) <= width);
+    // As much as fits: one more character would need a third line.
+    QVERIFY(joined.size() > 20);
+}
+
+void TestTextAndColours::twoLinesCutAtTheEnd()
+{
+    const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
+    const QStringList lines = TextElision::fit(text, m_font, 120, 2, Qt::ElideRight);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.first().startsWith(QStringLiteral("one two")));
+    QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+}
+
+void TestTextAndColours::labelShowsLinesForItsWidth()
+{
+    ElidedLabel label(QStringLiteral("<b>A &name</b> that is rather long for its place"));
+    label.setFont(m_font);
+    label.setMaximumLines(2);
+    label.setElideMode(Qt::ElideMiddle);
+    QVERIFY(label.hasHeightForWidth());
+    const int oneLine = label.heightForWidth(2000);
+    QVERIFY(label.heightForWidth(150) > oneLine);
+    label.resize(150, label.heightForWidth(150));
+    const QStringList lines = label.shownLines();
+    QCOMPARE(lines.size(), 2);
+    // Shown as written: no markup, no mnemonic.
+    QVERIFY(lines.first().startsWith(QStringLiteral("<b>A &name")));
+    // The label can shrink to an ellipsis; it asks for the whole text.
+    QVERIFY(label.minimumSizeHint().width() < 30);
+    ElidedLabel single(QStringLiteral("Virtual camera ready"));
+    QVERIFY(single.sizeHint().width() > single.minimumSizeHint().width());
+}
+
+void TestTextAndColours::textStyleSizes_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("weight");
+    QTest::newRow("title2") << int(TextStyle::title2) << 17 << int(QFont::Normal);
+    QTest::newRow("title3") << int(TextStyle::title3) << 15 << int(QFont::Normal);
+    QTest::newRow("headline") << int(TextStyle::headline) << 13 << int(QFont::DemiBold);
+    QTest::newRow("body") << int(TextStyle::body) << 13 << int(QFont::Normal);
+    QTest::newRow("callout") << int(TextStyle::callout) << 12 << int(QFont::Normal);
+    QTest::newRow("caption") << int(TextStyle::caption) << 10 << int(QFont::Normal);
+    QTest::newRow("caption2") << int(TextStyle::caption2) << 10 << int(QFont::Normal);
+}
+
+void TestTextAndColours::textStyleSizes()
+{
+    QFETCH(int, style);
+    QFETCH(int, pixels);
+    QFETCH(int, weight);
+    const QFont font = TextStyles::font(TextStyle(style));
+    QCOMPARE(font.pixelSize(), pixels);
+    QCOMPARE(int(font.weight()), weight);
+    QCOMPARE(font.family(), QGuiApplication::font().family());
+    QVERIFY(QFontInfo(TextStyles::monospaced(TextStyle::body)).fixedPitch());
+}
+
+void TestTextAndColours::paletteFollowsTheWidgetsColours()
+{
+    QWidget light;
+    QPalette lightColours;
+    lightColours.setColor(QPalette::Window, QColor(236, 236, 236));
+    light.setPalette(lightColours);
+    QVERIFY(!UiColors::of(&light).dark);
+
+    QWidget dark;
+    QPalette darkColours;
+    darkColours.setColor(QPalette::Window, QColor(40, 40, 42));
+    dark.setPalette(darkColours);
+    QVERIFY(UiColors::of(&dark).dark);
+    // A child follows the dark parent.
+    QWidget child(&dark);
+    QVERIFY(UiColors::of(&child).dark);
+    QCOMPARE(UiColors::dark().color(UiColorRole::accent), UiColors::dark().accent);
+    QCOMPARE(UiColors::withOpacity(QColor(255, 0, 0, 128), 0.5).alpha(), 64);
+}
+
+void TestTextAndColours::materialsAreOpaqueBases()
+{
+    for (const UiPalette *palette : {&UiColors::light(), &UiColors::dark()}) {
+        for (UiMaterial material : {UiMaterial::window, UiMaterial::underPage, UiMaterial::card, UiMaterial::bar,
+                                    UiMaterial::regular, UiMaterial::thin})
+            QCOMPARE(MaterialSurface::opaqueColor(*palette, material).alpha(), 255);
+        // The glass itself is translucent: it shows the base it lies on.
+        QVERIFY(palette->regularMaterial.alpha() < 255);
+    }
+}
+
+void TestTextAndColours::plainTextStaysPlain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "Put “News” on the camera"
+                           << "Put “News” on the camera"
+                           << "Put “News” on the camera";
+    QTest::newRow("ampersand") << "Add to “A&B”"
+                               << "Add to “A&B”"
+                               << "Add to “A&&B”";
+    QTest::newRow("looks like markup") << "<b>Bold</b>"
+                                       << "<qt>&lt;b&gt;Bold&lt;/b&gt;</qt>"
+                                       << "<b>Bold</b>";
+}
+
+void TestTextAndColours::plainTextStaysPlain()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, title);
+    QCOMPARE(PlainText::toolTip(text), toolTip);
+    QCOMPARE(PlainText::mnemonicSafe(text), title);
+}
+
+QTEST_MAIN(TestTextAndColours)
+#include "tst_textandcolours.moc"

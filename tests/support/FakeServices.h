@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Quorvel/app/services/AppServices.h"
+#include "Quorvel/app/services/MemorySettings.h"
+#include "platform/VirtualScheduler.h"
+#include "tests/support/CallLog.h"
+#include "tests/support/FakeCameraAuthorization.h"
+#include "tests/support/FakeCameraCapture.h"
+#include "tests/support/FakeCameraWatcher.h"
+#include "tests/support/FakeFontCatalog.h"
+#include "tests/support/FakeHotkeyBackend.h"
+#include "tests/support/FakeLoginItem.h"
+#include "tests/support/FakeOutputPipeline.h"
+#include "tests/support/FakeSystemExtensionService.h"
+#include "tests/support/FakeTemplateStore.h"
+#include "tests/support/FakeUrlOpener.h"
+#include "tests/support/FakeVirtualCameraSink.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quorvel::testing {
+
+// Every service of the application as a fake that records its calls (into
+// one shared `log`, in order) and answers as the test scripts it, with the
+// settings in memory and time on a VirtualScheduler. The application model
+// and the extension manager run on it headless.
+class FakeServices {
+public:
+    static constexpr const char *extensionIdentifier = "com.fenmoor.quorvel.Extension";
+
+    FakeServices();
+    ~FakeServices();
+    FakeServices(const FakeServices &) = delete;
+    FakeServices &operator=(const FakeServices &) = delete;
+
+    CallLog log;
+    FakeTemplateStore store{log};
+    FakeOutputPipeline pipeline{log};
+    FakeCameraCapture camera{log};
+    FakeVirtualCameraSink sink{log};
+    FakeSystemExtensionService systemExtensions{log};
+    MemorySettings settings;
+    VirtualScheduler scheduler;
+    FakeLoginItem loginItem{log};
+    FakeCameraAuthorization cameraAuthorization{log};
+    FakeCameraWatcher cameraWatcher;
+    FakeUrlOpener urlOpener{log};
+    FakeHotkeyBackend hotkeys{log};
+    FakeFontCatalog fonts;
+    // An installed program under /usr/bin, with no extension bundle until
+    // useExtensionBundle makes one.
+    ApplicationLocation location;
+    // Set to run on another system-extension service (the real host).
+    ISystemExtensionService *systemExtensionsOverride = nullptr;
+
+    AppServices services();
+
+    // Writes an extension bundle into a temporary folder and points the
+    // location's extensions folder at it. An absent build or identifier
+    // leaves that key out of the manifest.
+    void useExtensionBundle(const std::optional<QString> &build,
+                            const std::optional<QString> &identifier = QString::fromLatin1(extensionIdentifier));
+
+private:
+    std::unique_ptr<QTemporaryDir> m_bundles;
+};
+
+} // namespace quorvel::testing

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Quorvel/app/services/ITemplateStore.h"
+#include "tests/support/CallLog.h"
+
+namespace quorvel::testing {
+
+// Answers loadTemplates with `stored` and remembers every save and sweep.
+class FakeTemplateStore final : public ITemplateStore {
+public:
+    explicit FakeTemplateStore(CallLog &log) : m_log(log) { }
+
+    struct Sweep {
+        QList<Template> templates;
+        QSet<QString> alsoKeep;
+    };
+
+    std::optional<QList<Template>> stored; // absent: no readable file
+    QList<QList<Template>> saves;
+    QList<Sweep> sweeps;
+    int fontRegistrations = 0;
+    int waits = 0;
+
+    std::optional<QList<Template>> loadTemplates() override
+    {
+        m_log.add(QStringLiteral("store.loadTemplates"));
+        return stored;
+    }
+    void saveTemplates(const QList<Template> &templates) override
+    {
+        m_log.add(QStringLiteral("store.saveTemplates ") + QString::number(templates.size()));
+        saves << templates;
+        stored = templates;
+    }
+    void waitForSaves() override
+    {
+        m_log.add(QStringLiteral("store.waitForSaves"));
+        ++waits;
+    }
+    void removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep) override
+    {
+        m_log.add(QStringLiteral("store.removeUnusedAssets"));
+        sweeps << Sweep{templates, alsoKeep};
+    }
+    void registerInstalledFonts() override
+    {
+        m_log.add(QStringLiteral("store.registerInstalledFonts"));
+        ++fontRegistrations;
+    }
+
+private:
+    CallLog &m_log;
+};
+
+} // namespace quorvel::testing
