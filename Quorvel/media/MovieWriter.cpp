@@ -179,6 +179,11 @@ bool MovieWriter::addVideoInput(const Settings &settings)
                                                         : hevcBitRate(settings.width, settings.height);
         // A key frame about every two seconds keeps seeking and looping cheap.
         encoder->gop_size = int(std::clamp(std::lround(frameRate * 2), 1L, 600L));
+        // No reordered frames: for a clip shorter than its reordering delay
+        // (a lone frame) libx265 stamps a decode time from unset values, and
+        // the movie then fails to write or plays wrongly. At this bit rate
+        // B-frames gain nothing measurable.
+        encoder->max_b_frames = 0;
         // At ten bits per pixel a quick preset loses little, and an import
         // should not wait for the slower searches.
         av_dict_set(&options, "preset", "superfast", 0);
