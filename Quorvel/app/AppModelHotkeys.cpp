@@ -1,0 +1,26 @@
+// The global shortcuts of the templates and the three fixed ones.
+
+#include "Quorvel/app/AppModel.h"
+
+namespace quorvel {
+
+void AppModel::registerHotkeys()
+{
+    if (m_isLoading)
+        return;
+    // The grabs themselves join here with the hot-key centre; until then no
+    // binding is handed to the system, so none is reported as failed.
+    assign(m_failedHotkeys, QList<Hotkey>(), &AppModel::failedHotkeysChanged);
+    m_lastRegisteredHotkeys = templateHotkeys();
+}
+
+QList<std::optional<Hotkey>> AppModel::templateHotkeys() const
+{
+    QList<std::optional<Hotkey>> hotkeys;
+    hotkeys.reserve(m_templates.size());
+    for (const Template &t : m_templates)
+        hotkeys << t.hotkey;
+    return hotkeys;
+}
+
+} // namespace quorvel
