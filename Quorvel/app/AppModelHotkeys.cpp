@@ -16,10 +16,11 @@ void AppModel::registerHotkeys()
 
 QList<std::optional<Hotkey>> AppModel::templateHotkeys() const
 {
-    QList<std::optional<Hotkey>> hotkeys;
-    hotkeys.reserve(m_templates.size());
-    for (const Template &t : m_templates)
-        hotkeys << t.hotkey;
+    // Filled in place: appending optionals makes GCC warn of a moved-from
+    // string it cannot follow.
+    QList<std::optional<Hotkey>> hotkeys(m_templates.size());
+    for (qsizetype i = 0; i < m_templates.size(); ++i)
+        hotkeys[i] = m_templates[i].hotkey;
     return hotkeys;
 }
 
