@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/model/LibraryEntry.h"
 #include "tests/support/FakeServices.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,13 @@ struct AppModelRig {
         make();
         model->start();
         return *model;
+    }
+    // Started on a saved list that the library merge leaves as it is.
+    AppModel &startedWith(const QList<Template> &templates)
+    {
+        fakes.store.stored = templates;
+        fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+        return started();
     }
 
     // The work the model handed to the main loop (pictures and format
