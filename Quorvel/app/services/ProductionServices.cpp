@@ -14,6 +14,7 @@
 #include "platform/MainThreadScheduler.h"
 #include "platform/camera/CameraBackend.h"
 #include "platform/camera/CameraWatcher.h"
+#include "platform/hotkeys/SystemHotkeyBackend.h"
 #include "platform/sysext/SystemExtensionHost.h"
 
 #include <QTimer>
@@ -21,8 +22,8 @@
 namespace quorvel {
 
 namespace {
-// Stand-ins until the session's own services land: no login item, cameras
-// open to this user, and no global key grabs.
+// Stand-ins until the session's own services land: no login item, and
+// cameras open to this user.
 class NoLoginItem final : public ILoginItem {
 public:
     bool isEnabled() const override { return false; }
@@ -44,21 +45,6 @@ public:
     }
 };
 
-class NoHotkeyBackend final : public IHotkeyBackend {
-public:
-    QString unavailableReason() const override
-    {
-        return QStringLiteral("Global shortcuts are not available in this build.");
-    }
-    bool installHandler(PressHandler) override { return true; }
-    std::optional<Registration> registerHotkey(std::uint32_t, std::uint32_t, std::uint32_t) override
-    {
-        return std::nullopt;
-    }
-    void unregisterHotkey(Registration) override { }
-    QString keyName(std::uint32_t) const override { return QString(); }
-    void setOnKeymapChanged(std::function<void()>) override { }
-};
 } // namespace
 
 struct ProductionServices::Parts {
@@ -81,7 +67,7 @@ struct ProductionServices::Parts {
     SystemFontCatalog fonts;
     NoLoginItem loginItem;
     OpenCameraAuthorization cameraAuthorization;
-    NoHotkeyBackend hotkeys;
+    std::unique_ptr<IHotkeyBackend> hotkeys = SystemHotkeyBackend::create();
 };
 
 ProductionServices::ProductionServices() : m_parts(std::make_unique<Parts>())
@@ -98,7 +84,7 @@ AppServices ProductionServices::services()
     Parts &p = *m_parts;
     return AppServices{
         p.store,     p.pipelineService,     p.cameraService, p.sinkService, p.systemExtensions, p.settings, p.scheduler,
-        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   p.hotkeys,          p.fonts,    p.location};
+        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   *p.hotkeys,          p.fonts,    p.location};
 }
 
 } // namespace quorvel
