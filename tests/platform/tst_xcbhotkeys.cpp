@@ -4,6 +4,7 @@
 #include "platform/hotkeys/SystemHotkeyBackend.h"
 #include "tests/support/PollFor.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -162,6 +163,29 @@ private:
     xcb_window_t m_root = 0;
 };
 
+// Counts the presses of one key that reach the application, repeats included,
+// before the backend sees them (the last filter installed runs first).
+class RawKeyPresses final : public QAbstractNativeEventFilter {
+public:
+    explicit RawKeyPresses(std::uint8_t keycode) : m_keycode(keycode)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~RawKeyPresses() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS
+            && reinterpret_cast<const xcb_key_press_event_t *>(event)->detail == m_keycode)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    std::uint8_t m_keycode;
+};
+
 } // namespace
 
 // System-wide shortcuts on a private X server: the real backend on Qt's own
@@ -268,11 +292,13 @@ void TestXcbHotkeys::heldKeyFiresOnce()
 {
     registerDefault();
     const std::uint8_t one = keycodeOf(18);
+    RawKeyPresses raw(one);
     m_other->press(superKey);
     m_other->press(altKey);
-    // Held: the server repeats the key while it is down.
-    for (int i = 0; i < 5; ++i)
-        m_other->press(one);
+    m_other->press(one);
+    m_other->sync();
+    // Held until the server has repeated it a few times.
+    QCOMPARE(pollUntil([&] { return raw.count; }, [](int count) { return count >= 4; }, 20000) >= 4, true);
     m_other->release(one);
     m_other->release(altKey);
     m_other->release(superKey);
