@@ -49,6 +49,7 @@ public:
         const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (program.isEmpty())
             return;
+        m_installed = true;
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -91,9 +92,11 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
+    bool installed() const { return m_installed; }
     const QByteArray &display() const { return m_display; }
 
 private:
+    bool m_installed = false;
     pid_t m_pid = -1;
     QByteArray m_display;
 };
@@ -193,7 +196,9 @@ private:
 class TestXcbHotkeys : public QObject {
     Q_OBJECT
 public:
-    explicit TestXcbHotkeys(QByteArray display) : m_display(std::move(display)) { }
+    TestXcbHotkeys(bool serverInstalled, QByteArray display)
+        : m_serverInstalled(serverInstalled), m_display(std::move(display))
+    { }
 
 private slots:
     void initTestCase();
@@ -213,6 +218,7 @@ private:
     void typeMarker();
     bool waitForMarker(int count);
 
+    bool m_serverInstalled;
     QByteArray m_display;
     std::unique_ptr<MainThreadScheduler> m_scheduler;
     std::unique_ptr<IHotkeyBackend> m_backend;
@@ -225,8 +231,9 @@ private:
 
 void TestXcbHotkeys::initTestCase()
 {
-    if (m_display.isEmpty())
+    if (!m_serverInstalled)
         QSKIP("Xvfb is not installed");
+    QVERIFY2(!m_display.isEmpty(), "Xvfb did not start");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
 }
 
@@ -399,7 +406,7 @@ int main(int argc, char **argv)
         qunsetenv("XDG_SESSION_TYPE");
     }
     QGuiApplication app(argc, argv);
-    TestXcbHotkeys test(server.display());
+    TestXcbHotkeys test(server.installed(), server.display());
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
