@@ -9,9 +9,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace quorvel {
 
+class FrameBridge;
 class QuorvelSourceStream;
 class QuorvelSinkStream;
 
@@ -49,7 +52,14 @@ public:
     void sinkStarted(vcam::ClientID client);
     void sinkStopped(vcam::ClientID client);
 
+    // Bridges see every picture the source stream sends, frames and cards.
+    void addBridge(FrameBridge *bridge);
+    void removeBridge(FrameBridge *bridge);
+
 private:
+    void tapFrame(const vcam::SinkFrame &frame);
+    void tapCard(std::uint32_t card, std::uint64_t ptsNs);
+
     void startPlaceholderTimer();
     void placeholderTick();
     void sendToSource(std::uint32_t card);
@@ -63,6 +73,10 @@ private:
     std::unique_ptr<QuorvelSinkStream> m_sinkStream;
     bool m_hasPlaceholder = false;
     bool m_hasStarting = false;
+    const std::uint8_t *m_cardPixels[2] = {nullptr, nullptr};
+
+    std::mutex m_bridgeMutex;
+    std::vector<FrameBridge *> m_bridges;
 
     // Only on m_stateQueue:
     long m_sourceClientCount = 0;

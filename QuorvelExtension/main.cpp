@@ -1,12 +1,16 @@
 #include "QuorvelExtension/ExtensionLog.h"
 #include "QuorvelExtension/ExtensionProvider.h"
+#include "QuorvelExtension/bridges/BridgeOptions.h"
+#include "QuorvelExtension/bridges/CameraBridges.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <fcntl.h>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +29,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    quorvel::BridgeOptions::addTo(parser);
+    parser.process(app);
+    QString optionError;
+    const auto bridgeOptions = quorvel::BridgeOptions::from(parser, &optionError);
+    if (!bridgeOptions) {
+        std::fprintf(stderr, "%s\n", qPrintable(optionError));
+        return EXIT_FAILURE;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     if (pipe2(signalPipe, O_CLOEXEC) != 0)
         return EXIT_FAILURE;
@@ -40,6 +53,8 @@ int main(int argc, char **argv)
         quorvel::ExtensionLog::info(QStringLiteral("Failed to add device: ") + error);
         return EXIT_FAILURE;
     }
+    // Other programs find the camera through PipeWire and v4l2loopback.
+    quorvel::CameraBridges bridges(provider.deviceSource(), *bridgeOptions);
     // Runs until the host stops the extension; leaving unpublishes the device.
     return app.exec();
 }

@@ -1,5 +1,6 @@
 // A producer for the cross-process tests: feeds the camera's sink with
-// uniform frames 30 times a second until it is killed.
+// uniform frames 30 times a second until it is killed. The argument is one
+// byte value for every byte, or an opaque colour as "blue,green,red".
 
 #include "tests/extension/ExtensionTestSupport.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const std::uint8_t value = argc > 1 ? std::uint8_t(std::atoi(argv[1])) : 200;
+    const QList<QByteArray> colour = argc > 1 ? QByteArray(argv[1]).split(',') : QList<QByteArray>();
     const auto device = vcam::Registry::find(QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F001"), QString());
     if (!device)
         return 2;
@@ -35,7 +37,11 @@ int main(int argc, char **argv)
     while (connection->isOpen()) {
         if (sink->count() < sink->capacity())
             if (auto slot = sink->acquire()) {
-                testing::fillFrame(*slot, value);
+                if (colour.size() == 3)
+                    testing::fillColour(*slot, std::uint8_t(colour[0].toInt()), std::uint8_t(colour[1].toInt()),
+                                        std::uint8_t(colour[2].toInt()));
+                else
+                    testing::fillFrame(*slot, value);
                 sink->enqueue(*slot, hostTimeNanos());
             }
         next += 1.0 / 30;
