@@ -8,10 +8,10 @@ namespace quorvel {
 // grabs go, and the sentence that says why shortcuts cannot work everywhere.
 struct HotkeySession {
     enum class Kind {
-        x11,      // grabs see every key press
+        x11, // grabs see every key press
         xwayland, // grabs see key presses only while an X11 window has focus
-        wayland,  // no grabs
-        none,     // no display at all (offscreen, framebuffer)
+        wayland, // no grabs
+        none, // no display at all (offscreen, framebuffer)
     };
 
     Kind kind = Kind::none;
@@ -20,8 +20,7 @@ struct HotkeySession {
 
     // From the Qt platform plugin's name and the session's environment
     // (WAYLAND_DISPLAY, XDG_SESSION_TYPE).
-    static HotkeySession detect(const QString &platformName, const QString &waylandDisplay,
-                                const QString &sessionType);
+    static HotkeySession detect(const QString &platformName, const QString &waylandDisplay, const QString &sessionType);
     // The running application's session.
     static HotkeySession current();
 

@@ -11,6 +11,7 @@ namespace {
 // Portable code, evdev key at the same position. The ISO key beside the left
 // Shift and the key left of 1 follow the US-keyboard convention (section key
 // = KEY_102ND, grave = KEY_GRAVE).
+// clang-format off
 constexpr std::array<KeyPositions::Entry, 107> table{{
     // Letters
     {0x00, KEY_A}, {0x0B, KEY_B}, {0x08, KEY_C}, {0x02, KEY_D}, {0x0E, KEY_E}, {0x03, KEY_F}, {0x05, KEY_G},
@@ -45,6 +46,7 @@ constexpr std::array<KeyPositions::Entry, 107> table{{
     // Japanese keyboards
     {0x5D, KEY_YEN}, {0x5E, KEY_RO}, {0x5F, KEY_KPJPCOMMA},
 }};
+// clang-format on
 
 } // namespace
 

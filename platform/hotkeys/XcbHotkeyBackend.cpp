@@ -41,8 +41,7 @@ constexpr std::uint32_t keysymSuperR = 0xffec;
 struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 
@@ -56,8 +55,7 @@ XcbHotkeyBackend::XcbHotkeyBackend(xcb_connection_t *connection, QString unavail
     const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(m_connection, &xcb_xkb_id);
     if (xkb && xkb->present) {
         Reply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
-            m_connection, xcb_xkb_use_extension(m_connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
-            nullptr));
+            m_connection, xcb_xkb_use_extension(m_connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
         if (use && use->supported) {
             m_hasXkb = true;
             m_xkbFirstEvent = xkb->first_event;
@@ -121,8 +119,7 @@ std::vector<std::uint16_t> XcbHotkeyBackend::lockVariants() const
 }
 
 std::optional<IHotkeyBackend::Registration> XcbHotkeyBackend::registerHotkey(std::uint32_t keyCode,
-                                                                             std::uint32_t modifiers,
-                                                                             std::uint32_t id)
+                                                                             std::uint32_t modifiers, std::uint32_t id)
 {
     const auto keycode = KeyPositions::x11Keycode(keyCode);
     if (!keycode || *keycode < m_minKeycode || *keycode > m_maxKeycode)
@@ -141,8 +138,8 @@ std::optional<IHotkeyBackend::Registration> XcbHotkeyBackend::registerHotkey(std
     std::vector<xcb_void_cookie_t> cookies;
     for (std::uint32_t root : m_roots)
         for (std::uint16_t grabbed : states)
-            cookies.push_back(xcb_grab_key_checked(m_connection, 0, root, grabbed, grab.keycode,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            cookies.push_back(xcb_grab_key_checked(m_connection, 0, root, grabbed, grab.keycode, XCB_GRAB_MODE_ASYNC,
+                                                   XCB_GRAB_MODE_ASYNC));
     bool refused = false;
     for (const xcb_void_cookie_t &cookie : cookies) {
         Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
@@ -343,8 +340,7 @@ bool XcbHotkeyBackend::handleKey(bool press, std::uint8_t keycode, std::uint16_t
     }
     if (!match)
         return false;
-    const bool repeat
-        = m_down.contains(keycode) || (!m_detectableRepeat && m_lastRelease.value(keycode, ~0u) == time);
+    const bool repeat = m_down.contains(keycode) || (!m_detectableRepeat && m_lastRelease.value(keycode, ~0u) == time);
     m_down.insert(keycode);
     if (repeat)
         return true;

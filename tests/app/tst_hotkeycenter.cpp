@@ -16,7 +16,8 @@ namespace {
 
 Hotkey key(std::uint32_t keyCode, std::uint32_t modifiers, const QString &display = QString())
 {
-    return Hotkey{keyCode, modifiers, display.isEmpty() ? QStringLiteral("k%1-%2").arg(keyCode).arg(modifiers) : display};
+    return Hotkey{keyCode, modifiers,
+                  display.isEmpty() ? QStringLiteral("k%1-%2").arg(keyCode).arg(modifiers) : display};
 }
 
 // Bindings that count their presses by name.
@@ -119,9 +120,9 @@ void TestHotkeyCenter::refusedUsesNoIdAndIdsAreNeverReused()
     QCOMPARE(center.registerBindings(bindings), (QList<Hotkey>{a, key(18, 0x100, QStringLiteral("A again"))}));
     // B gets id 1 and C id 2; a repeated combination is failed without asking the system.
     QCOMPARE(center.registeredIDs(), (QList<std::uint32_t>{1, 2}));
-    QCOMPARE(fakes.log.matching(QStringLiteral("hotkeys.register")),
-             (QStringList{"hotkeys.register 18-256 id 1", "hotkeys.register 19-256 id 1",
-                          "hotkeys.register 20-256 id 2"}));
+    QCOMPARE(
+        fakes.log.matching(QStringLiteral("hotkeys.register")),
+        (QStringList{"hotkeys.register 18-256 id 1", "hotkeys.register 19-256 id 1", "hotkeys.register 20-256 id 2"}));
 
     // Registering again hands out new ids: an old one never comes back.
     center.registerBindings(bindings);
@@ -305,12 +306,11 @@ void TestHotkeyCenter::adapter_data()
                                      << 18u << qulonglong(M::shiftFlag) << "!";
     QTest::newRow("German Z at the Y position") << uint(KEY_Y) << int(Qt::Key_Z) << int(Qt::ControlModifier)
                                                 << int(K::key) << 0x10u << qulonglong(M::commandFlag) << "Z";
-    QTest::newRow("Escape") << uint(KEY_ESC) << int(Qt::Key_Escape) << 0 << int(K::key) << 53u << qulonglong(0)
-                            << "";
+    QTest::newRow("Escape") << uint(KEY_ESC) << int(Qt::Key_Escape) << 0 << int(K::key) << 53u << qulonglong(0) << "";
     QTest::newRow("Backspace is Delete") << uint(KEY_BACKSPACE) << int(Qt::Key_Backspace) << 0 << int(K::key) << 51u
                                          << qulonglong(0) << "";
-    QTest::newRow("Delete is Forward Delete") << uint(KEY_DELETE) << int(Qt::Key_Delete) << 0 << int(K::key) << 117u
-                                              << qulonglong(0) << "";
+    QTest::newRow("Delete is Forward Delete")
+        << uint(KEY_DELETE) << int(Qt::Key_Delete) << 0 << int(K::key) << 117u << qulonglong(0) << "";
     QTest::newRow("keypad 8") << uint(KEY_KP8) << int(Qt::Key_8) << int(Qt::KeypadModifier) << int(K::key) << 91u
                               << qulonglong(M::numericPadFlag) << "8";
     QTest::newRow("Ctrl alone") << uint(KEY_LEFTCTRL) << int(Qt::Key_Control) << int(Qt::ControlModifier)
@@ -323,8 +323,8 @@ void TestHotkeyCenter::adapter_data()
                                << qulonglong(0) << "";
     QTest::newRow("Print has no position") << uint(KEY_SYSRQ) << int(Qt::Key_Print) << int(Qt::ControlModifier)
                                            << int(K::unmappedKey) << 0u << qulonglong(0) << "";
-    QTest::newRow("no native scan code") << uint(0) << int(Qt::Key_A) << int(Qt::ControlModifier)
-                                         << int(K::unmappedKey) << 0u << qulonglong(0) << "";
+    QTest::newRow("no native scan code") << uint(0) << int(Qt::Key_A) << int(Qt::ControlModifier) << int(K::unmappedKey)
+                                         << 0u << qulonglong(0) << "";
 }
 
 void TestHotkeyCenter::adapter()

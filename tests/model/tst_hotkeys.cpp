@@ -39,29 +39,26 @@ void TestHotkeys::fromEvent_data()
     QTest::newRow("Shift+F5") << 96u << qulonglong(M::shiftFlag) << "" << true << 0x200u << "\u21E7F5";
     QTest::newRow("code 90 is F20") << 90u << qulonglong(0) << "" << true << 0u << "F20";
     QTest::newRow("Command+A") << 0u << qulonglong(M::commandFlag) << "a" << true << 0x100u << "\u2318A";
-    QTest::newRow("Option+Shift+Command+Return")
-        << 36u << qulonglong(M::commandFlag | M::shiftFlag | M::optionFlag) << "\r" << true << 0xB00u
-        << "\u2325\u21E7\u2318\u21A9";
-    QTest::newRow("Control+Option+1") << 18u << qulonglong(M::optionFlag | M::controlFlag) << "1" << true
-                                      << 0x1800u << "\u2303\u23251";
+    QTest::newRow("Option+Shift+Command+Return") << 36u << qulonglong(M::commandFlag | M::shiftFlag | M::optionFlag)
+                                                 << "\r" << true << 0xB00u << "\u2325\u21E7\u2318\u21A9";
+    QTest::newRow("Control+Option+1") << 18u << qulonglong(M::optionFlag | M::controlFlag) << "1" << true << 0x1800u
+                                      << "\u2303\u23251";
     QTest::newRow("all four, in symbol order")
-        << 18u << qulonglong(M::commandFlag | M::shiftFlag | M::optionFlag | M::controlFlag) << "!" << true
-        << 0x1B00u << "\u2303\u2325\u21E7\u2318!";
-    QTest::newRow("Caps Lock does not count") << 0u << qulonglong(M::commandFlag | M::capsLockFlag) << "A" << true
-                                              << 0x100u << "\u2318A";
-    QTest::newRow("Caps Lock alone is no modifier") << 0u << qulonglong(M::capsLockFlag) << "A" << false << 0u
-                                                    << QString();
+        << 18u << qulonglong(M::commandFlag | M::shiftFlag | M::optionFlag | M::controlFlag) << "!" << true << 0x1B00u
+        << "\u2303\u2325\u21E7\u2318!";
+    QTest::newRow("Caps Lock does not count")
+        << 0u << qulonglong(M::commandFlag | M::capsLockFlag) << "A" << true << 0x100u << "\u2318A";
+    QTest::newRow("Caps Lock alone is no modifier")
+        << 0u << qulonglong(M::capsLockFlag) << "A" << false << 0u << QString();
     QTest::newRow("Fn, keypad and help flags dropped")
         << 83u << qulonglong(M::controlFlag | M::functionFlag | M::numericPadFlag | M::helpFlag) << "1" << true
         << 0x1000u << "\u2303Num1";
-    QTest::newRow("unknown code without characters") << 200u << qulonglong(M::commandFlag) << "" << true << 0x100u
-                                                     << "\u2318?";
-    QTest::newRow("keypad 8 is 91") << 91u << qulonglong(M::commandFlag) << "8" << true << 0x100u
-                                    << "\u2318Num8";
-    QTest::newRow("Command+Delete") << 51u << qulonglong(M::commandFlag) << "" << true << 0x100u
-                                    << "\u2318\u232B";
-    QTest::newRow("characters upper-cased") << 0x29u << qulonglong(M::optionFlag) << "\u00E9" << true << 0x800u
-                                            << "\u2325\u00C9";
+    QTest::newRow("unknown code without characters")
+        << 200u << qulonglong(M::commandFlag) << "" << true << 0x100u << "\u2318?";
+    QTest::newRow("keypad 8 is 91") << 91u << qulonglong(M::commandFlag) << "8" << true << 0x100u << "\u2318Num8";
+    QTest::newRow("Command+Delete") << 51u << qulonglong(M::commandFlag) << "" << true << 0x100u << "\u2318\u232B";
+    QTest::newRow("characters upper-cased")
+        << 0x29u << qulonglong(M::optionFlag) << "\u00E9" << true << 0x800u << "\u2325\u00C9";
 }
 
 void TestHotkeys::fromEvent()
@@ -92,8 +89,8 @@ void TestHotkeys::modifierMask_data()
     QTest::newRow("Control") << qulonglong(0x40000) << 0x1000u;
     QTest::newRow("Shift") << qulonglong(0x20000) << 0x200u;
     QTest::newRow("all four") << qulonglong(0x1E0000) << 0x1B00u;
-    QTest::newRow("Caps Lock, numeric pad, help, Fn dropped") << qulonglong(0x10000 | 0x200000 | 0x400000 | 0x800000)
-                                                              << 0u;
+    QTest::newRow("Caps Lock, numeric pad, help, Fn dropped")
+        << qulonglong(0x10000 | 0x200000 | 0x400000 | 0x800000) << 0u;
     QTest::newRow("device bits dropped") << qulonglong(0x100000 | 0x8 | 0x1) << 0x100u;
 }
 
@@ -158,21 +155,48 @@ void TestHotkeys::linuxText_data()
     QTest::addColumn<QString>("layoutName");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Control+Option+1") << 18u << 0x1800u << "\u2303\u23251" << "1" << "Alt+Super+1";
-    QTest::newRow("all four, Linux order") << 18u << 0x1B00u << "\u2303\u2325\u21E7\u2318!" << "1"
+    QTest::newRow("Control+Option+1") << 18u << 0x1800u << "\u2303\u23251"
+                                      << "1"
+                                      << "Alt+Super+1";
+    QTest::newRow("all four, Linux order") << 18u << 0x1B00u << "\u2303\u2325\u21E7\u2318!"
+                                           << "1"
                                            << "Ctrl+Alt+Shift+Super+1";
-    QTest::newRow("Return") << 36u << 0xB00u << "\u2325\u21E7\u2318\u21A9" << "" << "Ctrl+Alt+Shift+Return";
-    QTest::newRow("Delete is Backspace") << 51u << 0x100u << "\u2318\u232B" << "" << "Ctrl+Backspace";
-    QTest::newRow("Forward Delete is Delete") << 117u << 0x100u << "\u2318\u2326" << "" << "Ctrl+Delete";
-    QTest::newRow("Escape") << 53u << 0x800u << "\u2325\u238B" << "" << "Alt+Esc";
-    QTest::newRow("arrow") << 123u << 0x1000u << "\u2303\u2190" << "" << "Super+Left";
-    QTest::newRow("page down") << 121u << 0x100u << "\u2318\u21DF" << "" << "Ctrl+Page Down";
-    QTest::newRow("F5 alone") << 96u << 0u << "F5" << "" << "F5";
-    QTest::newRow("keypad") << 91u << 0x100u << "\u2318Num8" << "8" << "Ctrl+Num8";
-    QTest::newRow("layout names the key") << 0x10u << 0x100u << "\u2318Y" << "z" << "Ctrl+Z";
-    QTest::newRow("no layout: stored key") << 0x10u << 0x100u << "\u2318Y" << "" << "Ctrl+Y";
-    QTest::newRow("nothing known") << 200u << 0x100u << "\u2318" << "" << "Ctrl+?";
-    QTest::newRow("foreign mask bits") << 0u << (0x100u | 0x2u) << "\u2318A" << "a" << "Ctrl+A";
+    QTest::newRow("Return") << 36u << 0xB00u << "\u2325\u21E7\u2318\u21A9"
+                            << ""
+                            << "Ctrl+Alt+Shift+Return";
+    QTest::newRow("Delete is Backspace") << 51u << 0x100u << "\u2318\u232B"
+                                         << ""
+                                         << "Ctrl+Backspace";
+    QTest::newRow("Forward Delete is Delete") << 117u << 0x100u << "\u2318\u2326"
+                                              << ""
+                                              << "Ctrl+Delete";
+    QTest::newRow("Escape") << 53u << 0x800u << "\u2325\u238B"
+                            << ""
+                            << "Alt+Esc";
+    QTest::newRow("arrow") << 123u << 0x1000u << "\u2303\u2190"
+                           << ""
+                           << "Super+Left";
+    QTest::newRow("page down") << 121u << 0x100u << "\u2318\u21DF"
+                               << ""
+                               << "Ctrl+Page Down";
+    QTest::newRow("F5 alone") << 96u << 0u << "F5"
+                              << ""
+                              << "F5";
+    QTest::newRow("keypad") << 91u << 0x100u << "\u2318Num8"
+                            << "8"
+                            << "Ctrl+Num8";
+    QTest::newRow("layout names the key") << 0x10u << 0x100u << "\u2318Y"
+                                          << "z"
+                                          << "Ctrl+Z";
+    QTest::newRow("no layout: stored key") << 0x10u << 0x100u << "\u2318Y"
+                                           << ""
+                                           << "Ctrl+Y";
+    QTest::newRow("nothing known") << 200u << 0x100u << "\u2318"
+                                   << ""
+                                   << "Ctrl+?";
+    QTest::newRow("foreign mask bits") << 0u << (0x100u | 0x2u) << "\u2318A"
+                                       << "a"
+                                       << "Ctrl+A";
 }
 
 void TestHotkeys::linuxText()

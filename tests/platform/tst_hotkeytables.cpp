@@ -37,9 +37,9 @@ void TestHotkeyTables::everyRowRoundTrips()
     // Every key a stored shortcut names in the key-name table has a position:
     // the F-keys, Space, Return, Tab, Escape, both deletes, arrows, Home, End,
     // the page keys and the keypad digits.
-    for (std::uint32_t code : {122, 120, 99,  118, 96,  97,  98,  100, 101, 109, 103, 111, 105, 107, 113,
-                               106, 64,  79,  80,  90,  49,  36,  48,  53,  51,  117, 123, 124, 126, 125,
-                               115, 119, 116, 121, 82,  83,  84,  85,  86,  87,  88,  89,  91,  92})
+    for (std::uint32_t code :
+         {122, 120, 99, 118, 96,  97,  98,  100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90, 49, 36,
+          48,  53,  51, 117, 123, 124, 126, 125, 115, 119, 116, 121, 82,  83,  84,  85,  86, 87, 88, 89, 91, 92})
         QVERIFY2(portable.contains(code), qPrintable(QString::number(code)));
     QVERIFY(!KeyPositions::x11Keycode(200));
     QVERIFY(!KeyPositions::portableCodeOfX11Keycode(3));
@@ -82,8 +82,8 @@ void TestHotkeyTables::positions()
 
 void TestHotkeyTables::modifierKeysAreNotKeys()
 {
-    for (std::uint32_t code : {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTALT,
-                               KEY_RIGHTALT, KEY_LEFTMETA, KEY_RIGHTMETA, KEY_CAPSLOCK, KEY_NUMLOCK}) {
+    for (std::uint32_t code : {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTALT, KEY_RIGHTALT,
+                               KEY_LEFTMETA, KEY_RIGHTMETA, KEY_CAPSLOCK, KEY_NUMLOCK}) {
         QVERIFY(KeyPositions::isModifierEvdevCode(code));
         QVERIFY(!KeyPositions::portableCode(code));
     }
@@ -101,17 +101,30 @@ void TestHotkeyTables::session_data()
     using K = HotkeySession::Kind;
     const QString wayland = QStringLiteral("Global shortcuts need an X11 session; this Wayland session does not let "
                                            "apps receive keys system-wide.");
-    QTest::newRow("X11") << "xcb" << "" << "x11" << int(K::x11) << QString();
-    QTest::newRow("X11, no session type") << "xcb" << "" << "" << int(K::x11) << QString();
-    QTest::newRow("XWayland by display") << "xcb" << "wayland-0" << "" << int(K::xwayland)
-                                         << HotkeySession::xwaylandReason();
-    QTest::newRow("XWayland by session type") << "xcb" << "" << "wayland" << int(K::xwayland)
-                                              << HotkeySession::xwaylandReason();
-    QTest::newRow("Wayland") << "wayland" << "wayland-0" << "wayland" << int(K::wayland) << wayland;
-    QTest::newRow("Wayland EGL") << "wayland-egl" << "wayland-1" << "wayland" << int(K::wayland) << wayland;
-    QTest::newRow("offscreen") << "offscreen" << "" << "" << int(K::none) << HotkeySession::noDisplayReason();
-    QTest::newRow("offscreen in a Wayland session") << "offscreen" << "wayland-0" << "wayland" << int(K::none)
-                                                    << HotkeySession::noDisplayReason();
+    QTest::newRow("X11") << "xcb"
+                         << ""
+                         << "x11" << int(K::x11) << QString();
+    QTest::newRow("X11, no session type") << "xcb"
+                                          << ""
+                                          << "" << int(K::x11) << QString();
+    QTest::newRow("XWayland by display") << "xcb"
+                                         << "wayland-0"
+                                         << "" << int(K::xwayland) << HotkeySession::xwaylandReason();
+    QTest::newRow("XWayland by session type") << "xcb"
+                                              << ""
+                                              << "wayland" << int(K::xwayland) << HotkeySession::xwaylandReason();
+    QTest::newRow("Wayland") << "wayland"
+                             << "wayland-0"
+                             << "wayland" << int(K::wayland) << wayland;
+    QTest::newRow("Wayland EGL") << "wayland-egl"
+                                 << "wayland-1"
+                                 << "wayland" << int(K::wayland) << wayland;
+    QTest::newRow("offscreen") << "offscreen"
+                               << ""
+                               << "" << int(K::none) << HotkeySession::noDisplayReason();
+    QTest::newRow("offscreen in a Wayland session") << "offscreen"
+                                                    << "wayland-0"
+                                                    << "wayland" << int(K::none) << HotkeySession::noDisplayReason();
 }
 
 void TestHotkeyTables::session()

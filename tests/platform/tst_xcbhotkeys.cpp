@@ -258,9 +258,9 @@ void TestXcbHotkeys::cleanup()
 
 void TestXcbHotkeys::registerDefault()
 {
-    const QList<Hotkey> failed = m_center->registerBindings(
-        {HotkeyBinding{m_superAlt1, [this] { m_fired << QStringLiteral("superAlt1"); }},
-         HotkeyBinding{m_marker, [this] { m_fired << QStringLiteral("marker"); }}});
+    const QList<Hotkey> failed
+        = m_center->registerBindings({HotkeyBinding{m_superAlt1, [this] { m_fired << QStringLiteral("superAlt1"); }},
+                                      HotkeyBinding{m_marker, [this] { m_fired << QStringLiteral("marker"); }}});
     QCOMPARE(failed, QList<Hotkey>());
 }
 

@@ -24,8 +24,8 @@ inline std::unique_ptr<QKeyEvent> keyPressAt(std::uint32_t portableCode, int qtK
 inline std::unique_ptr<QKeyEvent> keyPressOfEvdev(std::uint32_t evdevCode, int qtKey,
                                                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    return std::make_unique<QKeyEvent>(QEvent::KeyPress, qtKey, modifiers,
-                                       evdevCode + KeyPositions::x11KeycodeOffset, 0, 0, QString());
+    return std::make_unique<QKeyEvent>(QEvent::KeyPress, qtKey, modifiers, evdevCode + KeyPositions::x11KeycodeOffset,
+                                       0, 0, QString());
 }
 
 } // namespace quorvel::testing
