@@ -145,6 +145,7 @@ private slots:
     void listenerFollowsConnections();
     void listenerHoldsTheSinkWeakly();
     void replacedDeviceIsNoticedAndReconnected();
+    void sinkEndedByTheDeviceConnectsAgain();
     void pipelineTicksOnWhileTheQueueIsFull();
 
 private:
@@ -470,6 +471,35 @@ void TestVirtualCameraSink::replacedDeviceIsNoticedAndReconnected()
     auto frame = second.take(1);
     QVERIFY(frame);
     QCOMPARE(pixelsOf(*frame), pattern(QSize(64, 36), 4));
+}
+
+void TestVirtualCameraSink::sinkEndedByTheDeviceConnectsAgain()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    QVERIFY(sink.connect());
+    const std::uint32_t deviceID = sink.connectedDeviceID();
+    const ClientID first = dev.stream(1).lastStarted();
+
+    // Another producer took the sink over and has stopped: the device ends
+    // this one's stream. The sink no longer counts as connected, while the
+    // device is still the same, so the owner's poll simply connects again.
+    dev.provider.endStream(1, first);
+    QTRY_VERIFY_WITH_TIMEOUT(!sink.isConnected(), 5000);
+    QCOMPARE(sink.connectedDeviceID(), deviceID);
+    sink.enqueue(pattern(QSize(64, 36), 5)); // into the ended queue: dropped quietly
+    QVERIFY(sink.connect());
+    QVERIFY(sink.isConnected());
+    QCOMPARE(dev.stream(1).startCount(), 2u);
+    QVERIFY(dev.stream(1).lastStarted() != first);
+    sink.enqueue(pattern(QSize(64, 36), 6));
+    auto frame = dev.take(1);
+    QVERIFY(frame);
+    QCOMPARE(pixelsOf(*frame), pattern(QSize(64, 36), 6));
+    // One client-count listener, on the new connection.
+    dev.stream(0).setCount(3);
+    QCOMPARE(sink.clientCount(), std::optional<qint64>(3));
 }
 
 void TestVirtualCameraSink::pipelineTicksOnWhileTheQueueIsFull()
