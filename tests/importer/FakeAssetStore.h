@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorvel::test {
 
 class FakeAssetStore final : public PackAssetStore {
@@ -23,6 +25,11 @@ public:
     QSet<QString> removed;
     // Writing PNG assets fails with this message when set.
     QString writeFailure;
+    // Font files (by name) that install; every other one fails.
+    QSet<QString> installableFonts;
+    // Runs inside every video import, with its cancel check (to cancel, or to
+    // fail as a store would).
+    std::function<void(const CancelCheck &cancelled)> duringVideo;
 
     QString importImage(const QString &path) override
     {
@@ -39,9 +46,11 @@ public:
         return id;
     }
 
-    ImportedVideo importVideo(const QString &path) override
+    ImportedVideo importVideo(const QString &path, const CancelCheck &cancelled) override
     {
         calls << QStringLiteral("importVideo ") + QFileInfo(path).fileName();
+        if (duringVideo)
+            duringVideo(cancelled);
         if (!QFileInfo(path).isFile())
             throw ImportError(QStringLiteral("“%1” couldn't be read.").arg(QFileInfo(path).fileName()));
         return ImportedVideo{QStringLiteral("VID-%1.mov").arg(++m_count), QSize(64, 48)};
@@ -72,6 +81,12 @@ public:
     {
         removed.insert(assetID);
         pictures.remove(assetID);
+    }
+
+    bool installFont(const QString &path) override
+    {
+        calls << QStringLiteral("installFont ") + QFileInfo(path).fileName();
+        return installableFonts.contains(QFileInfo(path).fileName());
     }
 
 private:

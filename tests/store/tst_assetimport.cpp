@@ -319,7 +319,8 @@ void TestAssetImport::webmGoesThroughTheConverter()
     std::atomic<bool> converterSawProgress = false;
     QList<double> reported;
     const AssetImporter importer(m_assets, m_fonts,
-                                 [&](const QString &from, const QString &to, ProgressCallback progress) {
+                                 [&](const QString &from, const QString &to, ProgressCallback progress,
+                                     CancelCheck) {
                                      seenSource = from;
                                      seenDestination = to;
                                      converterSawProgress = bool(progress);
@@ -390,7 +391,8 @@ void TestAssetImport::brokenWebmLeavesNoAsset()
 
 void TestAssetImport::converterFailureRemovesItsFile()
 {
-    const AssetImporter importer(m_assets, m_fonts, [](const QString &, const QString &to, ProgressCallback) {
+    const AssetImporter importer(m_assets, m_fonts,
+                                 [](const QString &, const QString &to, ProgressCallback, CancelCheck) {
         writeFile(to, "half a movie");
         QPromise<QSize> failed;
         failed.start();
