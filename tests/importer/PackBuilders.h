@@ -139,9 +139,12 @@ inline QJsonObject config(const QJsonArray &scenes)
 
 // ---- describing what a reader made
 
-// A number to six decimals, without trailing zeros.
+// A number to six decimals, without trailing zeros; a vast one to six
+// digits.
 inline QString number(double value)
 {
+    if (std::abs(value) > 1e9)
+        return QString::number(value, 'g', 6);
     const double rounded = std::round(value * 1e6) / 1e6;
     return QString::number(rounded == 0 ? 0.0 : rounded, 'g', 15);
 }
