@@ -30,10 +30,16 @@ public:
     // Runs inside every video import, with its cancel check (to cancel, or to
     // fail as a store would).
     std::function<void(const CancelCheck &cancelled)> duringVideo;
+    // Runs inside every picture import (to fail as a full disk would).
+    std::function<void(const QString &path)> duringImage;
+    // Sizes of videos by file name; 64 × 48 for any other.
+    QHash<QString, QSize> videoSizes;
 
     QString importImage(const QString &path) override
     {
         calls << QStringLiteral("importImage ") + QFileInfo(path).fileName();
+        if (duringImage)
+            duringImage(path);
         QImageReader reader(path);
         if (!reader.canRead())
             throw ImportError(QStringLiteral("The file “%1” couldn't be opened because it isn't a picture that "
@@ -53,7 +59,8 @@ public:
             duringVideo(cancelled);
         if (!QFileInfo(path).isFile())
             throw ImportError(QStringLiteral("“%1” couldn't be read.").arg(QFileInfo(path).fileName()));
-        return ImportedVideo{QStringLiteral("VID-%1.mov").arg(++m_count), QSize(64, 48)};
+        return ImportedVideo{QStringLiteral("VID-%1.mov").arg(++m_count),
+                             videoSizes.value(QFileInfo(path).fileName(), QSize(64, 48))};
     }
 
     QString newAssetID(const QString &extension) override
