@@ -1,3 +1,4 @@
+#include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/store/AssetImporter.h"
 #include "Quorvel/store/FontRegistry.h"
@@ -77,6 +78,7 @@ private slots:
     void videoFailuresLeaveNothing_data();
     void videoFailuresLeaveNothing();
     void webmGoesThroughTheConverter();
+    void cancelledConversionLeavesNoAsset();
     void webmAndMatroskaBecomeMovies_data();
     void webmAndMatroskaBecomeMovies();
     void brokenWebmLeavesNoAsset();
@@ -341,6 +343,19 @@ void TestAssetImport::webmGoesThroughTheConverter()
     QCOMPARE(seenDestination, QDir(m_assets).filePath(video.assetID));
     QVERIFY(converterSawProgress);
     QCOMPARE(reported, QList<double>{1.0});
+}
+
+void TestAssetImport::cancelledConversionLeavesNoAsset()
+{
+    QFile media(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/media/data/opaque.webm"));
+    QVERIFY(media.open(QIODevice::ReadOnly));
+    const AssetImporter importer(m_assets, m_fonts);
+    std::atomic<int> asked = 0;
+    QFuture<ImportedVideo> future = importer.importVideo(source(QStringLiteral("clip.webm"), media.readAll()), {},
+                                                         [&] { return ++asked == 2; });
+    QVERIFY_THROWS_EXCEPTION(ImportCancelled, future.result());
+    QCOMPARE(asked.load(), 2);
+    QVERIFY(assets().isEmpty());
 }
 
 void TestAssetImport::webmAndMatroskaBecomeMovies_data()
