@@ -190,22 +190,24 @@ private:
             const std::uint32_t colour = jsonUInt32(settings.value(key("color"))).value_or(0xFFFFFFFF);
             return Source{PackItem::Color{PackItem::abgrColor(colour)}, QSizeF(width, height)};
         }
-        if (isOneOf(kind, {"av_capture_input", "av_capture_input_v2", "macos-avcapture", "macos-avcapture-fast",
-                           "dshow_input", "v4l2_input"}))
+        if (isOneOf(kind,
+                    {"av_capture_input", "av_capture_input_v2", "macos-avcapture", "macos-avcapture-fast",
+                     "dshow_input", "v4l2_input"}))
             return Source{PackItem::Camera{}, OBSReader::cameraSize(settings)};
         if (kind == QLatin1String("browser_source")) {
             notes.count(QStringLiteral("web page source(s) such as alerts or chat – these need a live web page, so "
                                        "they're left out"));
             return std::nullopt;
         }
-        if (isOneOf(kind, {"game_capture", "window_capture", "monitor_capture", "display_capture", "screen_capture",
-                           "screen_capture_kit", "xcomposite_input", "xshm_input"})) {
+        if (isOneOf(kind,
+                    {"game_capture", "window_capture", "monitor_capture", "display_capture", "screen_capture",
+                     "screen_capture_kit", "xcomposite_input", "xshm_input"})) {
             notes.count(QStringLiteral("screen or game capture(s) – not needed on a webcam"));
             return std::nullopt;
         }
-        if (isOneOf(kind, {"syphon-input", "wasapi_input_capture", "wasapi_output_capture", "coreaudio_input_capture",
-                           "coreaudio_output_capture", "pulse_input_capture", "pulse_output_capture",
-                           "sck_audio_capture"}))
+        if (isOneOf(kind,
+                    {"syphon-input", "wasapi_input_capture", "wasapi_output_capture", "coreaudio_input_capture",
+                     "coreaudio_output_capture", "pulse_input_capture", "pulse_output_capture", "sck_audio_capture"}))
             return std::nullopt;
         notes.count(QStringLiteral("unsupported source(s) (%1)").arg(kind));
         return std::nullopt;
@@ -227,8 +229,8 @@ private:
             notes.count(QStringLiteral("video(s) Quorvel couldn't read"));
             return std::nullopt;
         }
-        const bool loop = jsonBool(settings.value(key("looping")))
-                              .value_or(jsonBool(settings.value(key("loop"))).value_or(false));
+        const bool loop
+            = jsonBool(settings.value(key("looping"))).value_or(jsonBool(settings.value(key("loop"))).value_or(false));
         return Source{PackItem::Video{*file, loop}, *size};
     }
 
@@ -320,7 +322,8 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
 
     QStringList order;
     QSet<QString> listed;
-    for (const QJsonObject &entry : jsonObjectList(collection.value(key("scene_order"))).value_or(QList<QJsonObject>())) {
+    for (const QJsonObject &entry :
+         jsonObjectList(collection.value(key("scene_order"))).value_or(QList<QJsonObject>())) {
         if (const QJsonValue name = entry.value(key("name")); name.isString()) {
             order << name.toString();
             listed.insert(name.toString());

@@ -56,8 +56,7 @@ public:
     // offer; a run that installs fonts replaces it.
     explicit PackImporter(PackAssetStore &store, FontFamilyCache *fontFamilies = nullptr)
         : m_store(store), m_fontFamilies(fontFamilies)
-    {
-    }
+    { }
 
     // Makes templates of what the user chose: installs the pack's fonts,
     // then makes one template per chosen scene (its items mapped from a pack
@@ -69,9 +68,8 @@ public:
     // next font or item (or inside a video conversion) and returns no
     // templates; a cancelled run, or one stopped by an unexpected error,
     // removes every asset it wrote. Installed fonts stay.
-    ImportResult run(const PackScan &scan, const QSet<QUuid> &sceneIDs, const QSet<QString> &files,
-                     bool fillWithWebcam, bool combineFiles, const Progress &progress, double canvasWidth,
-                     const CancellationToken &cancel);
+    ImportResult run(const PackScan &scan, const QSet<QUuid> &sceneIDs, const QSet<QString> &files, bool fillWithWebcam,
+                     bool combineFiles, const Progress &progress, double canvasWidth, const CancellationToken &cancel);
 
     // Lets the run's assets go once its templates are in the template list.
     void releaseAssets(ImportResult &result);

@@ -64,8 +64,7 @@ QList<PackItem> PackImporter::fillWithWebcam(QList<PackItem> items, const PackIt
     const double cw = camera.size.width(), ch = camera.size.height();
     if (!(cw > 1) || !(ch > 1))
         return items;
-    const double factor
-        = std::min(std::max(designWidth / cw, designHeight / ch), ImportLimits::maxWebcamFillFactor);
+    const double factor = std::min(std::max(designWidth / cw, designHeight / ch), ImportLimits::maxWebcamFillFactor);
     const QPointF centre = camera.center;
     for (PackItem &item : items) {
         item.center = QPointF((item.center.x() - centre.x()) * factor + designWidth / 2,

@@ -94,8 +94,7 @@ class OverlayReader {
 public:
     OverlayReader(const QString &folder, const FileIndex &index, const CancellationToken *cancel)
         : m_folder(folder), m_index(index), m_cancel(cancel)
-    {
-    }
+    { }
 
     ImportNotes notes;
     PackReadBudget budget{notes};

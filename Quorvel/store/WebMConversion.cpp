@@ -5,8 +5,8 @@
 
 namespace quorvel {
 
-QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination, ProgressCallback progress,
-                                              CancelCheck cancelled)
+QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination,
+                                              ProgressCallback progress, CancelCheck cancelled)
 {
     return runDetached([source, destination, progress = std::move(progress), cancelled = std::move(cancelled)] {
         return MovieConverter::convert(source, destination, progress, cancelled);

@@ -73,10 +73,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(writeFiles(packFolder(), {{"pic.png", png(200, 100)},
-                                          {"logo.png", png(400, 200)},
-                                          {"broken.png", "not a picture"},
-                                          {"clip.webm", fixture("opaque.webm")}}));
+        QVERIFY(writeFiles(packFolder(),
+                           {{"pic.png", png(200, 100)},
+                            {"logo.png", png(400, 200)},
+                            {"broken.png", "not a picture"},
+                            {"clip.webm", fixture("opaque.webm")}}));
         // Beside the pack, never inside it.
         QVERIFY(writeFileAt(m_dir.filePath("secret.png"), png(10, 10)));
     }
@@ -88,7 +89,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(writeFiles(dir.path(), {{"images/bg.png", png(1920, 1080)}}));
-        const QByteArray collection = R"({"name":"T","current_scene":"Main","scene_order":[{"name":"Main"},{"name":"Main"}],
+        const QByteArray collection
+            = R"({"name":"T","current_scene":"Main","scene_order":[{"name":"Main"},{"name":"Main"}],
  "sources":[
   {"name":"Main","uuid":"s1","id":"scene","settings":{"items":[
     {"name":"BG","source_uuid":"u-bg","pos":{"x":0,"y":0}},
@@ -123,8 +125,9 @@ private slots:
         QCOMPARE(describe(scan.scenes[1].items), main);
         QVERIFY(scan.scenes[0].id != scan.scenes[1].id);
         QCOMPARE(scan.canvas, QSizeF(1920, 1080));
-        QCOMPARE(scan.notes, QStringList({"4 × filter(s) ignored (OBS effects like chroma key or masks)",
-                                          "Fonts not installed (using the system font): NoSuchFace"}));
+        QCOMPARE(scan.notes,
+                 QStringList({"4 × filter(s) ignored (OBS effects like chroma key or masks)",
+                              "Fonts not installed (using the system font): NoSuchFace"}));
         QVERIFY(scan.looseFiles.isEmpty());
         QVERIFY(scan.fonts.isEmpty());
         QVERIFY(!scan.temporaryFolder);
@@ -136,13 +139,14 @@ private slots:
     void realWorldCollection()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFiles(dir.path(), {{"images/bg.png", png(3840, 2160)},
-                                        {"frame.png", png(1320, 760)},
-                                        {"logo.png", png(400, 200)},
-                                        {"badge.png", png(200, 100)},
-                                        {"slides/1.png", png(800, 450)},
-                                        {"slides/2.png", png(800, 450)},
-                                        {"intro.webm", fixture("opaque.webm")}}));
+        QVERIFY(writeFiles(dir.path(),
+                           {{"images/bg.png", png(3840, 2160)},
+                            {"frame.png", png(1320, 760)},
+                            {"logo.png", png(400, 200)},
+                            {"badge.png", png(200, 100)},
+                            {"slides/1.png", png(800, 450)},
+                            {"slides/2.png", png(800, 450)},
+                            {"intro.webm", fixture("opaque.webm")}}));
         const QJsonObject titleSettings{
             {"text", "Starting soon"},
             {"font", QJsonObject{{"face", "DejaVu Sans"}, {"size", 96}, {"flags", 1}}},
@@ -165,8 +169,8 @@ private slots:
             obs::source("Title", "text_ft2_source_v2", titleSettings),
             obs::source("Chat", "text_gdiplus_v2", chatSettings),
             obs::source("Slides", "slideshow",
-                        {{"files", QJsonArray{QJsonObject{{"value", "slides/1.png"}},
-                                              QJsonObject{{"value", "slides/2.png"}}}}}),
+                        {{"files",
+                          QJsonArray{QJsonObject{{"value", "slides/1.png"}}, QJsonObject{{"value", "slides/2.png"}}}}}),
             obs::source("Alerts", "browser_source"),
             obs::source("Intro", "ffmpeg_source", {{"local_file", "intro.webm"}, {"looping", true}}),
             obs::image("Sponsor", "sponsor.png"),
@@ -174,29 +178,31 @@ private slots:
             obs::image("Badge", "badge.png"),
             obs::source("Mic", "wasapi_input_capture"),
             obs::source("Game", "game_capture"),
-            obs::scene("Starting", {obs::item("Background"), camGroup,
-                                    obs::item("Title", {{"pos", xy(1920, 200)}, {"align", 0}}),
-                                    obs::item("Shared", {{"pos", xy(3000, 100)}, {"scale", xy(0.5, 0.5)}}),
-                                    obs::item("Slides", {{"pos", xy(1520, 855)}}), obs::item("Alerts")}),
-            obs::scene("Live", {obs::item("Background"), camGroup, obs::item("Intro", {{"scale", xy(10, 10)}}),
-                                obs::item("Sponsor")}),
-            obs::scene("BRB", {obs::item("Background"), obs::item("Tint", {{"pos", xy(1920, 1960)}, {"align", 0}}),
-                               obs::item("Badge", {{"pos", xy(100, 100)}, {"rot", 90}}), camGroup}),
-            obs::scene("Just Chatting", {obs::item("Background"), camGroup,
-                                         obs::item("Chat", {{"pos", xy(100, 1800)}}), obs::item("Mic"),
-                                         obs::item("Game")}),
+            obs::scene("Starting",
+                       {obs::item("Background"), camGroup, obs::item("Title", {{"pos", xy(1920, 200)}, {"align", 0}}),
+                        obs::item("Shared", {{"pos", xy(3000, 100)}, {"scale", xy(0.5, 0.5)}}),
+                        obs::item("Slides", {{"pos", xy(1520, 855)}}), obs::item("Alerts")}),
+            obs::scene(
+                "Live",
+                {obs::item("Background"), camGroup, obs::item("Intro", {{"scale", xy(10, 10)}}), obs::item("Sponsor")}),
+            obs::scene("BRB",
+                       {obs::item("Background"), obs::item("Tint", {{"pos", xy(1920, 1960)}, {"align", 0}}),
+                        obs::item("Badge", {{"pos", xy(100, 100)}, {"rot", 90}}), camGroup}),
+            obs::scene("Just Chatting",
+                       {obs::item("Background"), camGroup, obs::item("Chat", {{"pos", xy(100, 1800)}}),
+                        obs::item("Mic"), obs::item("Game")}),
             obs::scene("Ending", {obs::item("Background"), with(camGroup, {{"visible", false}})}),
             obs::scene("Empty", {obs::item("Alerts")}),
-            obs::scene("Shared", {obs::item("Logo", {{"pos", xy(100, 100)},
-                                                     {"bounds_type", 2},
-                                                     {"bounds", xy(600, 600)},
-                                                     {"bounds_align", 0}})}),
+            obs::scene(
+                "Shared",
+                {obs::item(
+                    "Logo",
+                    {{"pos", xy(100, 100)}, {"bounds_type", 2}, {"bounds", xy(600, 600)}, {"bounds_align", 0}})}),
         };
-        const QJsonArray groups{obs::group("Cam Group",
-                                           {obs::item("Webcam"), obs::item("Frame", {{"pos", xy(-20, -20)}})},
-                                           1280, 720)};
-        const QJsonObject collection = obs::collection(
-            sources, {"Starting", "Live", "BRB", "Just Chatting", "Ending", "Empty"}, groups);
+        const QJsonArray groups{
+            obs::group("Cam Group", {obs::item("Webcam"), obs::item("Frame", {{"pos", xy(-20, -20)}})}, 1280, 720)};
+        const QJsonObject collection
+            = obs::collection(sources, {"Starting", "Live", "BRB", "Just Chatting", "Ending", "Empty"}, groups);
         QVERIFY(writeFileAt(dir.filePath("Neon.json"), jsonBytes(collection)));
 
         const PackScan scan = OBSReader::read(dir.filePath("Neon.json"), FileIndex(dir.path()));
@@ -298,10 +304,10 @@ private slots:
                 const QJsonArray items{level == depth ? obs::item("Pic") : obs::item(QString("G%1").arg(level + 1))};
                 groups.append(obs::group(QString("G%1").arg(level), items));
             }
-            return jsonBytes(obs::collection(
-                {picSource, obs::source("Marker", "color_source", {{"width", 10}, {"height", 10}}),
-                 obs::scene("Main", {obs::item("Marker"), obs::item("G1")})},
-                {"Main"}, groups));
+            return jsonBytes(
+                obs::collection({picSource, obs::source("Marker", "color_source", {{"width", 10}, {"height", 10}}),
+                                 obs::scene("Main", {obs::item("Marker"), obs::item("G1")})},
+                                {"Main"}, groups));
         };
         const QString marker = "Marker: colour 1 1 1 1 at 5,5 size 10×10";
         QTest::newRow("a group 7 levels deep") << chain(7) << QStringList{"# Main", marker, pic};
@@ -314,20 +320,18 @@ private slots:
         QTest::newRow("visible 0 hides an item as false does")
             << oneScene({obs::item("Pic", {{"visible", 0}})}) << QStringList{"# Main", pic + " hidden"};
         QTest::newRow("a scene that holds itself stops at the depth limit")
-            << jsonBytes(obs::collection({picSource, obs::scene("Main", {obs::item("Pic"), obs::item("Main")})},
-                                         {"Main"}))
+            << jsonBytes(
+                   obs::collection({picSource, obs::scene("Main", {obs::item("Pic"), obs::item("Main")})}, {"Main"}))
             << (QStringList{"# Main"} + QStringList(8, pic));
-        QTest::newRow("a group cropped to nothing is left out with its items")
-            << jsonBytes(obs::collection({picSource, obs::scene("Main", {obs::item("Pic"),
-                                                                         obs::item("G", {{"crop_left", 1920}})})},
-                                         {"Main"}, {obs::group("G", {obs::item("Pic")})}))
-            << QStringList{"# Main", pic};
+        QTest::newRow("a group cropped to nothing is left out with its items") << jsonBytes(
+            obs::collection({picSource, obs::scene("Main", {obs::item("Pic"), obs::item("G", {{"crop_left", 1920}})})},
+                            {"Main"}, {obs::group("G", {obs::item("Pic")})})) << QStringList{"# Main", pic};
 
         // Source kinds.
         QTest::newRow("a blank text is left out, its missing face noted")
             << oneScene({obs::item("Pic"), obs::item("T")},
-                        {obs::source("T", "text_gdiplus", {{"text", "  \n\t "},
-                                                           {"font", QJsonObject{{"face", "Nope Sans"}}}})})
+                        {obs::source("T", "text_gdiplus",
+                                     {{"text", "  \n\t "}, {"font", QJsonObject{{"face", "Nope Sans"}}}})})
             << QStringList{"# Main", pic, "note: Fonts not installed (using the system font): Nope Sans"};
         QTest::newRow("a media source showing a PNG is a picture")
             << oneScene({obs::item("M")}, {obs::source("M", "ffmpeg_source", {{"local_file", "pic.png"}})})
@@ -343,22 +347,22 @@ private slots:
                                      {{"local_file", "clip.webm"}, {"loop", true}, {"looping", false}})})
             << QStringList{"# Main", "A: video clip.webm looping at 32,32 size 64×64",
                            "B: video clip.webm at 32,32 size 64×64"};
-        QTest::newRow("a VLC source plays its first playlist entry")
-            << oneScene({obs::item("V")},
-                        {obs::source("V", "vlc_source",
-                                     {{"local_file", "pic.png"},
-                                      {"playlist", QJsonArray{QJsonObject{{"value", "clip.webm"}},
-                                                              QJsonObject{{"value", "pic.png"}}}},
-                                      {"looping", 1}})})
-            << QStringList{"# Main", "V: video clip.webm looping at 32,32 size 64×64"};
+        QTest::newRow("a VLC source plays its first playlist entry") << oneScene(
+            {obs::item("V")},
+            {obs::source(
+                "V", "vlc_source",
+                {{"local_file", "pic.png"},
+                 {"playlist", QJsonArray{QJsonObject{{"value", "clip.webm"}}, QJsonObject{{"value", "pic.png"}}}},
+                 {"looping", 1}})}) << QStringList{"# Main", "V: video clip.webm looping at 32,32 size 64×64"};
         QTest::newRow("a colour source without size or colour")
             << oneScene({obs::item("C")}, {obs::source("C", "color_source_v3")})
             << QStringList{"# Main", "C: colour 1 1 1 1 at 960,540 size 1920×1080"};
         QTest::newRow("a slideshow whose first picture is missing")
             << oneScene({obs::item("Pic"), obs::item("S")},
                         {obs::source("S", "slideshow_v2",
-                                     {{"files", QJsonArray{QJsonObject{{"value", "slides\\nowhere.png"}},
-                                                           QJsonObject{{"value", "pic.png"}}}}})})
+                                     {{"files",
+                                       QJsonArray{QJsonObject{{"value", "slides\\nowhere.png"}},
+                                                  QJsonObject{{"value", "pic.png"}}}}})})
             << QStringList{"# Main", pic, "note: Files not found in the pack: nowhere.png"};
         QTest::newRow("a picture that does not read is missing")
             << oneScene({obs::item("Pic"), obs::item("B")}, {obs::image("B", "broken.png")})
@@ -384,8 +388,9 @@ private slots:
                            "note: 1 × item(s) left out because of an impossible size, position or rotation"};
         QTest::newRow("an item placed at infinity is left out")
             << jsonBytes(obs::collection(
-                   {picSource, obs::scene("Main", {obs::item("Pic"), obs::item("G", {{"pos", xy(1e308, 0)},
-                                                                                      {"scale", xy(1e308, 1)}})})},
+                   {picSource,
+                    obs::scene("Main",
+                               {obs::item("Pic"), obs::item("G", {{"pos", xy(1e308, 0)}, {"scale", xy(1e308, 1)}})})},
                    {"Main"}, {obs::group("G", {obs::item("Pic", {{"pos", xy(1e308, 0)}})})}))
             << QStringList{"# Main", pic,
                            "note: 1 × item(s) left out because of an impossible size, position or rotation"};
@@ -461,8 +466,7 @@ private slots:
                                              << QStringList{"10 × scene(s) left out – Quorvel reads at most 500 "
                                                             "scenes and 20,000 items of a pack"};
         QTest::newRow("1,001 layers in a scene")
-            << 1001 << 1 << 1
-            << QStringList{"1 × item(s) left out – Quorvel makes at most 1,000 layers per scene"};
+            << 1001 << 1 << 1 << QStringList{"1 × item(s) left out – Quorvel makes at most 1,000 layers per scene"};
     }
 
     void budgets()
@@ -514,8 +518,9 @@ private slots:
         CancellationToken token;
         token.cancel();
         const QString path = packFolder() + "/scenes.json";
-        QVERIFY(writeFileAt(path, jsonBytes(obs::collection(
-                                      {obs::image("Pic", "pic.png"), obs::scene("Main", {obs::item("Pic")})}, {"Main"}))));
+        QVERIFY(writeFileAt(path,
+                            jsonBytes(obs::collection(
+                                {obs::image("Pic", "pic.png"), obs::scene("Main", {obs::item("Pic")})}, {"Main"}))));
         QVERIFY_THROWS_EXCEPTION(ImportCancelled, OBSReader::read(path, FileIndex(packFolder()), &token));
         const PackReaders readers = PackReaders::standard(token);
         QVERIFY_THROWS_EXCEPTION(ImportCancelled, readers.readOBS(path, FileIndex(packFolder())));

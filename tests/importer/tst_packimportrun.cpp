@@ -121,7 +121,7 @@ class TestPackImportRun : public QObject {
     {
         PackImporter importer(store);
         return importer.run(scan, allScenes(scan), {}, fill, false, log ? log->closure() : PackImporter::Progress(),
-                             width, cancel);
+                            width, cancel);
     }
 
 private slots:
@@ -139,11 +139,11 @@ private slots:
         turned.rotation = 90;
         PackItem hidden = item("Clip", PackItem::Video{video("clip.mov"), false}, {1000, 1000}, {640, 480});
         hidden.visible = false;
-        const PackScan scan = scenes({scene("Main", {item("Logo", PackItem::Image{picture("logo.png", QSize(40, 20))},
-                                                          {400, 200}, {800, 400}),
-                                                     item("Title", PackItem::Text{text}, {1920, 1000}, {600, 120}),
-                                                     colour("Tint", {1920, 2000}, {3840, 320}), turned, hidden,
-                                                     camera({3000, 1600}, {1280, 720})})});
+        const PackScan scan = scenes(
+            {scene("Main",
+                   {item("Logo", PackItem::Image{picture("logo.png", QSize(40, 20))}, {400, 200}, {800, 400}),
+                    item("Title", PackItem::Text{text}, {1920, 1000}, {600, 120}),
+                    colour("Tint", {1920, 2000}, {3840, 320}), turned, hidden, camera({3000, 1600}, {1280, 720})})});
         FakeAssetStore store;
         const ImportResult result = runScenes(store, scan, false, 3840);
 
@@ -152,9 +152,9 @@ private slots:
         QCOMPARE(made.name, QStringLiteral("Main"));
         QCOMPARE(made.transitionDuration, 0.4);
         QVERIFY(!made.hotkey && !made.libraryID && !made.background && !made.folder);
-        QCOMPARE(frames(made), QStringList({"Logo: 0,0 400×200", "Title: 810,470 300×60", "Tint: 0,920 1920×160",
-                                            "Badge: 150,175 100×50", "Clip: 340,380 320×240 hidden",
-                                            "Cam: 1180,620 640×360"}));
+        QCOMPARE(frames(made),
+                 QStringList({"Logo: 0,0 400×200", "Title: 810,470 300×60", "Tint: 0,920 1920×160",
+                              "Badge: 150,175 100×50", "Clip: 340,380 320×240 hidden", "Cam: 1180,620 640×360"}));
 
         const auto *logo = std::get_if<ImageContent>(&made.layers[0].content);
         QVERIFY(logo);
@@ -244,19 +244,20 @@ private slots:
     // Items outside the canvas get no layer but count for the progress.
     void itemsOutsideTheCanvas()
     {
-        const PackScan scan = scenes({scene("Main", {colour("Right", {2100, 540}, {100, 100}),
-                                                     colour("One unit in", {1973, 540}, {100, 100}),
-                                                     colour("Touching", {-54, 540}, {100, 100}),
-                                                     colour("Flat", {500, 500}, {0, 0})}),
-                                      scene("Away", {colour("Far", {-5000, -5000}, {10, 10})})});
+        const PackScan scan
+            = scenes({scene("Main",
+                            {colour("Right", {2100, 540}, {100, 100}), colour("One unit in", {1973, 540}, {100, 100}),
+                             colour("Touching", {-54, 540}, {100, 100}), colour("Flat", {500, 500}, {0, 0})}),
+                      scene("Away", {colour("Far", {-5000, -5000}, {10, 10})})});
         FakeAssetStore store;
         ProgressLog log;
         const ImportResult result = runScenes(store, scan, false, 1920, &log);
         QCOMPARE(result.templates.size(), 1);
         QCOMPARE(frames(result.templates[0]), QStringList({"One unit in: 1923,490 100×100", "Flat: 500,500 0×0"}));
-        QCOMPARE(log.reports, QStringList({"Importing “Main” – Right @ 0.2", "Importing “Main” – One unit in @ 0.4",
-                                           "Importing “Main” – Touching @ 0.6", "Importing “Main” – Flat @ 0.8",
-                                           "Importing “Away” – Far @ 1", "Done @ 1"}));
+        QCOMPARE(log.reports,
+                 QStringList({"Importing “Main” – Right @ 0.2", "Importing “Main” – One unit in @ 0.4",
+                              "Importing “Main” – Touching @ 0.6", "Importing “Main” – Flat @ 0.8",
+                              "Importing “Away” – Far @ 1", "Done @ 1"}));
     }
 
     void onlyChosenScenes()
@@ -305,8 +306,8 @@ private slots:
         scan.looseFiles = {path};
         PackImporter importer(store);
         ProgressLog log;
-        const ImportResult result =
-            importer.run(scan, {}, {path}, false, false, log.closure(), 1920, CancellationToken());
+        const ImportResult result
+            = importer.run(scan, {}, {path}, false, false, log.closure(), 1920, CancellationToken());
         QCOMPARE(result.templates.size(), 1);
         const QString name = QFileInfo(file).completeBaseName();
         QCOMPARE(result.templates[0].name, name);
@@ -336,9 +337,11 @@ private slots:
         QCOMPARE(result.problems,
                  QStringList{"The file “missing.png” couldn't be opened because it isn't a picture that Quorvel can "
                              "read."});
-        QCOMPARE(log.reports, QStringList({"Importing “a.png” (1 of 3) @ 0", "Importing “missing.png” (2 of 3) @ "
-                                                                             "0.333333",
-                                           "Importing “b.v2.png” (3 of 3) @ 0.666667", "Done @ 1"}));
+        QCOMPARE(log.reports,
+                 QStringList({"Importing “a.png” (1 of 3) @ 0",
+                              "Importing “missing.png” (2 of 3) @ "
+                              "0.333333",
+                              "Importing “b.v2.png” (3 of 3) @ 0.666667", "Done @ 1"}));
     }
 
     // The largest first; of several full-width pictures only the first
@@ -352,8 +355,9 @@ private slots:
         scan.looseFiles = {picture("logo.png", QSize(400, 300)), picture("bg.png", QSize(1920, 1080)),
                            picture("second.png", QSize(1920, 1080)), m_dir.filePath("broken.png")};
         PackImporter importer(store);
-        const ImportResult result = importer.run(scan, {}, QSet<QString>(scan.looseFiles.cbegin(), scan.looseFiles.cend()),
-                                                 false, true, {}, 1920, CancellationToken());
+        const ImportResult result
+            = importer.run(scan, {}, QSet<QString>(scan.looseFiles.cbegin(), scan.looseFiles.cend()), false, true, {},
+                           1920, CancellationToken());
         QCOMPARE(result.templates.size(), 1);
         QCOMPARE(result.templates[0].name, QStringLiteral("Neon Pack"));
         QCOMPARE(frames(result.templates[0]),
@@ -369,8 +373,8 @@ private slots:
         scan.looseFiles = {m_dir.filePath("gone.png")};
         PackImporter importer(store);
         ProgressLog log;
-        const ImportResult result =
-            importer.run(scan, {}, {scan.looseFiles[0]}, false, true, log.closure(), 1920, CancellationToken());
+        const ImportResult result
+            = importer.run(scan, {}, {scan.looseFiles[0]}, false, true, log.closure(), 1920, CancellationToken());
         QVERIFY(result.templates.isEmpty());
         QCOMPARE(result.problems.size(), 1);
         QCOMPARE(log.reports.last(), QStringLiteral("Done @ 1"));
@@ -404,7 +408,8 @@ private slots:
         ProgressLog log;
         const ImportResult result = importer.run(scan, {}, {}, false, false, log.closure(), 1920, CancellationToken());
         QCOMPARE(result.fontsInstalled, installed);
-        QCOMPARE(store.calls, QStringList({"installFont Neon.Bold.ttf", "installFont Broken.ttf", "installFont Script.otf"}));
+        QCOMPARE(store.calls,
+                 QStringList({"installFont Neon.Bold.ttf", "installFont Broken.ttf", "installFont Script.otf"}));
         QCOMPARE(changed.size(), installed.isEmpty() ? 0 : 1);
         QCOMPARE(computed, installed.isEmpty() ? 1 : 2);
         QVERIFY(result.problems.isEmpty());
@@ -418,15 +423,16 @@ private slots:
     {
         const QString logo = picture("shared.png", QSize(40, 20));
         const PackScan scan = scenes({scene("A", {item("Logo", PackItem::Image{logo}, {100, 100}, {40, 20})}),
-                                      scene("B", {item("Logo", PackItem::Image{logo}, {200, 100}, {40, 20}),
-                                                  item("Crop", PackItem::Image{logo}, {300, 100}, {20, 20})})});
+                                      scene("B",
+                                            {item("Logo", PackItem::Image{logo}, {200, 100}, {40, 20}),
+                                             item("Crop", PackItem::Image{logo}, {300, 100}, {20, 20})})});
         PackScan cropped = scan;
         cropped.scenes[1].items[1].crop = QRectF(0, 0, 20, 20);
 
         FakeAssetStore store;
         PackImporter importer(store);
-        ImportResult result =
-            importer.run(cropped, allScenes(cropped), {}, false, false, {}, 1920, CancellationToken());
+        ImportResult result
+            = importer.run(cropped, allScenes(cropped), {}, false, false, {}, 1920, CancellationToken());
         QCOMPARE(store.calls, QStringList({"importImage shared.png", "writePNG 20×20"}));
         QCOMPARE(result.heldAssets.size(), 2);
         const QString id = *std::get<ImageContent>(result.templates[0].layers[0].content).assetID;
@@ -479,11 +485,11 @@ private slots:
 
     void cancellationDuringAConversion()
     {
-        const PackScan scan = scenes({scene("Main", {item("Logo", PackItem::Image{picture("c1.png", QSize(10, 10))},
-                                                          {100, 100}, {10, 10}),
-                                                     item("Clip", PackItem::Video{video("clip.webm"), true},
-                                                          {100, 100}, {10, 10}),
-                                                     colour("Later", {100, 100}, {10, 10})})});
+        const PackScan scan
+            = scenes({scene("Main",
+                            {item("Logo", PackItem::Image{picture("c1.png", QSize(10, 10))}, {100, 100}, {10, 10}),
+                             item("Clip", PackItem::Video{video("clip.webm"), true}, {100, 100}, {10, 10}),
+                             colour("Later", {100, 100}, {10, 10})})});
         FakeAssetStore store;
         CancellationToken token;
         bool sawCancel = false;

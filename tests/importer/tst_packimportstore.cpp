@@ -52,7 +52,8 @@ QByteArray streamlabsConfiguration()
                     sl::node("Intro", sl::video("videos/intro.webm", true), sl::scaled(5, 5, {{"x", 0.5}, {"y", 0.5}})),
                     sl::node("Logo", sl::image("logo.png"), {{"x", 0.1}, {"y", 0.1}})}),
          sl::scene("B", "Live",
-                   {sl::node("Frame", sl::image("images/frame.png")), sl::node("Intro", sl::video("videos/intro.webm", false)),
+                   {sl::node("Frame", sl::image("images/frame.png")),
+                    sl::node("Intro", sl::video("videos/intro.webm", false)),
                     sl::node("Cam", sl::typed("WebcamNode"), sl::scaled(0.3, 0.3, {{"x", 0.6}, {"y", 0.6}}))})}));
 }
 
@@ -64,10 +65,12 @@ QByteArray neonCollection()
          obs::source("Cam", "v4l2_input", {{"resolution", "1280x720"}}),
          obs::source("Title", "text_ft2_source_v2",
                      {{"text", "Hello"}, {"font", QJsonObject{{"face", "QuorvelTest Sans"}, {"size", 60}}}}),
-         obs::scene("Starting", {obs::item("Frame"), obs::item("Intro", {{"pos", xy(600, 300)}, {"scale", xy(5, 5)}}),
-                                 obs::item("Logo", {{"pos", xy(100, 100)}}), obs::item("Title", {{"pos", xy(100, 800)}})}),
-         obs::scene("Live", {obs::item("Frame"), obs::item("Intro"),
-                             obs::item("Cam", {{"pos", xy(1200, 600)}, {"scale", xy(0.5, 0.5)}})})},
+         obs::scene("Starting",
+                    {obs::item("Frame"), obs::item("Intro", {{"pos", xy(600, 300)}, {"scale", xy(5, 5)}}),
+                     obs::item("Logo", {{"pos", xy(100, 100)}}), obs::item("Title", {{"pos", xy(100, 800)}})}),
+         obs::scene("Live",
+                    {obs::item("Frame"), obs::item("Intro"),
+                     obs::item("Cam", {{"pos", xy(1200, 600)}, {"scale", xy(0.5, 0.5)}})})},
         {"Starting", "Live"}));
 }
 
@@ -121,13 +124,12 @@ private slots:
 
         const QStringList streamlabs{"Starting: 3 layers", "Live: 3 layers"};
         const QStringList obsScenes{"Starting: 4 layers", "Live: 3 layers"};
-        QTest::newRow("a Streamlabs folder") << "streamlabs folder" << PackScan::Format::streamlabs << streamlabs
-                                             << true;
+        QTest::newRow("a Streamlabs folder")
+            << "streamlabs folder" << PackScan::Format::streamlabs << streamlabs << true;
         QTest::newRow("a Streamlabs .zip") << "streamlabs zip" << PackScan::Format::streamlabs << streamlabs << true;
-        QTest::newRow("a folder holding an .overlay") << "overlay in folder" << PackScan::Format::streamlabs
-                                                      << streamlabs << true;
-        QTest::newRow("an OBS collection chosen directly") << "obs json" << PackScan::Format::obs << obsScenes
-                                                           << false;
+        QTest::newRow("a folder holding an .overlay")
+            << "overlay in folder" << PackScan::Format::streamlabs << streamlabs << true;
+        QTest::newRow("an OBS collection chosen directly") << "obs json" << PackScan::Format::obs << obsScenes << false;
         QTest::newRow("an OBS collection in its folder") << "obs folder" << PackScan::Format::obs << obsScenes << true;
         QTest::newRow("a folder of loose files")
             << "loose files" << PackScan::Format::files
@@ -190,8 +192,8 @@ private slots:
         PackImporter importer(assets, &families);
         QStringList reports;
         ImportResult result = importer.run(
-            scan, allScenes, allFiles, false, false,
-            [&](const QString &line, double) { reports << line; }, scan.canvas.width(), token);
+            scan, allScenes, allFiles, false, false, [&](const QString &line, double) { reports << line; },
+            scan.canvas.width(), token);
 
         QCOMPARE(templateLines(result.templates), templates);
         QVERIFY(result.problems.isEmpty());
@@ -261,8 +263,9 @@ private slots:
                     token.cancel();
             },
             1920, token);
-        QCOMPARE(reports, QStringList({"Importing “frame.png” (1 of 3)", "Importing “logo.png” (2 of 3)",
-                                       "Importing “intro.webm” (3 of 3)", "Done"}));
+        QCOMPARE(reports,
+                 QStringList({"Importing “frame.png” (1 of 3)", "Importing “logo.png” (2 of 3)",
+                              "Importing “intro.webm” (3 of 3)", "Done"}));
         QVERIFY(result.cancelled);
         QVERIFY(result.templates.isEmpty());
         QVERIFY(result.heldAssets.isEmpty());

@@ -83,9 +83,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(writeFiles(overlayFolder(), {{"logo.png", png(400, 200)},
-                                             {"media/clip.webm", fixture("opaque.webm")},
-                                             {"media/broken.webm", "not a video"}}));
+        QVERIFY(writeFiles(overlayFolder(),
+                           {{"logo.png", png(400, 200)},
+                            {"media/clip.webm", fixture("opaque.webm")},
+                            {"media/broken.webm", "not a video"}}));
         QVERIFY(writeFileAt(m_dir.filePath("secret.png"), png(10, 10)));
     }
 
@@ -106,26 +107,27 @@ private slots:
         QVERIFY(writeFileAt(dir.filePath("config.json"), configuration));
         const PackScan scan = StreamlabsReader::open(dir.filePath("config.json")).read(FileIndex(dir.path()));
 
-        const QSizeF text = textSize(QJsonObject{{"text", "Hi"}, {"font", QJsonObject{{"face", "System"}, {"size", 40}}}});
+        const QSizeF text
+            = textSize(QJsonObject{{"text", "Hi"}, {"font", QJsonObject{{"face", "System"}, {"size", 40}}}});
         const double sx = 0.000520833 * 1920, sy = 0.000925926 * 1080;
         QCOMPARE(scan.format, PackScan::Format::streamlabs);
         QCOMPARE(scan.name, QFileInfo(dir.path()).fileName());
         QCOMPARE(scan.canvas, QSizeF(1920, 1080));
-        QCOMPARE(outcome(scan),
-                 QStringList({"# Main",
-                              QString("Logo: image logo.png at %1,%2 size %3×%4")
-                                  .arg(number(960 + 200 * sx), number(540 + 100 * sy), number(400 * sx),
-                                       number(200 * sy)),
-                              "Cam: camera at 960,540 size 1920×1080",
-                              QString("T: text “Hi” at %1,%2 size %3×%4")
-                                  .arg(number(480 + text.width() / 2), number(text.height() / 2),
-                                       number(text.width()), number(text.height())),
-                              "# Scene",
-                              QString("T: text “Hi” at %1,%2 size %3×%4")
-                                  .arg(number(text.width() / 2), number(text.height() / 2), number(text.width()),
-                                       number(text.height())),
-                              "note: 1 × alert, chat or other widget(s) – these need a live web page, so they're "
-                              "left out"}));
+        QCOMPARE(
+            outcome(scan),
+            QStringList({"# Main",
+                         QString("Logo: image logo.png at %1,%2 size %3×%4")
+                             .arg(number(960 + 200 * sx), number(540 + 100 * sy), number(400 * sx), number(200 * sy)),
+                         "Cam: camera at 960,540 size 1920×1080",
+                         QString("T: text “Hi” at %1,%2 size %3×%4")
+                             .arg(number(480 + text.width() / 2), number(text.height() / 2), number(text.width()),
+                                  number(text.height())),
+                         "# Scene",
+                         QString("T: text “Hi” at %1,%2 size %3×%4")
+                             .arg(number(text.width() / 2), number(text.height() / 2), number(text.width()),
+                                  number(text.height())),
+                         "note: 1 × alert, chat or other widget(s) – these need a live web page, so they're "
+                         "left out"}));
         QCOMPARE(sceneSummaries(scan), QStringList({"Main (3 layers · webcam)", "Scene (1 layer)"}));
     }
 
@@ -136,22 +138,22 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.filePath("Neon Overlay");
-        QVERIFY(writeFiles(folder, {{"images/frame.png", png(1920, 1080)},
-                                    {"images/logo.png", png(400, 200)},
-                                    {"videos/intro.webm", fixture("opaque.webm")}}));
+        QVERIFY(writeFiles(folder,
+                           {{"images/frame.png", png(1920, 1080)},
+                            {"images/logo.png", png(400, 200)},
+                            {"videos/intro.webm", fixture("opaque.webm")}}));
         const QJsonObject tagline{{"text", "Welcome"},
                                   {"font", QJsonObject{{"face", "DejaVu Sans"}, {"size", 48}}},
                                   {"extents", true},
                                   {"extents_cx", 500},
                                   {"extents_cy", 80}};
         const QJsonArray scenes{
-            sl::scene("A", "Starting Soon",
-                      {sl::node("Frame", sl::image("images/frame.png")),
-                       sl::node("Intro", sl::video("videos/intro.webm", true),
-                                sl::scaled(5, 5, {{"x", 0.5}, {"y", 0.5}})),
-                       sl::node("Shared", sl::nested("C"), {{"x", 0.75}}),
-                       sl::node("Followers", sl::typed("StreamlabelNode")),
-                       sl::node("Alerts", sl::typed("WidgetNode"))}),
+            sl::scene(
+                "A", "Starting Soon",
+                {sl::node("Frame", sl::image("images/frame.png")),
+                 sl::node("Intro", sl::video("videos/intro.webm", true), sl::scaled(5, 5, {{"x", 0.5}, {"y", 0.5}})),
+                 sl::node("Shared", sl::nested("C"), {{"x", 0.75}}),
+                 sl::node("Followers", sl::typed("StreamlabelNode")), sl::node("Alerts", sl::typed("WidgetNode"))}),
             sl::scene("B", "Live",
                       {sl::node("Frame", sl::image("images/frame.png")),
                        sl::node("Cam", sl::typed("WebcamNode", {{"width", 1280}, {"height", 720}}),
@@ -161,12 +163,12 @@ private slots:
                        sl::node("Tip jar", sl::typed("SmartBrowserNode")),
                        sl::node("Game", sl::typed("GameCaptureNode"))}),
             sl::scene("C", "Shared",
-                      {sl::node("Logo", sl::image("logo.png"),
-                                {{"crop", QJsonObject{{"left", 100}, {"right", 100}}}}),
+                      {sl::node("Logo", sl::image("logo.png"), {{"crop", QJsonObject{{"left", 100}, {"right", 100}}}}),
                        sl::node("Tagline", sl::text(tagline), {{"y", 0.2}})}),
             sl::scene("D", "Alerts only", {sl::node("Alerts", sl::typed("WidgetNode"))}),
-            sl::scene("E", "Icons",
-                      {sl::node("Heart", sl::typed("IconLibraryNode")), sl::node("Sparkles", sl::typed("ParticleNode"))}),
+            sl::scene(
+                "E", "Icons",
+                {sl::node("Heart", sl::typed("IconLibraryNode")), sl::node("Sparkles", sl::typed("ParticleNode"))}),
         };
         QVERIFY(writeFileAt(folder + "/config.json", config(scenes)));
 
@@ -178,11 +180,11 @@ private slots:
         QCOMPARE(outcome(scan),
                  QStringList({"# Starting Soon", frame, "Intro: video intro.webm looping at 1120,700 size 320×320",
                               "Logo: image logo.png at 1540,100 size 200×200 crop 100,0 200×200",
-                              "Tagline: text “Welcome” at 1690,256 size 500×80",
-                              "# Live", frame, "Cam: camera at 1472,828 size 640×360",
+                              "Tagline: text “Welcome” at 1690,256 size 500×80", "# Live", frame,
+                              "Cam: camera at 1472,828 size 640×360",
                               "Logo: image logo.png at 100,640 size 200×200 crop 100,0 200×200 hidden",
-                              "Tagline: text “Welcome” at 250,796 size 500×80 hidden",
-                              "# Shared", "Logo: image logo.png at 100,100 size 200×200 crop 100,0 200×200",
+                              "Tagline: text “Welcome” at 250,796 size 500×80 hidden", "# Shared",
+                              "Logo: image logo.png at 100,100 size 200×200 crop 100,0 200×200",
                               "Tagline: text “Welcome” at 250,256 size 500×80",
                               "note: 3 × alert, chat or other widget(s) – these need a live web page, so they're "
                               "left out",
@@ -226,8 +228,9 @@ private slots:
             << config({sl::scene("X", "First", {logoNode}),
                        sl::scene("X", "Second", {sl::node("Cam", sl::typed("WebcamNode"))}),
                        sl::scene("N", "Nesting", {sl::node("N", sl::nested("X"))})})
-            << QStringList{"# First",  logo, "# Second", "Cam: camera at 960,540 size 1920×1080", "# Nesting",
-                           "Cam: camera at 960,540 size 1920×1080"};
+            << QStringList{"# First",   logo,
+                           "# Second",  "Cam: camera at 960,540 size 1920×1080",
+                           "# Nesting", "Cam: camera at 960,540 size 1920×1080"};
         QTest::newRow("a nested scene that yields items shows twice")
             << config({sl::scene("A", "Outer", {sl::node("In", sl::nested("B"))}), sl::scene("B", "Inner", {logoNode})})
             << QStringList{"# Outer", logo, "# Inner", logo};
@@ -239,12 +242,10 @@ private slots:
         QTest::newRow("only the node type item is read, case matters")
             << oneScene({sl::node("A", sl::image("logo.png"), {{"sceneNodeType", "Item"}}),
                          sl::node("B", sl::image("logo.png"), {{"sceneNodeType", "folder"}}),
-                         sl::node("C", sl::image("logo.png"), {{"sceneNodeType", "item"}}),
-                         QJsonObject{{"name", "D"}}})
+                         sl::node("C", sl::image("logo.png"), {{"sceneNodeType", "item"}}), QJsonObject{{"name", "D"}}})
             << QStringList{"# Main", "C: image logo.png at 200,100 size 400×200"};
-        QTest::newRow("a node without a type")
-            << oneScene({logoNode, sl::node("X", QJsonObject{})})
-            << QStringList{"# Main", logo, "note: 1 × unsupported item(s) ()"};
+        QTest::newRow("a node without a type") << oneScene({logoNode, sl::node("X", QJsonObject{})})
+                                               << QStringList{"# Main", logo, "note: 1 × unsupported item(s) ()"};
         QTest::newRow("a node without a name is Layer")
             << oneScene({QJsonObject{{"content", sl::image("logo.png")}}})
             << QStringList{"# Main", "Layer: image logo.png at 200,100 size 400×200"};
@@ -275,8 +276,9 @@ private slots:
                                   with(placed, {{"crop", QJsonObject{{"left", 100}, {"right", 100}}}}))})
             << QStringList{"# Main", "Logo: image logo.png at 1060,640 size 200×200 crop 100,0 200×200"};
         QTest::newRow("cropped to nothing")
-            << oneScene({logoNode, sl::node("Gone", sl::image("logo.png"),
-                                            with(placed, {{"crop", QJsonObject{{"left", 250}, {"right", 150}}}}))})
+            << oneScene({logoNode,
+                         sl::node("Gone", sl::image("logo.png"),
+                                  with(placed, {{"crop", QJsonObject{{"left", 250}, {"right", 150}}}}))})
             << QStringList{"# Main", logo};
         QTest::newRow("crops adding up to nothing keep no rectangle")
             << oneScene({sl::node("Logo", sl::image("logo.png"),
@@ -285,12 +287,10 @@ private slots:
         QTest::newRow("a scale of 0 keeps an item without width")
             << oneScene({sl::node("Logo", sl::image("logo.png"), {{"scaleX", 0}})})
             << QStringList{"# Main", "Logo: image logo.png at 0,100 size 0×200"};
-        QTest::newRow("the webcam's defaults")
-            << oneScene({sl::node("Cam", sl::typed("WebcamNode"))})
-            << QStringList{"# Main", "Cam: camera at 960,540 size 1920×1080"};
+        QTest::newRow("the webcam's defaults") << oneScene({sl::node("Cam", sl::typed("WebcamNode"))})
+                                               << QStringList{"# Main", "Cam: camera at 960,540 size 1920×1080"};
         QTest::newRow("a video's crop shapes it but is not kept")
-            << oneScene({sl::node("V", sl::video("media/clip.webm", false),
-                                  {{"crop", QJsonObject{{"top", 14}}}})})
+            << oneScene({sl::node("V", sl::video("media/clip.webm", false), {{"crop", QJsonObject{{"top", 14}}}})})
             << QStringList{"# Main", "V: video clip.webm at 32,25 size 64×50"};
 
         // Nested scenes.
@@ -300,8 +300,8 @@ private slots:
             << QStringList{"# Outer", "Logo: image logo.png at 680,100 size 400×200", "# Inner", logo};
         QTest::newRow("a nested scene's crop moves it")
             << config({sl::scene("A", "Outer",
-                                 {sl::node("N", sl::nested("B"), {{"crop", QJsonObject{{"left", 100}, {"top", 50},
-                                                                                        {"right", 500}}}})}),
+                                 {sl::node("N", sl::nested("B"),
+                                           {{"crop", QJsonObject{{"left", 100}, {"top", 50}, {"right", 500}}}})}),
                        sl::scene("B", "Inner", {logoNode})})
             << QStringList{"# Outer", "Logo: image logo.png at 100,50 size 400×200", "# Inner", logo};
         QTest::newRow("a nested scene at half size")
@@ -319,8 +319,7 @@ private slots:
         // Files and texts.
         QTest::newRow("a missing file is noted by name, else by the layer's name, once")
             << oneScene({logoNode, sl::node("One", sl::image("gone.png")), sl::node("Two", sl::image("gone.png")),
-                         sl::node("Nameless", sl::typed("ImageNode")),
-                         sl::node("Empty", sl::image(QString()))})
+                         sl::node("Nameless", sl::typed("ImageNode")), sl::node("Empty", sl::image(QString()))})
             << QStringList{"# Main", logo, "note: Files not found in the pack: Empty, Nameless, gone.png"};
         QTest::newRow("a picture that does not read is left out quietly")
             << oneScene({logoNode, sl::node("B", sl::image("media/broken.webm"))}) << QStringList{"# Main", logo};
@@ -332,18 +331,17 @@ private slots:
             << oneScene({sl::node("V", sl::typed("VideoNode", {{"filename", "clip.webm"}}))})
             << QStringList{"# Main", "V: video clip.webm at 32,32 size 64×64"};
         QTest::newRow("a blank text is left out, its missing face noted")
-            << oneScene({logoNode, sl::node("T", sl::text({{"text", " \r\n "},
-                                                           {"font", QJsonObject{{"face", "Nope Sans"}}}}))})
+            << oneScene({logoNode,
+                         sl::node("T", sl::text({{"text", " \r\n "}, {"font", QJsonObject{{"face", "Nope Sans"}}}}))})
             << QStringList{"# Main", logo, "note: Fonts not installed (using the system font): Nope Sans"};
 
         // Hardening.
         QTest::newRow("a file name climbing out of the folder is not followed")
             << oneScene({logoNode, sl::node("S", sl::image("../secret.png"))})
             << QStringList{"# Main", logo, "note: Files not found in the pack: ../secret.png"};
-        QTest::newRow("numbers that are no numbers take their defaults")
-            << oneScene({sl::node("Logo", sl::image("logo.png"),
-                                  {{"x", "nan"}, {"y", "inf"}, {"rotation", "nan"}, {"scaleX", "1e999"}})})
-            << QStringList{"# Main", logo};
+        QTest::newRow("numbers that are no numbers take their defaults") << oneScene({sl::node(
+            "Logo", sl::image("logo.png"), {{"x", "nan"}, {"y", "inf"}, {"rotation", "nan"}, {"scaleX", "1e999"}})})
+                                                                         << QStringList{"# Main", logo};
         QTest::newRow("an item larger than 100,000 pack pixels is left out")
             << oneScene({logoNode, sl::node("Huge", sl::image("logo.png"), sl::scaled(300, 1))})
             << QStringList{"# Main", logo,

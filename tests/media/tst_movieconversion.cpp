@@ -336,9 +336,9 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
 
         // A check that never answers true changes nothing.
-        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {},
-                                         [] { return false; }),
-                 QSize(64, 64));
+        QCOMPARE(
+            MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {}, [] { return false; }),
+            QSize(64, 64));
         QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
     }
 

@@ -321,8 +321,7 @@ void TestAssetImport::webmGoesThroughTheConverter()
     std::atomic<bool> converterSawProgress = false;
     QList<double> reported;
     const AssetImporter importer(m_assets, m_fonts,
-                                 [&](const QString &from, const QString &to, ProgressCallback progress,
-                                     CancelCheck) {
+                                 [&](const QString &from, const QString &to, ProgressCallback progress, CancelCheck) {
                                      seenSource = from;
                                      seenDestination = to;
                                      converterSawProgress = bool(progress);
@@ -351,8 +350,8 @@ void TestAssetImport::cancelledConversionLeavesNoAsset()
     QVERIFY(media.open(QIODevice::ReadOnly));
     const AssetImporter importer(m_assets, m_fonts);
     std::atomic<int> asked = 0;
-    QFuture<ImportedVideo> future = importer.importVideo(source(QStringLiteral("clip.webm"), media.readAll()), {},
-                                                         [&] { return ++asked == 2; });
+    QFuture<ImportedVideo> future
+        = importer.importVideo(source(QStringLiteral("clip.webm"), media.readAll()), {}, [&] { return ++asked == 2; });
     QVERIFY_THROWS_EXCEPTION(ImportCancelled, future.result());
     QCOMPARE(asked.load(), 2);
     QVERIFY(assets().isEmpty());
@@ -406,15 +405,16 @@ void TestAssetImport::brokenWebmLeavesNoAsset()
 
 void TestAssetImport::converterFailureRemovesItsFile()
 {
-    const AssetImporter importer(m_assets, m_fonts,
-                                 [](const QString &, const QString &to, ProgressCallback, CancelCheck) {
-        writeFile(to, "half a movie");
-        QPromise<QSize> failed;
-        failed.start();
-        failed.setException(std::make_exception_ptr(ImportError(QStringLiteral("“x.webm” holds no video frames."))));
-        failed.finish();
-        return failed.future();
-    });
+    const AssetImporter importer(
+        m_assets, m_fonts, [](const QString &, const QString &to, ProgressCallback, CancelCheck) {
+            writeFile(to, "half a movie");
+            QPromise<QSize> failed;
+            failed.start();
+            failed.setException(
+                std::make_exception_ptr(ImportError(QStringLiteral("“x.webm” holds no video frames."))));
+            failed.finish();
+            return failed.future();
+        });
     const QString path = source(QStringLiteral("x.webm"), "webm");
     QCOMPARE(errorOf([&] { importer.importVideo(path).result(); }), QStringLiteral("“x.webm” holds no video frames."));
     QVERIFY(assets().isEmpty());
