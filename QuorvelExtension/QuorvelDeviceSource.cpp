@@ -49,6 +49,7 @@ QuorvelDeviceSource::QuorvelDeviceSource(const QString &deviceName, bool drawCar
     m_sinkStream = std::make_unique<QuorvelSinkStream>(*this, sinkIndex);
     m_provider->setStreamSource(sourceIndex, m_sourceStream.get());
     m_provider->setStreamSource(sinkIndex, m_sinkStream.get());
+    m_provider->setLogHandler([](const QString &line) { ExtensionLog::info(line); });
     if (!drawCards)
         return;
     auto draw = [&](std::uint32_t card, const QString &message) {
@@ -60,8 +61,8 @@ QuorvelDeviceSource::QuorvelDeviceSource(const QString &deviceName, bool drawCar
             m_cardPixels[card] = pixels;
         return drawn;
     };
-    m_hasPlaceholder = draw(placeholderCard, QStringLiteral("Open the Quorvel app in your menu bar to start the camera"));
-    m_hasStarting = draw(startingCard, QStringLiteral("Starting camera…"));
+    m_hasPlaceholder = draw(placeholderCard, QString::fromUtf8(placeholderMessage));
+    m_hasStarting = draw(startingCard, QString::fromUtf8(startingMessage));
 }
 
 QuorvelDeviceSource::~QuorvelDeviceSource()
@@ -69,6 +70,7 @@ QuorvelDeviceSource::~QuorvelDeviceSource()
     m_provider->unpublish();
     m_closing = true;
     m_provider->clientQueue().sync([] {});
+    m_provider->frameQueue().sync([] {});
     std::unique_ptr<DispatchTimer> timer;
     m_stateQueue.sync([&] { timer = std::move(m_placeholderTimer); });
     timer.reset();
@@ -216,6 +218,9 @@ void QuorvelDeviceSource::sinkStarted(vcam::ClientID client)
 {
     std::uint64_t generation = 0;
     m_stateQueue.sync([&] {
+        std::erase(m_replacedSinkClients, client);
+        if (m_sinkStarted && m_sinkClient != 0 && m_sinkClient != client)
+            m_replacedSinkClients.push_back(m_sinkClient);
         m_sinkStarted = true;
         m_sinkClient = client;
         generation = ++m_sinkGeneration;
@@ -225,14 +230,23 @@ void QuorvelDeviceSource::sinkStarted(vcam::ClientID client)
 
 void QuorvelDeviceSource::sinkStopped(vcam::ClientID client)
 {
+    std::vector<vcam::ClientID> replaced;
     m_stateQueue.sync([&] {
         // A producer that was replaced by a later start stops only itself.
-        if (client != m_sinkClient)
+        if (client != m_sinkClient) {
+            std::erase(m_replacedSinkClients, client);
             return;
+        }
         m_sinkStarted = false;
         m_sinkClient = 0;
         ++m_sinkGeneration;
+        replaced.swap(m_replacedSinkClients);
     });
+    // A producer that was taken over would otherwise believe it still feeds
+    // the camera while its frames go nowhere: the device ends its stream and
+    // it starts again, becoming the one consumed from.
+    for (vcam::ClientID producer : replaced)
+        m_provider->endStream(sinkIndex, producer);
 }
 
 void QuorvelDeviceSource::consumeSinkBuffer(vcam::ClientID client, std::uint64_t generation)

@@ -29,6 +29,8 @@ public:
     static constexpr double retrySeconds = 0.010;
     static constexpr std::uint32_t placeholderCard = 0;
     static constexpr std::uint32_t startingCard = 1;
+    static constexpr const char *placeholderMessage = "Open the Quorvel app to start the camera";
+    static constexpr const char *startingMessage = "Starting camera…";
 
     // `drawCards` false leaves both cards absent, as when their memory could
     // not be made.
@@ -48,7 +50,9 @@ public:
     bool hasPlaceholderTimer();
     bool hasCard(std::uint32_t card) const { return card == placeholderCard ? m_hasPlaceholder : m_hasStarting; }
 
-    // Sink stream start and stop by a producing client.
+    // Sink stream start and stop by a producing client. The last producer to
+    // start is consumed from; when it stops, the producers it replaced have
+    // their streams ended by the device so that they start them again.
     void sinkStarted(vcam::ClientID client);
     void sinkStopped(vcam::ClientID client);
 
@@ -87,6 +91,8 @@ private:
     // different generation or client ends, so two producers never interleave.
     std::uint64_t m_sinkGeneration = 0;
     vcam::ClientID m_sinkClient = 0;
+    // Producers still started whose place the current one took.
+    std::vector<vcam::ClientID> m_replacedSinkClients;
 };
 
 } // namespace quorvel

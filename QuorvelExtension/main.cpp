@@ -15,11 +15,17 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+// An orderly stop that has not finished by then is cut short.
+constexpr unsigned stopDeadlineSeconds = 10;
 
-void onSignal(int)
+void onSignal(int signal)
 {
     const char byte = 1;
     [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
+    // A second signal ends the process at once, and so does the alarm when
+    // the orderly stop hangs: a stop request always ends it.
+    std::signal(signal, SIG_DFL);
+    alarm(stopDeadlineSeconds);
 }
 } // namespace
 
@@ -29,7 +35,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-camera-extension"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Publishes the Quorvel virtual camera until it is stopped (SIGTERM or SIGINT)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
     quorvel::BridgeOptions::addTo(parser);
     parser.process(app);
     QString optionError;
