@@ -61,6 +61,21 @@ struct AppModelRig {
     std::unique_ptr<AppModel> model;
 };
 
+// A user template (no library name).
+inline Template named(const QString &name)
+{
+    Template t(name);
+    t.libraryID.reset();
+    return t;
+}
+
+// A saved list that the library merge leaves as it is.
+inline void storeTemplates(FakeServices &fakes, const QList<Template> &templates)
+{
+    fakes.store.stored = templates;
+    fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+}
+
 inline QImage picture(QRgb colour)
 {
     QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
