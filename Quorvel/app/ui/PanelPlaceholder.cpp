@@ -12,6 +12,8 @@ PanelPlaceholder::PanelPlaceholder(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Quorvel"));
     setFixedWidth(width);
+    // Opening the panel focuses the panel, not its first button (Tab moves on).
+    setFocusPolicy(Qt::TabFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

@@ -9,9 +9,33 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QPalette>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace quorvel {
+
+namespace {
+// The tray's colour is the desktop's and unknown here: a light symbol on a
+// dark halo reads on light and dark panels alike.
+QIcon drawTrayIcon(const QString &symbol)
+{
+    QIcon icon;
+    for (int edge : {16, 22, 24, 32, 48, 64}) {
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const double inset = edge * 0.1;
+        const QPainterPath path = SymbolIcon::path(symbol, edge - 2 * inset).translated(inset, inset);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(path, QPen(QColor(0, 0, 0, 150), std::max(1.5, edge / 12.0), Qt::SolidLine, Qt::RoundCap,
+                                      Qt::RoundJoin));
+        painter.fillPath(path, QColor(250, 250, 250));
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+} // namespace
 
 QuorvelApp::QuorvelApp(const AppServices &services, QObject *parent)
     : QObject(parent), m_model(std::make_unique<AppModel>(services)), m_windows(std::make_unique<WindowRouter>())
@@ -93,8 +117,7 @@ void QuorvelApp::updateTrayIcon()
     if (symbol == m_traySymbol)
         return;
     m_traySymbol = symbol;
-    // Drawn in the desktop's text colour, as the symbols of a tray usually are.
-    m_tray->setIcon(SymbolIcon::icon(symbol, QApplication::palette().color(QPalette::WindowText)));
+    m_tray->setIcon(drawTrayIcon(symbol));
 }
 
 void QuorvelApp::trayActivated(QSystemTrayIcon::ActivationReason reason)
