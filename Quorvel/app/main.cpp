@@ -32,8 +32,7 @@ int main(int argc, char **argv)
     // the aliases of the families the built-in templates name.
     QString aliasError;
     if (!FontConfiguration::loadFile(SystemFontCatalog::aliasFileFor(currentProgramPath()), &aliasError))
-        Logger::log(QStringLiteral("font aliases not loaded, named families fall back to the defaults: ")
-                    + aliasError);
+        Logger::log(QStringLiteral("font aliases not loaded, named families fall back to the defaults: ") + aliasError);
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
@@ -66,8 +65,7 @@ int main(int argc, char **argv)
     {
         ProductionServices production;
         QuorvelApp quorvel(production.services());
-        QObject::connect(&instance, &SingleInstance::activationRequested, &quorvel,
-                         &QuorvelApp::activationRequested);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &quorvel, &QuorvelApp::activationRequested);
         quorvel.start(QSystemTrayIcon::isSystemTrayAvailable());
         status = app.exec();
         // The pending save is written; then the output stops and the sink

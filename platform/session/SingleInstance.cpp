@@ -104,8 +104,9 @@ SingleInstance::Role SingleInstance::tellFirst(int timeoutMs, QString *error)
         // The first instance may hold the lock and not listen yet.
         QThread::msleep(retryPauseMs);
     } while (!deadline.hasExpired());
-    fail(error, QStringLiteral("another instance holds %1 but did not answer on %2 (%3)")
-                    .arg(lockPath(), socketPath(), lastError));
+    fail(error,
+         QStringLiteral("another instance holds %1 but did not answer on %2 (%3)")
+             .arg(lockPath(), socketPath(), lastError));
     return Role::failed;
 }
 

@@ -259,16 +259,15 @@ void TestQuorvelApp::panelPlacement_data()
     QTest::newRow("top bar") << QRect(1000, 2, 24, 24) << nowhere << panel << QPoint(1011 - 195, 25 + 1 + 4);
     QTest::newRow("top bar, right edge") << QRect(1890, 2, 24, 24) << nowhere << panel << QPoint(1920 - 390, 30);
     QTest::newRow("top bar, left edge") << QRect(4, 2, 24, 24) << nowhere << panel << QPoint(0, 30);
-    QTest::newRow("bottom bar") << QRect(1800, 1054, 24, 24) << nowhere << panel
-                                << QPoint(1920 - 390, 1054 - 4 - 500);
+    QTest::newRow("bottom bar") << QRect(1800, 1054, 24, 24) << nowhere << panel << QPoint(1920 - 390, 1054 - 4 - 500);
     // The cursor in the bar: the panel starts under the bar.
     QTest::newRow("no geometry: cursor, top") << QRect() << QPoint(700, 10) << panel << QPoint(700 - 195, 28);
     // Kept inside the area the panel may cover (above the bottom bar).
     QTest::newRow("no geometry: cursor on a bottom bar")
         << QRect() << QPoint(100, 1070) << panel << QPoint(0, 1052 - 500);
     // Too tall for the area: its top edge shows, under the bar.
-    QTest::newRow("panel taller than the area") << QRect(1000, 2, 24, 24) << nowhere << QSize(390, 1200)
-                                                << QPoint(816, 28);
+    QTest::newRow("panel taller than the area")
+        << QRect(1000, 2, 24, 24) << nowhere << QSize(390, 1200) << QPoint(816, 28);
 }
 
 void TestQuorvelApp::panelPlacement()
@@ -300,14 +299,10 @@ void TestQuorvelApp::panelWindowPairsPreviewDemand()
     };
     QWidget *window = panel->window();
     const QList<Step> steps{
-        {"hide", [&] { panel->hide(); }, 0},
-        {"hide again", [&] { panel->hide(); }, 0},
-        {"show", [&] { panel->present(); }, 1},
-        {"show again", [&] { panel->present(); }, 1},
-        {"minimise", [&] { minimise(window); }, 0},
-        {"minimise again", [&] { minimise(window); }, 0},
-        {"restore", [&] { restore(window); }, 1},
-        {"close", [&] { window->close(); }, 0},
+        {"hide", [&] { panel->hide(); }, 0},        {"hide again", [&] { panel->hide(); }, 0},
+        {"show", [&] { panel->present(); }, 1},     {"show again", [&] { panel->present(); }, 1},
+        {"minimise", [&] { minimise(window); }, 0}, {"minimise again", [&] { minimise(window); }, 0},
+        {"restore", [&] { restore(window); }, 1},   {"close", [&] { window->close(); }, 0},
     };
     for (const Step &step : steps) {
         step.run();

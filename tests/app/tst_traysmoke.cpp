@@ -127,7 +127,8 @@ void TestTraySmoke::installedProgramRunsAndQuits_data()
 void TestTraySmoke::installedProgramRunsAndQuits()
 {
     QFETCH(bool, tray);
-    const QString logs = QStringLiteral(QUORVEL_SMOKE_LOGS "/") + (tray ? QStringLiteral("tray") : QStringLiteral("window"));
+    const QString logs
+        = QStringLiteral(QUORVEL_SMOKE_LOGS "/") + (tray ? QStringLiteral("tray") : QStringLiteral("window"));
     QDir(logs).removeRecursively();
     QVERIFY(QDir().mkpath(logs));
     bool passed = false;
@@ -158,9 +159,9 @@ void TestTraySmoke::installedProgramRunsAndQuits()
     // Whatever happens, no extension is left running.
     auto removeExtension = qScopeGuard([&] {
         SystemExtensionInstaller(paths).deactivate(identifier);
-        for (const QString &name : {QStringLiteral("state/quorvel/camera-extension.log"),
-                                    QStringLiteral("state/quorvel/sysext.json"),
-                                    QStringLiteral("share/Quorvel/templates.json")}) {
+        for (const QString &name :
+             {QStringLiteral("state/quorvel/camera-extension.log"), QStringLiteral("state/quorvel/sysext.json"),
+              QStringLiteral("share/Quorvel/templates.json")}) {
             const QString path = local + u'/' + name;
             QFile::copy(path, logs + u'/' + QFileInfo(path).fileName());
         }
@@ -168,10 +169,10 @@ void TestTraySmoke::installedProgramRunsAndQuits()
 
     // Installed as ./run.sh installs, so the program counts as installed.
     {
-        Logged install(QStringLiteral(QUORVEL_CMAKE_COMMAND),
-                       {QStringLiteral("--install"), QStringLiteral(QUORVEL_BINARY_DIR), QStringLiteral("--prefix"),
-                        local},
-                       QProcessEnvironment::systemEnvironment(), logs + QStringLiteral("/install.log"));
+        Logged install(
+            QStringLiteral(QUORVEL_CMAKE_COMMAND),
+            {QStringLiteral("--install"), QStringLiteral(QUORVEL_BINARY_DIR), QStringLiteral("--prefix"), local},
+            QProcessEnvironment::systemEnvironment(), logs + QStringLiteral("/install.log"));
         QVERIFY(install.process.waitForFinished(setupMs));
         QVERIFY2(install.process.exitCode() == 0, install.log().constData());
     }
@@ -181,10 +182,10 @@ void TestTraySmoke::installedProgramRunsAndQuits()
     QVERIFY(QFileInfo::exists(local + QStringLiteral("/share/icons/hicolor/scalable/apps/quorvel.svg")));
 
     // A virtual X server; it names its display when it is ready.
-    ChildProcess xserver(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                  QStringLiteral("-screen"), QStringLiteral("0"),
-                                                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                  QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    ChildProcess xserver(QStringLiteral("Xvfb"),
+                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
     std::unique_ptr<Logged> trayHost;
     // Stopped gently, so the server leaves no lock or socket behind.
     auto stopServers = qScopeGuard([&] {
@@ -238,7 +239,9 @@ void TestTraySmoke::installedProgramRunsAndQuits()
                    QStringLiteral("--wait"), QStringLiteral("20000"), QStringLiteral("--print")},
                   session, logs + QStringLiteral("/reader.log"));
     const auto appFrames = [&] { return int(reader.log().count(" app ")); };
-    QVERIFY2(pollUntil(appFrames, [](int n) { return n >= appFramesWanted; }, startMs + 20000) >= appFramesWanted,
+    QVERIFY2(pollUntil(
+                 appFrames, [](int n) { return n >= appFramesWanted; }, startMs + 20000)
+                 >= appFramesWanted,
              reader.log().right(2000).constData());
     qInfo("%d application frames after %lld ms", appFrames(), qint64(started.elapsed()));
     reader.stop();

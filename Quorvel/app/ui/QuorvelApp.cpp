@@ -27,8 +27,8 @@ QIcon drawTrayIcon(const QString &symbol)
         const QPainterPath path = SymbolIcon::path(symbol, edge - 2 * inset).translated(inset, inset);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.strokePath(path, QPen(QColor(0, 0, 0, 150), std::max(1.5, edge / 12.0), Qt::SolidLine, Qt::RoundCap,
-                                      Qt::RoundJoin));
+        painter.strokePath(
+            path, QPen(QColor(0, 0, 0, 150), std::max(1.5, edge / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.fillPath(path, QColor(250, 250, 250));
         painter.end();
         icon.addPixmap(QPixmap::fromImage(image));
@@ -58,8 +58,7 @@ QuorvelApp::~QuorvelApp()
 
 QString QuorvelApp::menuBarLabel(const std::optional<qint64> &virtualCameraClients)
 {
-    return virtualCameraClients && *virtualCameraClients > 0 ? QStringLiteral("video.fill")
-                                                             : QStringLiteral("video");
+    return virtualCameraClients && *virtualCameraClients > 0 ? QStringLiteral("video.fill") : QStringLiteral("video");
 }
 
 void QuorvelApp::start(bool trayAvailable)

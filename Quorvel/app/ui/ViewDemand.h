@@ -11,7 +11,6 @@ class QWidget;
 
 namespace quorvel {
 
-
 // What a root view asks of the application while it is in front of the user,
 // given back exactly once when it leaves (hidden, minimised, closed or
 // destroyed):

@@ -16,10 +16,16 @@ std::unique_ptr<QWidget> trayView(PanelHost::Mode mode)
 }
 
 const ScreenshotRegistration views({
-    ScreenshotView{QStringLiteral("tray.popup"), QStringLiteral("The panel as the tray icon's popup"), 0, {},
+    ScreenshotView{QStringLiteral("tray.popup"),
+                   QStringLiteral("The panel as the tray icon's popup"),
+                   0,
+                   {},
                    [](ScreenshotContext &) { return trayView(PanelHost::Mode::popup); }},
-    ScreenshotView{QStringLiteral("tray.window"), QStringLiteral("The panel as a window, where there is no tray"), 0,
-                   {}, [](ScreenshotContext &) { return trayView(PanelHost::Mode::window); }},
+    ScreenshotView{QStringLiteral("tray.window"),
+                   QStringLiteral("The panel as a window, where there is no tray"),
+                   0,
+                   {},
+                   [](ScreenshotContext &) { return trayView(PanelHost::Mode::window); }},
 });
 } // namespace
 
