@@ -419,7 +419,10 @@ void TestQuorvelApp::panelFooterOpensWindows()
     QVERIFY(rig.app->windows().window(WindowRouter::settings));
 
     QTimer::singleShot(0, quit, &QPushButton::click);
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(42); });
+    QTimer giveUp; // gone with the test, so it cannot end a later loop
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+    giveUp.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
     rig.app->windows().closeAll();
 }
