@@ -455,16 +455,27 @@ void TestQuorvelApp::shutdownClosesViewsThenWaitsForSaves()
     rig.app->windows().open(WindowRouter::editor);
     rig.app->windows().open(WindowRouter::settings);
     QCOMPARE(rig.model().previewDemand(), 3);
+    // A change whose save still waits for its debounce (virtual time stands still).
+    QList<Template> templates = rig.model().templates();
+    templates.removeLast();
+    rig.model().setTemplates(templates);
     rig.fakes.log.clear();
 
     rig.app->shutdown();
     QCOMPARE(rig.model().previewDemand(), 0);
     QCOMPARE(rig.model().snapshotDemand(), 0);
     QCOMPARE(OpenWindowCount::shared().count(), 0);
-    const QStringList &log = rig.fakes.log.entries();
-    QCOMPARE(rig.fakes.log.count(QStringLiteral("store.waitForSaves")), 1);
-    QCOMPARE(log.last(), QStringLiteral("store.waitForSaves"));
     QCOMPARE(rig.demandCalls(), 3);
+    // The views first, then the waiting list handed over and waited for.
+    const QStringList &log = rig.fakes.log.entries();
+    QCOMPARE(rig.fakes.log.matching(QStringLiteral("store.saveTemplates")),
+             QStringList{QStringLiteral("store.saveTemplates %1").arg(templates.size())});
+    QVERIFY(rig.fakes.log.indexOf(QStringLiteral("store.saveTemplates"))
+            > log.lastIndexOf(QStringLiteral("pipeline.setWantsSnapshots false")));
+    QCOMPARE(log.last(), QStringLiteral("store.waitForSaves"));
+    // Nothing is saved twice: the debounced save was cancelled.
+    rig.fakes.scheduler.advance(1);
+    QCOMPARE(rig.fakes.log.count(QStringLiteral("store.saveTemplates")), 1);
     // Once only.
     rig.app->shutdown();
     QCOMPARE(rig.fakes.log.count(QStringLiteral("store.waitForSaves")), 1);

@@ -96,10 +96,8 @@ void QuorvelApp::shutdown()
     if (m_panel)
         m_panel->hide();
     m_windows->closeAll();
-    // STAND-IN: to become `m_model->flush()` once the model keeps a save
-    // waiting for its debounce (it hands that over, then waits). Until then
-    // every list the model has handed to the store is written before leaving.
-    m_model->store().waitForSaves();
+    // The waiting save is handed over at once and written before leaving.
+    m_model->flush();
 }
 
 void QuorvelApp::activationRequested()
