@@ -146,13 +146,12 @@ void MenuPanelModel::openVideoEffects()
 
 void MenuPanelModel::toggleTemplate(const QUuid &templateID)
 {
-    // Wired to the model's live-template operations when they land.
-    Q_UNUSED(templateID);
+    m_model.toggleActiveTemplate(templateID);
 }
 
 void MenuPanelModel::clearOverlay()
 {
-    // Wired to the model's live-template operations when they land.
+    m_model.setActiveTemplate(std::nullopt);
 }
 
 void MenuPanelModel::replayFades()

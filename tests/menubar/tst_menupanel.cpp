@@ -39,7 +39,7 @@ Q_DECLARE_METATYPE(CameraAuthorizationStatus)
 
 namespace {
 
-Template named(const QString &name, std::optional<QString> folder = std::nullopt)
+Template templateNamed(const QString &name, std::optional<QString> folder = std::nullopt)
 {
     Template tpl(name);
     tpl.folder = std::move(folder);
@@ -50,7 +50,7 @@ QList<Template> numbered(int count)
 {
     QList<Template> list;
     for (int i = 1; i <= count; ++i)
-        list << named(QStringLiteral("Template %1").arg(i), i > count / 2 ? std::optional(QStringLiteral("Later"))
+        list << templateNamed(QStringLiteral("Template %1").arg(i), i > count / 2 ? std::optional(QStringLiteral("Later"))
                                                                            : std::nullopt);
     return list;
 }
@@ -162,6 +162,7 @@ private slots:
     void bodySwitchesToScrollingAtNine();
     void noTemplates();
     void liveTileReplayAndNoOverlay();
+    void tilesPutTemplatesOnAndOff();
     void tileTextsArePlainAndWhole();
 
     void footerOpensWindowsAndQuits();
@@ -302,7 +303,7 @@ void TestMenuPanel::badgeNamesTheSavedLiveTemplate()
 {
     {
         Panel panel;
-        panel.storeTemplates({named(QStringLiteral("Intro")), named(QStringLiteral("<i>Guest</i> & Host"))}, 1);
+        panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("<i>Guest</i> & Host"))}, 1);
         MenuContentView &view = panel.make();
         QVERIFY(view.livePreview()->showsBadge());
         QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("<i>Guest</i> & Host"));
@@ -315,7 +316,7 @@ void TestMenuPanel::badgeNamesTheSavedLiveTemplate()
     }
     {
         Panel panel;
-        panel.storeTemplates({named(QStringLiteral("Intro"))});
+        panel.storeTemplates({templateNamed(QStringLiteral("Intro"))});
         MenuContentView &view = panel.make();
         QVERIFY(!view.livePreview()->showsBadge());
     }
@@ -499,8 +500,8 @@ void TestMenuPanel::videoEffectsButtonAndWarning()
 void TestMenuPanel::tilesFollowTheGroupsOnly()
 {
     Panel panel;
-    panel.storeTemplates({named(QStringLiteral("A")), named(QStringLiteral("S"), QStringLiteral("Stream")),
-                          named(QStringLiteral("B"))});
+    panel.storeTemplates({templateNamed(QStringLiteral("A")), templateNamed(QStringLiteral("S"), QStringLiteral("Stream")),
+                          templateNamed(QStringLiteral("B"))});
     MenuContentView &view = panel.make();
     TemplateSection &section = *view.templateSection();
     QCOMPARE(section.bodyMode(), TemplateBodyMode::grid);
@@ -580,7 +581,7 @@ void TestMenuPanel::noTemplates()
 void TestMenuPanel::liveTileReplayAndNoOverlay()
 {
     Panel panel;
-    panel.storeTemplates({named(QStringLiteral("Intro")), named(QStringLiteral("Outro"))}, 1);
+    panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("Outro"))}, 1);
     MenuContentView &view = panel.make();
     TemplateSection &section = *view.templateSection();
     QVERIFY(!section.tiles()[0]->isActive());
@@ -601,11 +602,72 @@ void TestMenuPanel::liveTileReplayAndNoOverlay()
     QCOMPARE(panel.model().activeTemplateID(), std::optional(panel.model().templates()[1].id));
 }
 
+void TestMenuPanel::tilesPutTemplatesOnAndOff()
+{
+    Panel panel;
+    panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("Outro"))});
+    MenuContentView &view = panel.make();
+    view.show();
+    TemplateSection &section = *view.templateSection();
+    AppModel &model = panel.model();
+    const QUuid intro = model.templates()[0].id;
+    const QUuid outro = model.templates()[1].id;
+    auto press = [](TileButton *tile) { QTest::mouseClick(tile, Qt::LeftButton, {}, tile->glassRect().center()); };
+    auto liveTiles = [&] {
+        QStringList names;
+        for (TileButton *tile : section.tiles())
+            if (tile->isActive())
+                names << tile->tileLabel().name;
+        if (section.noOverlayTile()->isActive())
+            names << section.noOverlayTile()->tileLabel().name;
+        return names;
+    };
+    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
+    const int builds = section.tileBuilds();
+
+    // Pressing "No Overlay" while nothing is live changes nothing visible.
+    press(section.noOverlayTile());
+    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
+    QVERIFY(!model.activeTemplateID());
+
+    press(section.tiles()[0]);
+    QCOMPARE(model.activeTemplateID(), std::optional(intro));
+    QCOMPARE(panel.rig.fakes.pipeline.liveTemplate->name, QStringLiteral("Intro"));
+    QCOMPARE(liveTiles(), QStringList{QStringLiteral("Intro")});
+    QVERIFY(section.replayButton()->isVisible());
+    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro"));
+    QVERIFY(view.livePreview()->showsBadge());
+
+    // Another tile moves the tint; a switch from elsewhere (a shortcut) too.
+    press(section.tiles()[1]);
+    QCOMPARE(model.activeTemplateID(), std::optional(outro));
+    QCOMPARE(liveTiles(), QStringList{QStringLiteral("Outro")});
+    model.setActiveTemplate(intro);
+    QCOMPARE(liveTiles(), QStringList{QStringLiteral("Intro")});
+    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro"));
+
+    // Pressing the live tile takes the overlay off.
+    press(section.tiles()[0]);
+    QVERIFY(!model.activeTemplateID());
+    QVERIFY(!panel.rig.fakes.pipeline.liveTemplate);
+    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
+    QVERIFY(section.replayButton()->isHidden());
+    QVERIFY(!view.livePreview()->showsBadge());
+
+    // "No Overlay" takes a live template off.
+    press(section.tiles()[1]);
+    press(section.noOverlayTile());
+    QVERIFY(!model.activeTemplateID());
+    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
+    // Switching never rebuilt a tile.
+    QCOMPARE(section.tileBuilds(), builds);
+}
+
 void TestMenuPanel::tileTextsArePlainAndWhole()
 {
     Panel panel;
-    Template markup = named(QStringLiteral("<b>Q&A</b> night"));
-    Template longName = named(QStringLiteral("Quarterly results with the whole leadership team and guests"));
+    Template markup = templateNamed(QStringLiteral("<b>Q&A</b> night"));
+    Template longName = templateNamed(QStringLiteral("Quarterly results with the whole leadership team and guests"));
     longName.hotkey = Hotkey{18, 0x100 | 0x200, QStringLiteral("Ctrl+Shift+F12")};
     panel.storeTemplates({markup, longName});
     MenuContentView &view = panel.make();
@@ -649,7 +711,7 @@ void TestMenuPanel::footerOpensWindowsAndQuits()
 void TestMenuPanel::focusByTabNotByClick()
 {
     Panel panel;
-    panel.storeTemplates({named(QStringLiteral("A")), named(QStringLiteral("B"))}, 0);
+    panel.storeTemplates({templateNamed(QStringLiteral("A")), templateNamed(QStringLiteral("B"))}, 0);
     MenuContentView &view = panel.make();
     view.show();
     view.activateWindow();
