@@ -16,6 +16,7 @@ namespace {
 // Long enough for any help sentence; the row grows with it.
 constexpr int detailLines = 40;
 constexpr int padding = 12;
+constexpr int textSpacing = 6;
 } // namespace
 
 ExtensionRow::ExtensionRow(QWidget *parent)
@@ -24,9 +25,12 @@ ExtensionRow::ExtensionRow(QWidget *parent)
       m_title(new ElidedLabel), m_detail(new ElidedLabel),
       m_button(new GlassButton(PanelTexts::setUpVirtualCamera()))
 {
+    // The button keeps room for its shadow; the text lines up with its
+    // capsule, and the padding and gaps count from the capsule.
+    const QMargins room = PanelMetrics::glassRoom();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(10);
+    row->setContentsMargins(padding, padding, padding, padding - room.bottom());
+    row->setSpacing(10 - room.left());
     // The icon sits on the title's first line.
     auto *icon = new QVBoxLayout;
     icon->setContentsMargins(0, 0, 0, 0);
@@ -36,14 +40,18 @@ ExtensionRow::ExtensionRow(QWidget *parent)
     row->addLayout(icon);
 
     auto *column = new QVBoxLayout;
-    column->setSpacing(6);
+    column->setSpacing(0);
     m_title->setTextStyle(UiTextStyle::callout, QFont::DemiBold);
     m_title->setMaximumLines(2);
+    m_title->setContentsMargins(room.left(), 0, 0, 0);
     column->addWidget(m_title);
+    column->addSpacing(textSpacing);
     m_detail->setTextStyle(UiTextStyle::caption);
     m_detail->setRole(UiColorRole::secondaryLabel);
     m_detail->setMaximumLines(detailLines);
+    m_detail->setContentsMargins(room.left(), 0, 0, 0);
     column->addWidget(m_detail);
+    column->addSpacing(textSpacing - room.top());
     m_button->setProminent(true);
     m_button->setCompact(true);
     m_button->setToolTip(PlainText::toolTip(PanelTexts::setUpVirtualCameraToolTip()));
