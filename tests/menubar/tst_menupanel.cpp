@@ -163,6 +163,7 @@ private slots:
     void noTemplates();
     void liveTileReplayAndNoOverlay();
     void tilesPutTemplatesOnAndOff();
+    void editsInTheEditorRebuildNoTile();
     void tileTextsArePlainAndWhole();
 
     void footerOpensWindowsAndQuits();
@@ -510,6 +511,7 @@ void TestMenuPanel::tilesFollowTheGroupsOnly()
     QCOMPARE(section.tiles()[1]->tileLabel().name, QStringLiteral("B"));
     QCOMPARE(section.tiles()[2]->tileLabel().name, QStringLiteral("S"));
     QCOMPARE(section.folderHeaders(), QStringList{QStringLiteral("Stream")});
+    QCOMPARE(section.folderHeaders(), panel.model().folderNames());
     const int builds = section.tileBuilds();
     const QPointer<TileButton> first = section.tiles()[0];
 
@@ -661,6 +663,46 @@ void TestMenuPanel::tilesPutTemplatesOnAndOff()
     QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
     // Switching never rebuilt a tile.
     QCOMPARE(section.tileBuilds(), builds);
+}
+
+void TestMenuPanel::editsInTheEditorRebuildNoTile()
+{
+    Panel panel;
+    panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("Outro"))}, 0);
+    MenuContentView &view = panel.make();
+    view.show();
+    TemplateSection &section = *view.templateSection();
+    AppModel &model = panel.model();
+    const QUuid intro = model.templates()[0].id;
+    QSignalSpy groups(&view.panelModel(), &MenuPanelModel::groupsChanged);
+    QSignalSpy badge(&view.panelModel(), &MenuPanelModel::liveBadgeChanged);
+    const int builds = section.tileBuilds();
+    const QPointer<TileButton> tile = section.tiles()[0];
+
+    // A drag in the editor: a renaming draft edit on every mouse move.
+    for (int step = 0; step < 30; ++step) {
+        Template edited = *model.editableTemplate(intro);
+        edited.name = QStringLiteral("Intro draft %1").arg(step);
+        edited.layers = {Layer()};
+        edited.layers[0].frame.x = step;
+        model.recordEdit(edited);
+        panel.rig.advance(0.016);
+    }
+    QVERIFY(model.hasUnsavedChanges(intro));
+    QCOMPARE(section.tileBuilds(), builds);
+    QVERIFY(tile);
+    QCOMPARE(groups.count(), 0);
+    QCOMPARE(badge.count(), 0);
+    // The tile and the badge show the saved name while the draft goes live.
+    QCOMPARE(tile->tileLabel().name, QStringLiteral("Intro"));
+    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro"));
+    QCOMPARE(panel.rig.fakes.pipeline.liveTemplate->name, QStringLiteral("Intro draft 29"));
+
+    // Saving the renamed draft renames the tile and the badge.
+    model.saveDraft(intro);
+    QCOMPARE(section.tiles()[0]->tileLabel().name, QStringLiteral("Intro draft 29"));
+    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro draft 29"));
+    QCOMPARE(groups.count(), 1);
 }
 
 void TestMenuPanel::tileTextsArePlainAndWhole()
