@@ -447,6 +447,13 @@ void TestMenuPanel::cameraPickerWritesOnlyWhenChosen()
     QCOMPARE(panel.rig.fakes.settings.string(AppSettingsKeys::selectedCameraID), deskCamera);
     QCOMPARE(writes.count(), 2);
     QCOMPARE(shownToolTip(picker->toolTip()), QStringLiteral("The real camera to put your overlays on"));
+
+    // Turning the wheel over it chooses nothing.
+    QWheelEvent wheel(QPointF(10, 10), picker->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(picker, &wheel);
+    QCOMPARE(model.selectedCameraID(), deskCamera);
+    QCOMPARE(picker->currentIndex(), 0);
 }
 
 void TestMenuPanel::mirrorButtonTogglesAndSays()
