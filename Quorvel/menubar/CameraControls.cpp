@@ -19,7 +19,8 @@ constexpr int iconFrameWidth = 22;
 } // namespace
 
 CameraControls::CameraControls(MenuPanelModel &panel, QWidget *parent)
-    : GlassFrame(Shape::roundedRect, PanelMetrics::rowCornerRadius, parent), m_panel(panel),
+    : GlassFrame(Shape::roundedRect, PanelMetrics::rowCornerRadius, parent),
+      m_panel(panel),
       m_picker(new CameraPicker),
       m_effects(new IconButton(QStringLiteral("camera.filters"), PanelTexts::videoEffectsToolTip())),
       m_mirror(new IconButton(QStringLiteral("arrow.left.and.right.righttriangle.left.righttriangle.right"))),

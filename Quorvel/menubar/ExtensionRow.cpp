@@ -20,9 +20,11 @@ constexpr int textSpacing = 6;
 } // namespace
 
 ExtensionRow::ExtensionRow(QWidget *parent)
-    : GlassFrame(Shape::roundedRect, PanelMetrics::rowCornerRadius, parent), m_spinner(new Spinner(16)),
+    : GlassFrame(Shape::roundedRect, PanelMetrics::rowCornerRadius, parent),
+      m_spinner(new Spinner(16)),
       m_warning(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), UiColorRole::orange)),
-      m_title(new ElidedLabel), m_detail(new ElidedLabel),
+      m_title(new ElidedLabel),
+      m_detail(new ElidedLabel),
       m_button(new GlassButton(PanelTexts::setUpVirtualCamera()))
 {
     // The button keeps room for its shadow; the text lines up with its

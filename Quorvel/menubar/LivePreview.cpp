@@ -44,8 +44,11 @@ QWidget *makePlaceholder()
 } // namespace
 
 LivePreview::LivePreview(MenuPanelModel &panel, FrameStore &frames, QWidget *parent)
-    : QWidget(parent), m_panel(panel), m_view(new LiveFrameView(frames)),
-      m_badge(new GlassFrame(GlassFrame::Shape::capsule, 0, m_view)), m_badgeLabel(new ElidedLabel)
+    : QWidget(parent),
+      m_panel(panel),
+      m_view(new LiveFrameView(frames)),
+      m_badge(new GlassFrame(GlassFrame::Shape::capsule, 0, m_view)),
+      m_badgeLabel(new ElidedLabel)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(PanelMetrics::glassRoom());

@@ -29,7 +29,8 @@ constexpr int footerSpacing = 8;
 } // namespace
 
 MenuContentView::MenuContentView(AppModel &model, PanelEnvironment environment, QWidget *parent)
-    : MaterialSurface(UiMaterial::window, parent), m_panel(new MenuPanelModel(model, std::move(environment), this)),
+    : MaterialSurface(UiMaterial::window, parent),
+      m_panel(new MenuPanelModel(model, std::move(environment), this)),
       m_presence(std::make_unique<PreviewPresence>(model, false))
 {
     setAccessibleName(PanelTexts::appTitle());
@@ -106,9 +107,8 @@ void MenuContentView::refreshRows()
 void MenuContentView::renewFocusOrder()
 {
     // Tab follows the panel from top to bottom, also after tiles were made.
-    QList<QWidget *> chain{m_extensionRow->button(), m_cameraControls->picker(),
-                           m_cameraControls->videoEffectsButton(), m_cameraControls->mirrorButton(),
-                           m_cameraControls->warning()};
+    QList<QWidget *> chain{m_extensionRow->button(), m_cameraControls->picker(), m_cameraControls->videoEffectsButton(),
+                           m_cameraControls->mirrorButton(), m_cameraControls->warning()};
     chain << m_templates->focusChain();
     chain << m_edit << m_settings << m_quit;
     for (qsizetype i = 1; i < chain.size(); ++i)

@@ -36,13 +36,16 @@ QColor noOverlayTint()
 } // namespace
 
 TemplateSection::TemplateSection(MenuPanelModel &panel, QWidget *parent)
-    : QWidget(parent), m_panel(panel),
+    : QWidget(parent),
+      m_panel(panel),
       m_replay(new IconButton(QStringLiteral("arrow.counterclockwise"), PanelTexts::replayToolTip())),
-      m_column(new QVBoxLayout(this)), m_body(new QWidget), m_bodyColumn(new QVBoxLayout(m_body)),
-      m_empty(new ElidedLabel(PanelTexts::noTemplates())), m_scroll(new QScrollArea),
-      m_noOverlay(new TileButton(TileLabel{PanelTexts::noOverlay(), std::nullopt, true,
-                                           QStringLiteral("rectangle.slash")},
-                                 noOverlayTint()))
+      m_column(new QVBoxLayout(this)),
+      m_body(new QWidget),
+      m_bodyColumn(new QVBoxLayout(m_body)),
+      m_empty(new ElidedLabel(PanelTexts::noTemplates())),
+      m_scroll(new QScrollArea),
+      m_noOverlay(new TileButton(
+          TileLabel{PanelTexts::noOverlay(), std::nullopt, true, QStringLiteral("rectangle.slash")}, noOverlayTint()))
 {
     const QMargins room = PanelMetrics::glassRoom();
     // Room above the header as the glass sections around have.
@@ -132,8 +135,7 @@ QWidget *TemplateSection::buildGrid()
             // Room as a tile has, and the header's own padding above.
             line->setContentsMargins(room.left(), room.top() + folderHeaderPadding, room.right(), room.bottom());
             line->setSpacing(4);
-            line->addWidget(new SymbolView(QStringLiteral("folder"), UiColorRole::secondaryLabel), 0,
-                            Qt::AlignVCenter);
+            line->addWidget(new SymbolView(QStringLiteral("folder"), UiColorRole::secondaryLabel), 0, Qt::AlignVCenter);
             auto *title = new ElidedLabel(group.title);
             title->setTextStyle(UiTextStyle::caption);
             title->setRole(UiColorRole::secondaryLabel);
@@ -199,7 +201,8 @@ void TemplateSection::refreshActive()
     for (auto it = m_tileByID.cbegin(); it != m_tileByID.cend(); ++it) {
         const bool active = m_panel.isActive(it.key());
         it.value()->setActive(active);
-        it.value()->setToolTip(PlainText::toolTip(PanelTexts::templateTileToolTip(it.value()->tileLabel().name, active)));
+        it.value()->setToolTip(
+            PlainText::toolTip(PanelTexts::templateTileToolTip(it.value()->tileLabel().name, active)));
     }
     m_replay->setHidden(!m_panel.showsReplay());
     refreshNoOverlay();

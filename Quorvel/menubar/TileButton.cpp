@@ -51,7 +51,10 @@ struct TileButton::Geometry {
 };
 
 TileButton::TileButton(const TileLabel &label, QColor activeTint, QWidget *parent)
-    : QAbstractButton(parent), m_label(label), m_activeTint(activeTint), m_hover(new ControlAnimation(0, this)),
+    : QAbstractButton(parent),
+      m_label(label),
+      m_activeTint(activeTint),
+      m_hover(new ControlAnimation(0, this)),
       m_press(new ControlAnimation(0, this))
 {
     setFocusPolicy(Qt::TabFocus);
@@ -191,8 +194,8 @@ void TileButton::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         painter.setPen(QPen(UiColors::withOpacity(palette.accent, 0.6), 2.0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(GlassPainter::roundedRect(glassArea.adjusted(-1.5, -1.5, 1.5, 1.5),
-                                                   PanelMetrics::tileCornerRadius + 1.5));
+        painter.drawPath(
+            GlassPainter::roundedRect(glassArea.adjusted(-1.5, -1.5, 1.5, 1.5), PanelMetrics::tileCornerRadius + 1.5));
     }
 }
 

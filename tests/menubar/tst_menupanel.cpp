@@ -50,8 +50,8 @@ QList<Template> numbered(int count)
 {
     QList<Template> list;
     for (int i = 1; i <= count; ++i)
-        list << templateNamed(QStringLiteral("Template %1").arg(i), i > count / 2 ? std::optional(QStringLiteral("Later"))
-                                                                           : std::nullopt);
+        list << templateNamed(QStringLiteral("Template %1").arg(i),
+                              i > count / 2 ? std::optional(QStringLiteral("Later")) : std::nullopt);
     return list;
 }
 
@@ -256,7 +256,8 @@ void TestMenuPanel::pillAndStatusFollowTheModel()
     panel.rig.advance(0);
     QCOMPARE(pill->label(), QStringLiteral("Ready"));
     QVERIFY(!pill->tint());
-    QCOMPARE(view.statusHeader()->statusText(), QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app"));
+    QCOMPARE(view.statusHeader()->statusText(),
+             QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app"));
 
     panel.rig.fakes.sink.changeClientCount(1);
     panel.rig.advance(0);
@@ -304,7 +305,8 @@ void TestMenuPanel::badgeNamesTheSavedLiveTemplate()
 {
     {
         Panel panel;
-        panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("<i>Guest</i> & Host"))}, 1);
+        panel.storeTemplates(
+            {templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("<i>Guest</i> & Host"))}, 1);
         MenuContentView &view = panel.make();
         QVERIFY(view.livePreview()->showsBadge());
         QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("<i>Guest</i> & Host"));
@@ -430,8 +432,8 @@ void TestMenuPanel::cameraPickerWritesOnlyWhenChosen()
     QCOMPARE(picker->currentText(), QStringLiteral("Disconnected camera"));
     QCOMPARE(picker->itemData(1).toString(), roomCamera);
     // Back again: listed under its name and selected, the extra entry gone.
-    panel.rig.fakes.camera.cameras = {{deskCamera, QStringLiteral("Desk Camera")},
-                                      {roomCamera, QStringLiteral("Room Camera")}};
+    panel.rig.fakes.camera.cameras
+        = {{deskCamera, QStringLiteral("Desk Camera")}, {roomCamera, QStringLiteral("Room Camera")}};
     model.refreshCameras();
     QCOMPARE(picker->count(), 4);
     QCOMPARE(picker->currentText(), QStringLiteral("Room Camera"));
@@ -508,7 +510,8 @@ void TestMenuPanel::videoEffectsButtonAndWarning()
 void TestMenuPanel::tilesFollowTheGroupsOnly()
 {
     Panel panel;
-    panel.storeTemplates({templateNamed(QStringLiteral("A")), templateNamed(QStringLiteral("S"), QStringLiteral("Stream")),
+    panel.storeTemplates({templateNamed(QStringLiteral("A")),
+                          templateNamed(QStringLiteral("S"), QStringLiteral("Stream")),
                           templateNamed(QStringLiteral("B"))});
     MenuContentView &view = panel.make();
     TemplateSection &section = *view.templateSection();
@@ -783,13 +786,14 @@ void TestMenuPanel::focusByTabNotByClick()
         order << (focused->accessibleName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
                                                       : focused->accessibleName());
     }
-    QCOMPARE(order, (QStringList{QStringLiteral("Video effects \u2013 opens Settings, where you can check and change "
-                                                "macOS Portrait (background blur), Studio Light and Center Stage for "
-                                                "Quorvel's camera"),
-                                 QStringLiteral("Mirroring on \u2013 click to turn off"),
-                                 QStringLiteral("Replay the live template's fade-in"), QStringLiteral("A"),
-                                 QStringLiteral("B"), QStringLiteral("No Overlay"), QStringLiteral("quorvel::GlassButton"),
-                                 QStringLiteral("Settings \u2013 camera, shortcuts, virtual camera setup")}));
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("Video effects \u2013 opens Settings, where you can check and change "
+                                         "macOS Portrait (background blur), Studio Light and Center Stage for "
+                                         "Quorvel's camera"),
+                          QStringLiteral("Mirroring on \u2013 click to turn off"),
+                          QStringLiteral("Replay the live template's fade-in"), QStringLiteral("A"),
+                          QStringLiteral("B"), QStringLiteral("No Overlay"), QStringLiteral("quorvel::GlassButton"),
+                          QStringLiteral("Settings \u2013 camera, shortcuts, virtual camera setup")}));
 }
 
 void TestMenuPanel::escapeClosesTheWindow()

@@ -42,7 +42,7 @@ QString describe(const QList<TemplateGroup> &groups)
         for (const TemplateTile &tile : group.tiles)
             names << tile.name;
         parts << (group.isFolder ? QStringLiteral("[") + group.title + QStringLiteral("]") : QStringLiteral("-"))
-                     + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+                + QStringLiteral(": ") + names.join(QStringLiteral(", "));
     }
     return parts.join(QStringLiteral(" | "));
 }
@@ -182,8 +182,8 @@ void TestPanelViewModels::cameraPicker_data()
                                                   none}
                                    << 1;
     QTest::newRow("unplugged camera") << QList<CameraInfo>{twoCameras.first()} << room
-                                      << QStringList{QStringLiteral("Desk Camera"), QStringLiteral("Disconnected camera"),
-                                                     divider, none}
+                                      << QStringList{QStringLiteral("Desk Camera"),
+                                                     QStringLiteral("Disconnected camera"), divider, none}
                                       << 1;
     QTest::newRow("unknown id, no cameras") << QList<CameraInfo>{} << QStringLiteral("gone")
                                             << QStringList{QStringLiteral("Disconnected camera"), divider, none} << 0;
@@ -191,8 +191,8 @@ void TestPanelViewModels::cameraPicker_data()
                                << QStringList{QStringLiteral("Desk Camera"), QStringLiteral("Room Camera"), divider,
                                               none}
                                << 3;
-    QTest::newRow("no camera, none listed") << QList<CameraInfo>{} << QStringLiteral("__none__")
-                                            << QStringList{divider, none} << 1;
+    QTest::newRow("no camera, none listed")
+        << QList<CameraInfo>{} << QStringLiteral("__none__") << QStringList{divider, none} << 1;
 }
 
 void TestPanelViewModels::cameraPicker()

@@ -87,8 +87,8 @@ QImage PanelScene::previewPicture(const std::optional<Template> &live)
     painter.drawImage(picture.rect(), SyntheticCamera::pattern(40));
     if (live) {
         AssetLibrary assets([](const QString &) { return std::optional<QString>(); });
-        OverlayRenderer renderer(&assets, [](const QString &) { return std::optional<QString>(); },
-                                 QStringLiteral("en_GB"));
+        OverlayRenderer renderer(
+            &assets, [](const QString &) { return std::optional<QString>(); }, QStringLiteral("en_GB"));
         const double scale = 640.0 / 1920.0;
         renderer.render(painter, *live, nullptr, std::nullopt, false, 1000, scale,
                         QDateTime(QDate(2024, 5, 17), QTime(10, 30), Qt::UTC));
