@@ -1,10 +1,8 @@
 // The tray panel's widgets on the application model over fakes, offscreen:
-// what each section shows as the model changes, what its controls call, the
-// preview demand, focus and the panel's height.
+// the header, the preview and its demand, the set-up rows, the camera
+// controls, the footer, focus, Esc and the panel's height.
 
-#include "Quorvel/app/AppSettingsKeys.h"
 #include "Quorvel/controls/ControlAnimation.h"
-#include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/menubar/CameraAccessRow.h"
@@ -13,22 +11,15 @@
 #include "Quorvel/menubar/ExtensionRow.h"
 #include "Quorvel/menubar/LiveFrameView.h"
 #include "Quorvel/menubar/LivePreview.h"
-#include "Quorvel/menubar/MenuContentView.h"
 #include "Quorvel/menubar/MenuPanelModel.h"
 #include "Quorvel/menubar/PlainLinkButton.h"
 #include "Quorvel/menubar/PreviewPresence.h"
 #include "Quorvel/menubar/StatusHeader.h"
 #include "Quorvel/menubar/StatusPill.h"
-#include "Quorvel/menubar/TemplateSection.h"
 #include "Quorvel/menubar/TileButton.h"
-#include "Quorvel/model/LibraryEntry.h"
-#include "Quorvel/model/TemplateJSON.h"
-#include "tests/app/AppModelRig.h"
+#include "tests/menubar/PanelRig.h"
 
-#include <QScrollArea>
 #include <QSignalSpy>
-#include <QTextDocument>
-#include <QtTest>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -36,107 +27,6 @@ using Kind = ExtensionStatus::Kind;
 
 Q_DECLARE_METATYPE(ExtensionStatus::Kind)
 Q_DECLARE_METATYPE(CameraAuthorizationStatus)
-
-namespace {
-
-Template templateNamed(const QString &name, std::optional<QString> folder = std::nullopt)
-{
-    Template tpl(name);
-    tpl.folder = std::move(folder);
-    return tpl;
-}
-
-QList<Template> numbered(int count)
-{
-    QList<Template> list;
-    for (int i = 1; i <= count; ++i)
-        list << templateNamed(QStringLiteral("Template %1").arg(i),
-                              i > count / 2 ? std::optional(QStringLiteral("Later")) : std::nullopt);
-    return list;
-}
-
-// Nested layouts settle over a few turns of the event loop.
-void settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-// What a tooltip shows, read as Qt reads it.
-QString shownToolTip(const QString &toolTip)
-{
-    if (!Qt::mightBeRichText(toolTip))
-        return toolTip;
-    QTextDocument document;
-    document.setHtml(toolTip);
-    return document.toPlainText();
-}
-
-// The application model on fakes with the panel over it; the panel's host
-// records the windows it was asked to open and the quits.
-struct Panel {
-    Panel()
-    {
-        rig.fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
-        rig.fakes.store.stored = QList<Template>{};
-    }
-    ~Panel() { view.reset(); } // before the model
-
-    // Saved templates at start-up, one of them live.
-    void storeTemplates(const QList<Template> &templates, std::optional<int> live = std::nullopt)
-    {
-        rig.fakes.store.stored = templates;
-        if (live)
-            rig.fakes.settings.setString(AppSettingsKeys::activeTemplateID,
-                                         TemplateJSON::uuidText(templates.at(*live).id));
-    }
-
-    MenuContentView &make()
-    {
-        AppModel &model = rig.model ? *rig.model : rig.started();
-        PanelEnvironment environment;
-        environment.openWindowAndActivate = [this](const QString &id) { opened << id; };
-        environment.quit = [this] { ++quits; };
-        view = std::make_unique<MenuContentView>(model, environment);
-        return *view;
-    }
-
-    AppModel &model() { return *rig.model; }
-    TemplateSection &tiles() { return *view->templateSection(); }
-
-    AppModelRig rig;
-    std::unique_ptr<MenuContentView> view;
-    QStringList opened;
-    int quits = 0;
-};
-
-// Drives the camera extension through the fake service into a status, as a
-// start-up without the virtual camera leaves it (installing).
-void reachStatus(Panel &panel, Kind kind)
-{
-    auto &service = panel.rig.fakes.systemExtensions;
-    const auto request = service.last(SystemExtensionRequestKind::activation);
-    QVERIFY(request);
-    switch (kind) {
-    case Kind::notInstalled:
-        service.fail(request->request.id, 11);
-        break;
-    case Kind::needsApproval:
-        service.needsApproval(request->request.id);
-        break;
-    case Kind::rebootRequired:
-        service.finish(request->request.id, SystemExtensionResult::willCompleteAfterReboot);
-        break;
-    case Kind::failed:
-        service.fail(request->request.id, 9);
-        break;
-    default:
-        break;
-    }
-    QCOMPARE(panel.model().extensionManager().status().kind(), kind);
-}
-
-} // namespace
 
 class TestMenuPanel : public QObject {
     Q_OBJECT
@@ -148,7 +38,6 @@ private slots:
     void pillAndStatusFollowTheModel();
     void previewShowsPicturesOrThePlaceholder();
     void badgeNamesTheSavedLiveTemplate();
-
     void extensionRowButton_data();
     void extensionRowButton();
     void extensionRowFollowsTheStatus();
@@ -157,15 +46,6 @@ private slots:
     void cameraPickerWritesOnlyWhenChosen();
     void mirrorButtonTogglesAndSays();
     void videoEffectsButtonAndWarning();
-
-    void tilesFollowTheGroupsOnly();
-    void bodySwitchesToScrollingAtNine();
-    void noTemplates();
-    void liveTileReplayAndNoOverlay();
-    void tilesPutTemplatesOnAndOff();
-    void editsInTheEditorRebuildNoTile();
-    void tileTextsArePlainAndWhole();
-
     void footerOpensWindowsAndQuits();
     void focusByTabNotByClick();
     void escapeClosesTheWindow();
@@ -505,239 +385,6 @@ void TestMenuPanel::videoEffectsButtonAndWarning()
     panel.opened.clear();
     QTest::mouseClick(controls->warning(), Qt::LeftButton);
     QCOMPARE(panel.opened, QStringList{QStringLiteral("settings")});
-}
-
-void TestMenuPanel::tilesFollowTheGroupsOnly()
-{
-    Panel panel;
-    panel.storeTemplates({templateNamed(QStringLiteral("A")),
-                          templateNamed(QStringLiteral("S"), QStringLiteral("Stream")),
-                          templateNamed(QStringLiteral("B"))});
-    MenuContentView &view = panel.make();
-    TemplateSection &section = *view.templateSection();
-    QCOMPARE(section.bodyMode(), TemplateBodyMode::grid);
-    QCOMPARE(section.tiles().size(), 3);
-    QCOMPARE(section.tiles()[0]->tileLabel().name, QStringLiteral("A"));
-    QCOMPARE(section.tiles()[1]->tileLabel().name, QStringLiteral("B"));
-    QCOMPARE(section.tiles()[2]->tileLabel().name, QStringLiteral("S"));
-    QCOMPARE(section.folderHeaders(), QStringList{QStringLiteral("Stream")});
-    QCOMPARE(section.folderHeaders(), panel.model().folderNames());
-    const int builds = section.tileBuilds();
-    const QPointer<TileButton> first = section.tiles()[0];
-
-    // A change the tiles do not show (layers) rebuilds nothing.
-    QList<Template> edited = panel.model().templates();
-    edited[0].layers << Layer();
-    panel.model().setTemplates(edited);
-    QCOMPARE(section.tileBuilds(), builds);
-    QVERIFY(first);
-
-    // A shortcut does.
-    edited[0].hotkey = Hotkey{18, 0x100, QStringLiteral("Ctrl+1")};
-    panel.model().setTemplates(edited);
-    QCOMPARE(section.tileBuilds(), builds + 1);
-    QCOMPARE(section.tiles()[0]->tileLabel().shortcut, std::optional(QStringLiteral("Ctrl+1")));
-}
-
-void TestMenuPanel::bodySwitchesToScrollingAtNine()
-{
-    Panel panel;
-    panel.storeTemplates(numbered(8));
-    MenuContentView &view = panel.make();
-    view.show();
-    settle();
-    TemplateSection &section = *view.templateSection();
-    QCOMPARE(section.bodyMode(), TemplateBodyMode::grid);
-    QVERIFY(!section.scrollArea()->isVisible());
-    const int eightHigh = view.height();
-
-    panel.model().setTemplates(numbered(9));
-    QCOMPARE(section.bodyMode(), TemplateBodyMode::scrollingGrid);
-    QVERIFY(section.scrollArea()->isVisible());
-    QCOMPARE(section.scrollArea()->height(), 236);
-    QCOMPARE(section.tiles().size(), 9);
-    // However many templates, the panel's height stays bounded.
-    panel.model().setTemplates(numbered(40));
-    settle();
-    const int fortyHigh = view.height();
-    panel.model().setTemplates(numbered(12));
-    settle();
-    QCOMPARE(view.height(), fortyHigh);
-
-    panel.model().setTemplates(numbered(8));
-    settle();
-    QCOMPARE(section.bodyMode(), TemplateBodyMode::grid);
-    QVERIFY(!section.scrollArea()->isVisible());
-    QCOMPARE(view.height(), eightHigh);
-}
-
-void TestMenuPanel::noTemplates()
-{
-    Panel panel;
-    MenuContentView &view = panel.make();
-    TemplateSection &section = *view.templateSection();
-    QCOMPARE(section.bodyMode(), TemplateBodyMode::empty);
-    QVERIFY(section.tiles().isEmpty());
-    TileButton *noOverlay = section.noOverlayTile();
-    QVERIFY(noOverlay->isActive());
-    QCOMPARE(noOverlay->tileLabel().systemImage, std::optional(QStringLiteral("rectangle.slash")));
-    QVERIFY(section.replayButton()->isHidden());
-    QCOMPARE(shownToolTip(noOverlay->toolTip()), QStringLiteral("Remove all overlays from the camera"));
-
-    // The clear shortcut shows on the "No Overlay" tile.
-    QVERIFY(!noOverlay->tileLabel().shortcut);
-    panel.model().setClearHotkey(Hotkey{29, 0x100, QStringLiteral("Ctrl+0")});
-    QCOMPARE(noOverlay->tileLabel().shortcut, std::optional(QStringLiteral("Ctrl+0")));
-}
-
-void TestMenuPanel::liveTileReplayAndNoOverlay()
-{
-    Panel panel;
-    panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("Outro"))}, 1);
-    MenuContentView &view = panel.make();
-    TemplateSection &section = *view.templateSection();
-    QVERIFY(!section.tiles()[0]->isActive());
-    QVERIFY(section.tiles()[1]->isActive());
-    QVERIFY(!section.noOverlayTile()->isActive());
-    QCOMPARE(shownToolTip(section.tiles()[1]->toolTip()),
-             QStringLiteral("\u201COutro\u201D is on the camera \u2013 click to take it off"));
-    QCOMPARE(shownToolTip(section.tiles()[0]->toolTip()), QStringLiteral("Put \u201CIntro\u201D on the camera"));
-
-    IconButton *replay = section.replayButton();
-    QVERIFY(!replay->isHidden());
-    QCOMPARE(shownToolTip(replay->toolTip()), QStringLiteral("Replay the live template's fade-in"));
-    const int updates = int(panel.rig.fakes.pipeline.updates.size());
-    QTest::mouseClick(replay, Qt::LeftButton);
-    QCOMPARE(panel.rig.fakes.pipeline.fadeRestarts, 1);
-    // The replay changes nothing else.
-    QCOMPARE(int(panel.rig.fakes.pipeline.updates.size()), updates);
-    QCOMPARE(panel.model().activeTemplateID(), std::optional(panel.model().templates()[1].id));
-}
-
-void TestMenuPanel::tilesPutTemplatesOnAndOff()
-{
-    Panel panel;
-    panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("Outro"))});
-    MenuContentView &view = panel.make();
-    view.show();
-    TemplateSection &section = *view.templateSection();
-    AppModel &model = panel.model();
-    const QUuid intro = model.templates()[0].id;
-    const QUuid outro = model.templates()[1].id;
-    auto press = [](TileButton *tile) { QTest::mouseClick(tile, Qt::LeftButton, {}, tile->glassRect().center()); };
-    auto liveTiles = [&] {
-        QStringList names;
-        for (TileButton *tile : section.tiles())
-            if (tile->isActive())
-                names << tile->tileLabel().name;
-        if (section.noOverlayTile()->isActive())
-            names << section.noOverlayTile()->tileLabel().name;
-        return names;
-    };
-    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
-    const int builds = section.tileBuilds();
-
-    // Pressing "No Overlay" while nothing is live changes nothing visible.
-    press(section.noOverlayTile());
-    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
-    QVERIFY(!model.activeTemplateID());
-
-    press(section.tiles()[0]);
-    QCOMPARE(model.activeTemplateID(), std::optional(intro));
-    QCOMPARE(panel.rig.fakes.pipeline.liveTemplate->name, QStringLiteral("Intro"));
-    QCOMPARE(liveTiles(), QStringList{QStringLiteral("Intro")});
-    QVERIFY(section.replayButton()->isVisible());
-    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro"));
-    QVERIFY(view.livePreview()->showsBadge());
-
-    // Another tile moves the tint; a switch from elsewhere (a shortcut) too.
-    press(section.tiles()[1]);
-    QCOMPARE(model.activeTemplateID(), std::optional(outro));
-    QCOMPARE(liveTiles(), QStringList{QStringLiteral("Outro")});
-    model.setActiveTemplate(intro);
-    QCOMPARE(liveTiles(), QStringList{QStringLiteral("Intro")});
-    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro"));
-
-    // Pressing the live tile takes the overlay off.
-    press(section.tiles()[0]);
-    QVERIFY(!model.activeTemplateID());
-    QVERIFY(!panel.rig.fakes.pipeline.liveTemplate);
-    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
-    QVERIFY(section.replayButton()->isHidden());
-    QVERIFY(!view.livePreview()->showsBadge());
-
-    // "No Overlay" takes a live template off.
-    press(section.tiles()[1]);
-    press(section.noOverlayTile());
-    QVERIFY(!model.activeTemplateID());
-    QCOMPARE(liveTiles(), QStringList{QStringLiteral("No Overlay")});
-    // Switching never rebuilt a tile.
-    QCOMPARE(section.tileBuilds(), builds);
-}
-
-void TestMenuPanel::editsInTheEditorRebuildNoTile()
-{
-    Panel panel;
-    panel.storeTemplates({templateNamed(QStringLiteral("Intro")), templateNamed(QStringLiteral("Outro"))}, 0);
-    MenuContentView &view = panel.make();
-    view.show();
-    TemplateSection &section = *view.templateSection();
-    AppModel &model = panel.model();
-    const QUuid intro = model.templates()[0].id;
-    QSignalSpy groups(&view.panelModel(), &MenuPanelModel::groupsChanged);
-    QSignalSpy badge(&view.panelModel(), &MenuPanelModel::liveBadgeChanged);
-    const int builds = section.tileBuilds();
-    const QPointer<TileButton> tile = section.tiles()[0];
-
-    // A drag in the editor: a renaming draft edit on every mouse move.
-    for (int step = 0; step < 30; ++step) {
-        Template edited = *model.editableTemplate(intro);
-        edited.name = QStringLiteral("Intro draft %1").arg(step);
-        edited.layers = {Layer()};
-        edited.layers[0].frame.x = step;
-        model.recordEdit(edited);
-        panel.rig.advance(0.016);
-    }
-    QVERIFY(model.hasUnsavedChanges(intro));
-    QCOMPARE(section.tileBuilds(), builds);
-    QVERIFY(tile);
-    QCOMPARE(groups.count(), 0);
-    QCOMPARE(badge.count(), 0);
-    // The tile and the badge show the saved name while the draft goes live.
-    QCOMPARE(tile->tileLabel().name, QStringLiteral("Intro"));
-    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro"));
-    QCOMPARE(panel.rig.fakes.pipeline.liveTemplate->name, QStringLiteral("Intro draft 29"));
-
-    // Saving the renamed draft renames the tile and the badge.
-    model.saveDraft(intro);
-    QCOMPARE(section.tiles()[0]->tileLabel().name, QStringLiteral("Intro draft 29"));
-    QCOMPARE(view.livePreview()->badgeText(), QStringLiteral("Intro draft 29"));
-    QCOMPARE(groups.count(), 1);
-}
-
-void TestMenuPanel::tileTextsArePlainAndWhole()
-{
-    Panel panel;
-    Template markup = templateNamed(QStringLiteral("<b>Q&A</b> night"));
-    Template longName = templateNamed(QStringLiteral("Quarterly results with the whole leadership team and guests"));
-    longName.hotkey = Hotkey{18, 0x100 | 0x200, QStringLiteral("Ctrl+Shift+F12")};
-    panel.storeTemplates({markup, longName});
-    MenuContentView &view = panel.make();
-    view.show();
-    TemplateSection &section = *view.templateSection();
-
-    // Names that look like markup are shown, and told, as written.
-    QCOMPARE(section.tiles()[0]->shownName(), markup.name);
-    QCOMPARE(shownToolTip(section.tiles()[0]->toolTip()),
-             QStringLiteral("Put \u201C<b>Q&A</b> night\u201D on the camera"));
-    QCOMPARE(section.tiles()[0]->accessibleName(), markup.name);
-
-    // A long name is cut at its end; the shortcut stays whole.
-    TileButton *tile = section.tiles()[1];
-    QVERIFY(tile->shownName().endsWith(QStringLiteral("\u2026")));
-    QVERIFY(tile->shownName().size() < longName.name.size());
-    QCOMPARE(tile->tileLabel().shortcut, std::optional(QStringLiteral("Ctrl+Shift+F12")));
-    QVERIFY(tile->width() < 200);
 }
 
 void TestMenuPanel::footerOpensWindowsAndQuits()
