@@ -5,16 +5,12 @@
 #include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/menubar/MenuContentView.h"
+#include "Quorvel/menubar/settings/SettingsView.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 namespace quorvel {
-
-namespace {
-// The settings window's size once it is built.
-constexpr QSize settingsSize{560, 720};
-} // namespace
 
 std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
 {
@@ -44,9 +40,9 @@ std::unique_ptr<QWidget> AppViews::editor(AppModel &model)
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)
 {
-    auto view = std::make_unique<WindowPlaceholder>(WindowRouter::titleFor(WindowRouter::settings), settingsSize);
-    new ViewDemand(view.get(), model, ViewDemand::Kind::settings);
-    return view;
+    // The settings view keeps its own window count, preview demand and
+    // properties request, paired with its showing.
+    return std::make_unique<SettingsView>(model);
 }
 
 } // namespace quorvel

@@ -18,11 +18,12 @@ namespace quorvel {
 
 namespace {
 constexpr int explanationLines = 20;
+constexpr int effectsNoteLines = 3;
 
 ElidedLabel *explanation(const QString &text)
 {
     auto *label = new ElidedLabel(text);
-    label->setTextStyle(TextStyle::caption);
+    label->setTextStyle(UiTextStyle::caption);
     label->setRole(UiColorRole::secondaryLabel);
     label->setMaximumLines(explanationLines);
     return label;
@@ -30,9 +31,12 @@ ElidedLabel *explanation(const QString &text)
 } // namespace
 
 CameraSection::CameraSection(AppModel &model, QWidget *parent)
-    : SettingsGroup(SettingsTexts::cameraSection(), parent), m_model(model), m_picker(new CameraPicker),
+    : SettingsGroup(SettingsTexts::cameraSection(), parent),
+      m_model(model),
+      m_picker(new CameraPicker),
       m_block(new SettingsToggle(SettingsTexts::blockVideoEffects(), SettingsTexts::blockVideoEffectsHelp())),
-      m_modeNote(new ElidedLabel), m_effectsNote(new ElidedLabel),
+      m_modeNote(new ElidedLabel),
+      m_effectsNote(new ElidedLabel),
       m_effectsButton(new GlassButton(SettingsTexts::videoEffectsButton())),
       m_mirror(new SettingsToggle(SettingsTexts::mirrorCamera(), SettingsTexts::mirrorCameraHelp())),
       m_runs(new QComboBox)
@@ -50,16 +54,19 @@ CameraSection::CameraSection(AppModel &model, QWidget *parent)
     addWideRow(m_block);
     connect(m_block, &QAbstractButton::clicked, &model, &AppModel::setBlockVideoEffects);
 
-    m_modeNote->setTextStyle(TextStyle::caption);
+    m_modeNote->setTextStyle(UiTextStyle::caption);
     m_modeNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_modeRow = addRow(T::cameraMode(), m_modeNote, T::cameraModeHelp());
 
     auto *effects = new QWidget;
     auto *effectsRow = new QHBoxLayout(effects);
     effectsRow->setContentsMargins(0, 0, 0, 0);
-    m_effectsNote->setTextStyle(TextStyle::caption);
+    m_effectsNote->setTextStyle(UiTextStyle::caption);
     m_effectsNote->setRole(UiColorRole::orange);
-    effectsRow->addWidget(m_effectsNote, 0, Qt::AlignVCenter);
+    // Wraps rather than cuts when the button leaves it too little room.
+    m_effectsNote->setMaximumLines(effectsNoteLines);
+    m_effectsNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    effectsRow->addWidget(m_effectsNote, 1, Qt::AlignVCenter);
     m_effectsButton->setToolTip(PlainText::toolTip(T::videoEffectsButtonHelp()));
     m_effectsButton->setAccessibleName(T::videoEffectsButton());
     effectsRow->addWidget(m_effectsButton, 0, Qt::AlignVCenter);
@@ -108,7 +115,8 @@ void CameraSection::refreshPicker()
 
 void CameraSection::refreshModeNote()
 {
-    const std::optional<CameraModeNote> note = cameraModeNote(m_model.cameraModeNote(), m_model.effectsPossibleOnCamera());
+    const std::optional<CameraModeNote> note
+        = cameraModeNote(m_model.cameraModeNote(), m_model.effectsPossibleOnCamera());
     if (note) {
         m_modeNote->setText(note->text);
         m_modeNote->setRole(note->role);

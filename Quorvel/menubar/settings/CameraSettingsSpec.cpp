@@ -31,8 +31,9 @@ QList<CameraModeItem> cameraModeItems()
 {
     QList<CameraModeItem> items;
     for (AppModel::CameraMode mode : AppModel::allCameraModes())
-        items << CameraModeItem{mode, mode == AppModel::CameraMode::automatic ? SettingsTexts::webcamRunsAutomatic()
-                                                                               : SettingsTexts::webcamRunsAlwaysOn()};
+        items << CameraModeItem{mode,
+                                mode == AppModel::CameraMode::automatic ? SettingsTexts::webcamRunsAutomatic()
+                                                                        : SettingsTexts::webcamRunsAlwaysOn()};
     return items;
 }
 

@@ -26,7 +26,10 @@ QRect rowRect(const QFormLayout *form, int row)
 } // namespace
 
 SettingsGroup::SettingsGroup(const QString &title, QWidget *parent)
-    : QWidget(parent), m_title(new ElidedLabel(title)), m_card(new QWidget), m_form(new QFormLayout(m_card)),
+    : QWidget(parent),
+      m_title(new ElidedLabel(title)),
+      m_card(new QWidget),
+      m_form(new QFormLayout(m_card)),
       m_footer(new ElidedLabel)
 {
     using M = SettingsMetrics;
@@ -34,7 +37,7 @@ SettingsGroup::SettingsGroup(const QString &title, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(M::headerGap);
 
-    m_title->setTextStyle(TextStyle::headline);
+    m_title->setTextStyle(UiTextStyle::headline);
     m_title->setContentsMargins(M::cardPaddingX / 2, 0, 0, 0);
     column->addWidget(m_title);
 
@@ -47,7 +50,7 @@ SettingsGroup::SettingsGroup(const QString &title, QWidget *parent)
     m_form->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_card);
 
-    m_footer->setTextStyle(TextStyle::caption);
+    m_footer->setTextStyle(UiTextStyle::caption);
     m_footer->setRole(UiColorRole::secondaryLabel);
     m_footer->setMaximumLines(footerLines);
     m_footer->setContentsMargins(M::cardPaddingX / 2, 0, M::cardPaddingX / 2, 0);
@@ -74,6 +77,8 @@ QString SettingsGroup::footer() const
 int SettingsGroup::addRow(const QString &label, QWidget *value, const QString &help)
 {
     auto *name = new ElidedLabel(label);
+    // As tall as its row, so the label sits level with a taller value.
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     // The value sits at the trailing edge, as wide as it asks to be.
     auto *trailing = new QWidget;
     auto *row = new QHBoxLayout(trailing);

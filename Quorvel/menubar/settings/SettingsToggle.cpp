@@ -23,7 +23,7 @@ SettingsToggle::SettingsToggle(const QString &title, const QString &help, QWidge
     setText(title);
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
-    setFont(TextStyles::font(TextStyle::body));
+    setFont(TextStyles::font(UiTextStyle::body));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
     if (!help.isEmpty())

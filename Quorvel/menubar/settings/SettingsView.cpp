@@ -20,7 +20,8 @@
 namespace quorvel {
 
 SettingsView::SettingsView(AppModel &model, QWidget *parent)
-    : MaterialSurface(UiMaterial::window, parent), m_presence(std::make_unique<SettingsPresence>(model)),
+    : MaterialSurface(UiMaterial::window, parent),
+      m_presence(std::make_unique<SettingsPresence>(model)),
       m_scroll(new QScrollArea)
 {
     using M = SettingsMetrics;

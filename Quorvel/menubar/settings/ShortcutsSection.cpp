@@ -13,7 +13,9 @@ constexpr int explanationLines = 20;
 } // namespace
 
 ShortcutsSection::ShortcutsSection(AppModel &model, QWidget *parent)
-    : SettingsGroup(SettingsTexts::shortcutsSection(), parent), m_model(model), m_unavailable(new WarningLabel),
+    : SettingsGroup(SettingsTexts::shortcutsSection(), parent),
+      m_model(model),
+      m_unavailable(new WarningLabel),
       m_failures(new WarningLabel)
 {
     m_unavailableRow = addWideRow(m_unavailable);
@@ -23,7 +25,7 @@ ShortcutsSection::ShortcutsSection(AppModel &model, QWidget *parent)
         addRow(spec.label, recorder, spec.help);
     }
     auto *explanation = new ElidedLabel(SettingsTexts::shortcutsExplanation());
-    explanation->setTextStyle(TextStyle::caption);
+    explanation->setTextStyle(UiTextStyle::caption);
     explanation->setRole(UiColorRole::secondaryLabel);
     explanation->setMaximumLines(explanationLines);
     addWideRow(explanation);

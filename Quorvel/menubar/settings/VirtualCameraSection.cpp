@@ -26,7 +26,8 @@ QList<VirtualCameraButton> allButtons()
     QList<VirtualCameraButton> all;
     for (Kind kind : {Kind::unknown, Kind::notInstalled, Kind::installing, Kind::needsApproval, Kind::installed,
                       Kind::rebootRequired, Kind::wrongLocation, Kind::failed}) {
-        const ExtensionStatus status = kind == Kind::failed ? ExtensionStatus::failed(QString()) : ExtensionStatus(kind);
+        const ExtensionStatus status
+            = kind == Kind::failed ? ExtensionStatus::failed(QString()) : ExtensionStatus(kind);
         for (VirtualCameraButton button : virtualCameraSpec(status, std::nullopt, std::nullopt, true).buttons) {
             button.prominent = false;
             const bool known = std::any_of(all.cbegin(), all.cend(), [&](const VirtualCameraButton &other) {
@@ -41,8 +42,14 @@ QList<VirtualCameraButton> allButtons()
 } // namespace
 
 VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_spinner(new Spinner(16)), m_symbol(new SymbolView), m_title(new ElidedLabel),
-      m_detail(new ElidedLabel), m_reports(new ElidedLabel), m_runningFrom(new ElidedLabel),
+    : QWidget(parent),
+      m_model(model),
+      m_spinner(new Spinner(16)),
+      m_symbol(new SymbolView),
+      m_title(new ElidedLabel),
+      m_detail(new ElidedLabel),
+      m_reports(new ElidedLabel),
+      m_runningFrom(new ElidedLabel),
       m_buttonRow(new QWidget)
 {
     using M = SettingsMetrics;
@@ -63,19 +70,19 @@ VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(M::statusTextSpacing);
-    m_title->setTextStyle(TextStyle::headline);
+    m_title->setTextStyle(UiTextStyle::headline);
     m_title->setMaximumLines(2);
     texts->addWidget(m_title);
-    m_detail->setTextStyle(TextStyle::callout);
+    m_detail->setTextStyle(UiTextStyle::callout);
     m_detail->setRole(UiColorRole::secondaryLabel);
     m_detail->setMaximumLines(detailLines);
     texts->addWidget(m_detail);
-    m_reports->setTextStyle(TextStyle::caption);
+    m_reports->setTextStyle(UiTextStyle::caption);
     m_reports->setRole(UiColorRole::secondaryLabel);
     m_reports->setMaximumLines(detailLines);
     m_reports->setToolTip(PlainText::toolTip(SettingsTexts::systemReportsHelp()));
     texts->addWidget(m_reports);
-    m_runningFrom->setFont(TextStyles::monospaced(TextStyle::caption));
+    m_runningFrom->setFont(TextStyles::monospaced(UiTextStyle::caption));
     m_runningFrom->setRole(UiColorRole::tertiaryLabel);
     m_runningFrom->setMaximumLines(runningFromLines);
     m_runningFrom->setElideMode(Qt::ElideMiddle);

@@ -12,16 +12,17 @@ constexpr int lines = 20;
 } // namespace
 
 WarningLabel::WarningLabel(QWidget *parent)
-    : QWidget(parent), m_symbol(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), UiColorRole::orange)),
+    : QWidget(parent),
+      m_symbol(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), UiColorRole::orange)),
       m_text(new ElidedLabel)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    m_text->setTextStyle(TextStyle::caption);
+    m_text->setTextStyle(UiTextStyle::caption);
     m_text->setRole(UiColorRole::orange);
     m_text->setMaximumLines(lines);
-    m_symbol->setTextSize(TextStyles::pixelSize(TextStyle::caption));
+    m_symbol->setTextSize(TextStyles::pixelSize(UiTextStyle::caption));
     // The symbol sits on the first line.
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);

@@ -26,7 +26,8 @@ QStringList described(const QList<VirtualCameraButton> &buttons)
 {
     QStringList out;
     for (const VirtualCameraButton &b : buttons)
-        out << b.title + (b.prominent ? QStringLiteral("*") : QString()) + (b.destructive ? QStringLiteral("!") : QString());
+        out << b.title + (b.prominent ? QStringLiteral("*") : QString())
+                + (b.destructive ? QStringLiteral("!") : QString());
     return out;
 }
 
@@ -88,15 +89,15 @@ void TestSettingsViewModels::statusTable_data()
 
     const QString triangle = QStringLiteral("exclamationmark.triangle.fill");
     QTest::newRow("unknown") << ExtensionStatus(Kind::unknown) << true << QString() << UiColorRole::secondaryLabel
-                             << QStringLiteral("Checking\u2026") << QStringList{QStringLiteral("Install Virtual Camera*")}
+                             << QStringLiteral("Checking\u2026")
+                             << QStringList{QStringLiteral("Install Virtual Camera*")}
                              << QList<Action>{Action::install};
     QTest::newRow("notInstalled") << ExtensionStatus(Kind::notInstalled) << false << triangle << UiColorRole::orange
                                   << QStringLiteral("Virtual camera not installed")
                                   << QStringList{QStringLiteral("Install Virtual Camera*")}
                                   << QList<Action>{Action::install};
-    QTest::newRow("installing") << ExtensionStatus(Kind::installing) << true << QString()
-                                << UiColorRole::secondaryLabel << QStringLiteral("Installing\u2026") << QStringList()
-                                << QList<Action>();
+    QTest::newRow("installing") << ExtensionStatus(Kind::installing) << true << QString() << UiColorRole::secondaryLabel
+                                << QStringLiteral("Installing\u2026") << QStringList() << QList<Action>();
     QTest::newRow("needsApproval") << ExtensionStatus(Kind::needsApproval) << false
                                    << QStringLiteral("hand.raised.circle.fill") << UiColorRole::orange
                                    << QStringLiteral("Waiting for your approval")
@@ -151,8 +152,8 @@ void TestSettingsViewModels::detailOfEachStatus_data()
     QTest::newRow("installed: the connection") << ExtensionStatus(Kind::installed) << QString() << true;
     const QString message = QStringLiteral("Couldn't install the camera extension (error 1): <b>no</b> & more.");
     QTest::newRow("failed: its message, word for word") << ExtensionStatus::failed(message) << message << false;
-    for (Kind kind : {Kind::notInstalled, Kind::installing, Kind::needsApproval, Kind::rebootRequired,
-                      Kind::wrongLocation})
+    for (Kind kind :
+         {Kind::notInstalled, Kind::installing, Kind::needsApproval, Kind::rebootRequired, Kind::wrongLocation})
         QTest::newRow(qPrintable(ExtensionStatus(kind).debugText()))
             << ExtensionStatus(kind) << ExtensionStatus(kind).detail() << false;
 }
@@ -178,16 +179,17 @@ void TestSettingsViewModels::systemReports_data()
     const QString on = QStringLiteral("Build 7 \u00B7 switched on");
     QTest::newRow("no report yet") << std::optional<QString>() << std::optional<QString>(QStringLiteral("7"))
                                    << std::optional<QString>();
-    QTest::newRow("report and build")
-        << std::optional<QString>(on) << std::optional<QString>(QStringLiteral("7"))
-        << std::optional<QString>(QStringLiteral("The system reports: Build 7 \u00B7 switched on \u00B7 this app has "
-                                                 "build 7"));
+    QTest::newRow("report and build") << std::optional<QString>(on) << std::optional<QString>(QStringLiteral("7"))
+                                      << std::optional<QString>(QStringLiteral(
+                                             "The system reports: Build 7 \u00B7 switched on \u00B7 this app has "
+                                             "build 7"));
     QTest::newRow("report without a build in this installation")
         << std::optional<QString>(on) << std::optional<QString>()
         << std::optional<QString>(QStringLiteral("The system reports: Build 7 \u00B7 switched on"));
-    QTest::newRow("not installed")
-        << std::optional<QString>(QStringLiteral("Not installed")) << std::optional<QString>(QStringLiteral("12"))
-        << std::optional<QString>(QStringLiteral("The system reports: Not installed \u00B7 this app has build 12"));
+    QTest::newRow("not installed") << std::optional<QString>(QStringLiteral("Not installed"))
+                                   << std::optional<QString>(QStringLiteral("12"))
+                                   << std::optional<QString>(QStringLiteral(
+                                          "The system reports: Not installed \u00B7 this app has build 12"));
     QTest::newRow("an empty report is still a report")
         << std::optional<QString>(QString()) << std::optional<QString>()
         << std::optional<QString>(QStringLiteral("The system reports: "));
@@ -208,8 +210,8 @@ void TestSettingsViewModels::runningFromInEveryStatus()
 {
     for (Kind kind : {Kind::unknown, Kind::notInstalled, Kind::installing, Kind::needsApproval, Kind::installed,
                       Kind::rebootRequired, Kind::wrongLocation, Kind::failed}) {
-        const ExtensionStatus status = kind == Kind::failed ? ExtensionStatus::failed(QStringLiteral("x"))
-                                                            : ExtensionStatus(kind);
+        const ExtensionStatus status
+            = kind == Kind::failed ? ExtensionStatus::failed(QStringLiteral("x")) : ExtensionStatus(kind);
         QVERIFY2(virtualCameraSpec(status, std::nullopt, std::nullopt, false).showsRunningFrom,
                  qPrintable(status.debugText()));
         QVERIFY2(!virtualCameraSpec(status, std::nullopt, std::nullopt, true).showsRunningFrom,
@@ -225,8 +227,8 @@ void TestSettingsViewModels::noButtonOpensASettingsPage()
     // would open one is offered, and no text sends the user to one.
     for (Kind kind : {Kind::unknown, Kind::notInstalled, Kind::installing, Kind::needsApproval, Kind::installed,
                       Kind::rebootRequired, Kind::wrongLocation, Kind::failed}) {
-        const ExtensionStatus status = kind == Kind::failed ? ExtensionStatus::failed(QStringLiteral("x"))
-                                                            : ExtensionStatus(kind);
+        const ExtensionStatus status
+            = kind == Kind::failed ? ExtensionStatus::failed(QStringLiteral("x")) : ExtensionStatus(kind);
         for (const VirtualCameraButton &button : virtualCameraSpec(status, {}, {}, false).buttons) {
             for (const QString &text : {button.title, button.help}) {
                 QVERIFY2(!text.contains(QStringLiteral("Settings"), Qt::CaseInsensitive), qPrintable(text));
@@ -318,7 +320,8 @@ void TestSettingsViewModels::conflict_data()
     const auto none = std::optional<QString>();
     QTest::newRow("own shortcut again (display differs)") << Row::clear << ctrlAlt0OtherText << none;
     QTest::newRow("own next again") << Row::next << ctrlAltRight << none;
-    QTest::newRow("clear's keys in next") << Row::next << ctrlAlt0 << std::optional<QString>(QStringLiteral("No Overlay"));
+    QTest::newRow("clear's keys in next")
+        << Row::next << ctrlAlt0 << std::optional<QString>(QStringLiteral("No Overlay"));
     QTest::newRow("previous's keys in clear")
         << Row::clear << ctrlAltLeft << std::optional<QString>(QStringLiteral("Previous Template"));
     QTest::newRow("next's keys in previous")
@@ -402,8 +405,9 @@ void TestSettingsViewModels::failureWarningShowsLinuxNames()
     AppModel &model = rig.started();
     QCOMPARE(ShortcutSettings::failureWarning(model), std::optional<QString>());
     model.setClearHotkey(ctrlAlt0);
-    QCOMPARE(ShortcutSettings::failureWarning(model),
-             std::optional<QString>(QStringLiteral("Couldn't register Ctrl+Alt+0 \u2013 another app may be using it.")));
+    QCOMPARE(
+        ShortcutSettings::failureWarning(model),
+        std::optional<QString>(QStringLiteral("Couldn't register Ctrl+Alt+0 \u2013 another app may be using it.")));
     model.setNextHotkey(f5);
     QCOMPARE(ShortcutSettings::failureWarning(model),
              std::optional<QString>(QStringLiteral("Couldn't register Ctrl+Alt+0, F5 \u2013 another app may be "

@@ -1,6 +1,7 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/OpenWindowCount.h"
+#include "Quorvel/controls/SymbolView.h"
 #include "Quorvel/menubar/CameraPicker.h"
 #include "Quorvel/menubar/settings/CameraSection.h"
 #include "Quorvel/menubar/settings/SettingsGroup.h"
@@ -150,8 +151,9 @@ void TestSettingsWindow::windowFrame()
     QStringList sections;
     for (const SettingsGroup *group : view.sections())
         sections << group->title();
-    QCOMPARE(sections, (QStringList{QStringLiteral("Virtual Camera"), QStringLiteral("Camera"),
-                                    QStringLiteral("Global Shortcuts"), QStringLiteral("General")}));
+    QCOMPARE(sections,
+             (QStringList{QStringLiteral("Virtual Camera"), QStringLiteral("Camera"),
+                          QStringLiteral("Global Shortcuts"), QStringLiteral("General")}));
     QCOMPARE(view.virtualCameraGroup()->footer(),
              QStringLiteral("The \u201CQuorvel\u201D camera that Zoom, Meet and Teams see."));
     for (const SettingsGroup *group : view.sections().mid(1))
@@ -300,12 +302,12 @@ void TestSettingsWindow::pickerShowsNoSelectionForUnknownCamera()
         view.show();
         CameraPicker *picker = view.cameraSection()->cameraPicker();
         QCOMPARE(picker->currentIndex(), -1);
-        QCOMPARE(picker->count(), 1 + 2); // no camera is listed yet, a divider, "No camera"
-        QCOMPARE(picker->itemText(2), QStringLiteral("No camera (overlay only)"));
+        QCOMPARE(picker->count(), 2); // no camera is listed yet: a divider, "No camera"
+        QCOMPARE(picker->itemText(1), QStringLiteral("No camera (overlay only)"));
         // A camera plugged in while shown: listed, still not selected.
         if (!stored.isEmpty()) {
             model.refreshCameras();
-            QCOMPARE(picker->count(), 1 + 1 + 2);
+            QCOMPARE(picker->count(), 3);
             QCOMPARE(picker->itemText(0), QStringLiteral("Desk Camera"));
             QCOMPARE(picker->currentIndex(), -1);
             QCOMPARE(writes.count(), 0);
@@ -349,7 +351,7 @@ void TestSettingsWindow::cameraModeRowFollowsTheNote()
     view.show();
     CameraSection *camera = view.cameraSection();
     QVERIFY(!camera->showsCameraModeRow());
-    QVERIFY(camera->cameraModeLabel()->isHidden());
+    QVERIFY(!camera->cameraModeLabel()->isVisible());
 
     const QString free = QStringLiteral("1280\u00D7720, video-effect-free mode");
     rig.fakes.camera.reportFormat(free, false);
@@ -385,7 +387,8 @@ void TestSettingsWindow::videoEffectsNoteAndButton()
     AppModelRig::runMainLoopHops();
     rig.advance(AppModel::pollInterval);
     QVERIFY(camera->videoEffectsNoteLabel()->isVisible());
-    QCOMPARE(camera->videoEffectsNoteLabel()->text(), QStringLiteral("Portrait, Studio Light are on for Quorvel's camera"));
+    QCOMPARE(camera->videoEffectsNoteLabel()->text(),
+             QStringLiteral("Portrait, Studio Light are on for Quorvel's camera"));
     QCOMPARE(camera->videoEffectsNoteLabel()->color(), UiColors::of(camera).orange);
 
     rig.fakes.camera.effects = {};
@@ -428,7 +431,8 @@ void TestSettingsWindow::switchesAndModeWriteTheModel()
     mode->setCurrentIndex(1);
     emit mode->activated(1);
     QCOMPARE(model.cameraMode(), AppModel::CameraMode::alwaysOn);
-    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::cameraMode), std::optional<QString>(QStringLiteral("alwaysOn")));
+    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::cameraMode),
+             std::optional<QString>(QStringLiteral("alwaysOn")));
     mode->setCurrentIndex(0);
     emit mode->activated(0);
     QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::cameraMode),
@@ -465,8 +469,8 @@ void TestSettingsWindow::wheelOverPopUpScrollsTheForm()
     view.show();
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
-    for (QComboBox *box : {static_cast<QComboBox *>(view.cameraSection()->cameraPicker()),
-                           view.cameraSection()->cameraModePicker()}) {
+    for (QComboBox *box :
+         {static_cast<QComboBox *>(view.cameraSection()->cameraPicker()), view.cameraSection()->cameraModePicker()}) {
         bar->setValue(0);
         const int index = box->currentIndex();
         QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -491,8 +495,7 @@ void TestSettingsWindow::everyStatus_data()
                              << QStringList{QStringLiteral("Install Virtual Camera*")};
     QTest::newRow("notInstalled") << int(Kind::notInstalled) << QStringLiteral("Virtual camera not installed") << false
                                   << QStringList{QStringLiteral("Install Virtual Camera*")};
-    QTest::newRow("installing") << int(Kind::installing) << QStringLiteral("Installing\u2026") << true
-                                << QStringList();
+    QTest::newRow("installing") << int(Kind::installing) << QStringLiteral("Installing\u2026") << true << QStringList();
     QTest::newRow("needsApproval") << int(Kind::needsApproval) << QStringLiteral("Waiting for your approval") << false
                                    << QStringList{QStringLiteral("Try Again")};
     QTest::newRow("installed") << int(Kind::installed) << QStringLiteral("Virtual camera ready") << false
@@ -525,7 +528,8 @@ void TestSettingsWindow::everyStatus()
     QCOMPARE(section->showsSpinner(), spinner);
     QCOMPARE(section->statusSymbol()->isVisible(), !spinner);
     QCOMPARE(titles(section->shownButtons()), buttons);
-    const QString detail = Kind(kind) == Kind::installed ? model.statusText() : model.extensionManager().status().detail();
+    const QString detail
+        = Kind(kind) == Kind::installed ? model.statusText() : model.extensionManager().status().detail();
     QCOMPARE(section->detailLabel()->text(), detail);
     QCOMPARE(section->detailLabel()->isVisible(), !detail.isEmpty());
     QCOMPARE(section->runningFromLabel()->isVisible(), Kind(kind) == Kind::wrongLocation);
