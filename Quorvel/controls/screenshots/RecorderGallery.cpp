@@ -40,11 +40,8 @@ HotkeyRecorder *recorder(AppModel &model, const std::optional<Hotkey> &hotkey)
     auto *r = new HotkeyRecorder(model);
     r->setHotkey(hotkey);
     r->setBeep({});
-    r->setConflictCheck([](const Hotkey &candidate) -> std::optional<QString> {
-        if (candidate.keyCode == key1 && candidate.modifiers == ctrl)
-            return QStringLiteral("Evening Show");
-        return std::nullopt;
-    });
+    r->setConflictCheck(
+        [&model](const Hotkey &candidate) { return model.hotkeyConflict(candidate.keyCode, candidate.modifiers); });
     return r;
 }
 
@@ -89,7 +86,8 @@ std::unique_ptr<QWidget> recorderGallery(ScreenshotContext &context, bool dark)
 
     HotkeyRecorder *taken = recorder(*model, Hotkey{97, 0, QStringLiteral("F6")});
     taken->startRecording();
-    press(taken, key1, Qt::Key_1, Qt::ControlModifier);
+    // The fixture's first template has Ctrl+Alt+1.
+    press(taken, key1, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
     add(QStringLiteral("Shortcut in use"), taken);
 
     // Keeps its normal size where the surroundings are compact.
