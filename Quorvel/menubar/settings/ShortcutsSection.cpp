@@ -2,7 +2,7 @@
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/controls/ElidedLabel.h"
-#include "Quorvel/controls/GlassButton.h"
+#include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 #include "Quorvel/menubar/settings/WarningLabel.h"
 
@@ -20,7 +20,7 @@ ShortcutsSection::ShortcutsSection(AppModel &model, QWidget *parent)
 {
     m_unavailableRow = addWideRow(m_unavailable);
     for (const ShortcutSettings::RowSpec &spec : ShortcutSettings::rows()) {
-        QWidget *recorder = makeRecorder(spec.row);
+        HotkeyRecorder *recorder = makeRecorder(spec.row);
         m_recorders.insert(spec.row, recorder);
         addRow(spec.label, recorder, spec.help);
     }
@@ -47,25 +47,18 @@ bool ShortcutsSection::showsUnavailableReason() const
     return isRowVisible(m_unavailableRow);
 }
 
-QWidget *ShortcutsSection::makeRecorder(ShortcutSettings::Row row)
+HotkeyRecorder *ShortcutsSection::makeRecorder(ShortcutSettings::Row row)
 {
-    // Stands in for the shortcut recorder: shows the shortcut, records nothing.
-    auto *button = new GlassButton;
-    button->setEnabled(false);
-    m_recorders.insert(row, button);
-    connect(&m_model, ShortcutSettings::changedSignal(row), this, [this, row] { refreshRecorder(row); });
-    connect(&m_model.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, [this, row] { refreshRecorder(row); });
-    refreshRecorder(row);
-    return button;
-}
-
-void ShortcutsSection::refreshRecorder(ShortcutSettings::Row row)
-{
-    auto *button = static_cast<GlassButton *>(m_recorders.value(row));
-    if (!button)
-        return;
-    const std::optional<Hotkey> hotkey = ShortcutSettings::value(m_model, row);
-    button->setText(hotkey ? m_model.hotkeyCenter().displayText(*hotkey) : QStringLiteral("Record Shortcut"));
+    AppModel &model = m_model;
+    auto *recorder = new HotkeyRecorder(model);
+    recorder->setHotkey(ShortcutSettings::value(model, row));
+    recorder->setConflictCheck(
+        [&model, row](const Hotkey &candidate) { return ShortcutSettings::conflict(model, row, candidate); });
+    connect(recorder, &HotkeyRecorder::hotkeyEdited, &model,
+            [&model, row](const std::optional<Hotkey> &hotkey) { ShortcutSettings::setValue(model, row, hotkey); });
+    connect(&model, ShortcutSettings::changedSignal(row), recorder,
+            [&model, recorder, row] { recorder->setHotkey(ShortcutSettings::value(model, row)); });
+    return recorder;
 }
 
 void ShortcutsSection::refreshWarnings()

@@ -9,6 +9,7 @@ namespace quorvel {
 
 class AppModel;
 class ElidedLabel;
+class HotkeyRecorder;
 class WarningLabel;
 
 // The "Global Shortcuts" section: why shortcuts cannot work in this session
@@ -20,21 +21,20 @@ class ShortcutsSection : public SettingsGroup {
 public:
     explicit ShortcutsSection(AppModel &model, QWidget *parent = nullptr);
 
-    QWidget *recorder(ShortcutSettings::Row row) const { return m_recorders.value(row); }
+    HotkeyRecorder *recorder(ShortcutSettings::Row row) const { return m_recorders.value(row); }
     bool showsFailureWarning() const;
     WarningLabel *failureWarning() const { return m_failures; }
     bool showsUnavailableReason() const;
     WarningLabel *unavailableReason() const { return m_unavailable; }
 
 private:
-    QWidget *makeRecorder(ShortcutSettings::Row row);
-    void refreshRecorder(ShortcutSettings::Row row);
+    HotkeyRecorder *makeRecorder(ShortcutSettings::Row row);
     void refreshWarnings();
 
     AppModel &m_model;
     WarningLabel *m_unavailable;
     int m_unavailableRow = -1;
-    QMap<ShortcutSettings::Row, QWidget *> m_recorders;
+    QMap<ShortcutSettings::Row, HotkeyRecorder *> m_recorders;
     WarningLabel *m_failures;
     int m_failuresRow = -1;
 };

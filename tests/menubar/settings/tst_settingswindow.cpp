@@ -1,5 +1,6 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
+#include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 #include "Quorvel/controls/SymbolView.h"
 #include "Quorvel/menubar/CameraPicker.h"
@@ -12,6 +13,7 @@
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 #include "Quorvel/menubar/settings/WarningLabel.h"
 #include "tests/app/AppModelRig.h"
+#include "tests/support/HotkeyKeyPresses.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -134,6 +136,8 @@ private slots:
     void uninstallAsksTheManager();
     void installAndFileManagerAndQuit();
 
+    void recordersBindTheirRows();
+    void recorderAppliesTheRowsConflictRule();
     void failureWarningFollowsRegistration();
     void unavailableSessionSaysWhy();
     void loginToggleWritesTheModel();
@@ -682,6 +686,107 @@ void TestSettingsWindow::installAndFileManagerAndQuit()
     QCOMPARE(quits, 0);
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     QCOMPARE(quits, 1);
+    view.hide();
+}
+
+void TestSettingsWindow::recordersBindTheirRows()
+{
+    using Row = ShortcutSettings::Row;
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    ShortcutsSection *shortcuts = view.shortcutsSection();
+    struct Case {
+        Row row;
+        std::uint32_t code;
+        int key;
+        QString display;
+    };
+    // Ctrl+Alt+0, Ctrl+Alt+1, Ctrl+Alt+2 in the stored form (⌘ = Ctrl, ⌥ = Alt).
+    const QList<Case> cases{{Row::clear, 29, Qt::Key_0, QStringLiteral("\u2325\u23180")},
+                            {Row::next, 18, Qt::Key_1, QStringLiteral("\u2325\u23181")},
+                            {Row::previous, 19, Qt::Key_2, QStringLiteral("\u2325\u23182")}};
+    for (const Case &c : cases) {
+        HotkeyRecorder *recorder = shortcuts->recorder(c.row);
+        QVERIFY(recorder);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(recorder->hotkey(), std::optional<Hotkey>());
+        recorder->setBeep([] {});
+        recorder->startRecording();
+        const auto press = keyPressAt(c.code, c.key, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(&view, press.get());
+        QVERIFY(!recorder->isRecording());
+        const Hotkey expected{c.code, 0x900, c.display};
+        QCOMPARE(ShortcutSettings::value(model, c.row), std::optional<Hotkey>(expected));
+        QCOMPARE(recorder->hotkey(), std::optional<Hotkey>(expected));
+    }
+    QCOMPARE(model.clearHotkey()->keyCode, 29u);
+    QCOMPARE(model.nextHotkey()->keyCode, 18u);
+    QCOMPARE(model.previousHotkey()->keyCode, 19u);
+    // Registered again after each recording.
+    QCOMPARE(model.hotkeyCenter().isSuspended(), false);
+    QCOMPARE(rig.fakes.hotkeys.grabs.size(), 3);
+
+    // The model's value shows in its row; removing it too.
+    model.setNextHotkey(std::nullopt);
+    QCOMPARE(shortcuts->recorder(Row::next)->hotkey(), std::optional<Hotkey>());
+    shortcuts->recorder(Row::previous)->clear();
+    QCOMPARE(model.previousHotkey(), std::optional<Hotkey>());
+
+    // One recorder records at a time.
+    shortcuts->recorder(Row::clear)->startRecording();
+    shortcuts->recorder(Row::next)->startRecording();
+    QVERIFY(!shortcuts->recorder(Row::clear)->isRecording());
+    QVERIFY(shortcuts->recorder(Row::next)->isRecording());
+    shortcuts->recorder(Row::next)->stopRecording();
+    view.hide();
+}
+
+void TestSettingsWindow::recorderAppliesTheRowsConflictRule()
+{
+    using Row = ShortcutSettings::Row;
+    AppModelRig rig;
+    const Hotkey ctrlAlt0{29, 0x900, QStringLiteral("\u2325\u23180")};
+    const Hotkey ctrlAlt1{18, 0x900, QStringLiteral("\u2325\u23181")};
+    Template lower = named(QStringLiteral("Lower Third"));
+    lower.hotkey = ctrlAlt1;
+    AppModel &model = rig.startedWith({lower});
+    model.setClearHotkey(ctrlAlt0);
+    SettingsView view(model);
+    view.show();
+    ShortcutsSection *shortcuts = view.shortcutsSection();
+    int beeps = 0;
+    for (Row row : {Row::clear, Row::next, Row::previous})
+        shortcuts->recorder(row)->setBeep([&beeps] { ++beeps; });
+    const auto press = [&](std::uint32_t code, int key) {
+        const auto event = keyPressAt(code, key, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(&view, event.get());
+    };
+
+    // The clear shortcut pressed in "Next template": refused with its name.
+    HotkeyRecorder *next = shortcuts->recorder(Row::next);
+    next->startRecording();
+    press(29, Qt::Key_0);
+    QCOMPARE(beeps, 1);
+    QVERIFY(next->message().has_value());
+    QVERIFY(next->message()->contains(QStringLiteral("\u201CNo Overlay\u201D")));
+    QCOMPARE(model.nextHotkey(), std::optional<Hotkey>());
+
+    // A template's: refused with the template's name.
+    next->startRecording();
+    press(18, Qt::Key_1);
+    QCOMPARE(beeps, 2);
+    QVERIFY(next->message()->contains(QStringLiteral("\u201CLower Third\u201D")));
+    QCOMPARE(model.nextHotkey(), std::optional<Hotkey>());
+
+    // The row's own shortcut again: accepted, unchanged.
+    HotkeyRecorder *clear = shortcuts->recorder(Row::clear);
+    clear->startRecording();
+    press(29, Qt::Key_0);
+    QCOMPARE(beeps, 2);
+    QVERIFY(!clear->message().has_value());
+    QVERIFY(model.clearHotkey()->sameKeys(ctrlAlt0));
     view.hide();
 }
 
