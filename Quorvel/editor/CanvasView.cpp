@@ -66,7 +66,7 @@ QPainterPath roundedSurface(const QSizeF &size)
 } // namespace
 
 CanvasView::CanvasView(TemplateBinding &binding, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_binding(binding), m_clock(clock), m_renderer(clock),
+    : QWidget(parent), m_binding(binding), m_clock(clock), m_renderer(std::make_unique<EditorPreviewRenderer>(clock)),
       m_frameCount([](const QString &assetID) { return AssetLibrary::shared().frameCount(assetID); }),
       m_redraw(new QTimer(this))
 {
@@ -94,6 +94,14 @@ void CanvasView::setSelectedLayerID(const std::optional<QUuid> &id)
     m_selectedLayerID = id;
     update();
     emit selectedLayerIDChanged();
+}
+
+void CanvasView::setPreviewRenderer(std::unique_ptr<EditorPreviewRenderer> renderer)
+{
+    if (!renderer)
+        return;
+    m_renderer = std::move(renderer);
+    invalidatePicture();
 }
 
 void CanvasView::setHovered(const std::optional<QUuid> &id)
@@ -227,10 +235,12 @@ void CanvasView::refreshSurface()
     if (m_showCamera && m_cameraFrames && m_cameraFrames->hasImage())
         camera = &m_cameraFrames->image();
     const double width = CanvasGeometry::pictureWidth(f.canvas.width(), ratio, camera != nullptr);
-    const std::optional<QImage> picture = m_renderer.render(m_binding.value(), camera, m_activatedAt, width);
+    const std::optional<QImage> picture = m_renderer->render(m_binding.value(), camera, m_activatedAt, width);
     ++m_renderCount;
 
     m_surface = m_checker;
+    // Drawn in device pixels: the picture was rendered at that size.
+    m_surface.setDevicePixelRatio(1);
     if (picture) {
         QPainter p(&m_surface);
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);

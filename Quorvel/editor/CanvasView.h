@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -65,7 +66,9 @@ public:
     void setDropHandler(DropHandler handler) { m_drop = std::move(handler); }
     // Frames of a picture asset; the shared asset library by default.
     void setFrameCount(CanvasRedraw::FrameCount frameCount) { m_frameCount = std::move(frameCount); }
-    EditorPreviewRenderer &previewRenderer() { return m_renderer; }
+    EditorPreviewRenderer &previewRenderer() { return *m_renderer; }
+    // Another renderer in place of the canvas's own (one over other assets).
+    void setPreviewRenderer(std::unique_ptr<EditorPreviewRenderer> renderer);
 
     // Where the canvas lies in the widget, and its points per design unit.
     CanvasFit fit() const;
@@ -122,7 +125,7 @@ private:
 
     TemplateBinding &m_binding;
     const Clock &m_clock;
-    EditorPreviewRenderer m_renderer;
+    std::unique_ptr<EditorPreviewRenderer> m_renderer;
     CanvasRedraw::FrameCount m_frameCount;
     QPointer<const FrameStore> m_cameraFrames;
     DropHandler m_drop;
