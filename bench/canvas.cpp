@@ -95,8 +95,8 @@ int main(int argc, char **argv)
     canvas.show();
     app.processEvents();
     const CanvasFit fit = canvas.fit();
-    std::printf("canvas %.0f x %.0f points at scale %.4f, pixel ratio %.1f\n", fit.canvas.width(),
-                fit.canvas.height(), fit.scale, canvas.devicePixelRatioF());
+    std::printf("canvas %.0f x %.0f points at scale %.4f, pixel ratio %.1f\n", fit.canvas.width(), fit.canvas.height(),
+                fit.scale, canvas.devicePixelRatioF());
 
     // Selection and hover, so the chrome is drawn.
     const Template tpl = binding.value();

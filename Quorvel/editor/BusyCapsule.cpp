@@ -16,7 +16,9 @@ constexpr int fadeMilliseconds = 200;
 }
 
 BusyCapsule::BusyCapsule(QWidget *parent)
-    : GlassFrame(Shape::capsule, 0, parent), m_label(new QLabel(this)), m_opacity(new QGraphicsOpacityEffect(this)),
+    : GlassFrame(Shape::capsule, 0, parent),
+      m_label(new QLabel(this)),
+      m_opacity(new QGraphicsOpacityEffect(this)),
       m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
 {
     auto *row = new QHBoxLayout(this);

@@ -23,7 +23,8 @@ QPainterPath roundedCanvas(const QSizeF &canvas, double inset)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(QPointF(0, 0), canvas).adjusted(inset, inset, -inset, -inset),
-                        std::max(0.0, CanvasChrome::cornerRadius - inset), std::max(0.0, CanvasChrome::cornerRadius - inset));
+                        std::max(0.0, CanvasChrome::cornerRadius - inset),
+                        std::max(0.0, CanvasChrome::cornerRadius - inset));
     return path;
 }
 

@@ -23,8 +23,7 @@ public:
                             double pixelRatio);
     // Selected: accent, 1.5 points, solid; hovered: white 0.7, 1 point,
     // dashed 5 on 3 off; both inside the layer's turned frame.
-    static void paintOutline(QPainter &painter, const Layer &layer, double scale, bool selected,
-                             const QColor &accent);
+    static void paintOutline(QPainter &painter, const Layer &layer, double scale, bool selected, const QColor &accent);
     static void paintHandles(QPainter &painter, const LayerFrame &frame, double scale, const QColor &accent);
     static void paintDragLabel(QPainter &painter, const LayerFrame &frame, double scale);
     // The shadow below the surface, its inner border and, while something is

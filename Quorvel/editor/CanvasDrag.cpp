@@ -99,7 +99,8 @@ CanvasDrag::Step CanvasDrag::step(const CanvasDragMode &mode, const Template &tp
         frame.x += translation.x();
         frame.y += translation.y();
         if (!modifiers.alt) {
-            const CanvasSnapping::Move snapped = CanvasSnapping::snapMove(tpl, mode.layerID, grid, frame, snapTolerance);
+            const CanvasSnapping::Move snapped
+                = CanvasSnapping::snapMove(tpl, mode.layerID, grid, frame, snapTolerance);
             frame.x = snapped.x;
             frame.y = snapped.y;
             step.guides = snapped.guides;
@@ -180,7 +181,8 @@ CanvasDrag::Change CanvasDrag::change(const Template &tpl, const std::optional<Q
         m_mode = begin.mode;
         change.began = begin;
     }
-    const Step step = CanvasDrag::step(*m_mode, tpl, translation, modifiers, grid, CanvasGeometry::snapTolerance(scale));
+    const Step step
+        = CanvasDrag::step(*m_mode, tpl, translation, modifiers, grid, CanvasGeometry::snapTolerance(scale));
     change.frame = step.frame;
     if (step.guides != m_guides) {
         m_guides = step.guides;

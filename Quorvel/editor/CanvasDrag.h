@@ -108,8 +108,7 @@ public:
     // where the pointer went down and `translation` how far it is from
     // there, both in design units; `scale` is points per design unit.
     Change change(const Template &tpl, const std::optional<QUuid> &selectedLayerID, const QPointF &start,
-                  const QPointF &translation, CanvasModifiers modifiers, const CanvasGridSettings &grid,
-                  double scale);
+                  const QPointF &translation, CanvasModifiers modifiers, const CanvasGridSettings &grid, double scale);
     // Ends the drag; true when guides were shown (they are cleared).
     bool end();
 

@@ -2,8 +2,8 @@
 
 #include <QTransform>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel {
 

@@ -7,8 +7,10 @@ bool CanvasRedraw::isLive(const Layer &layer, const FrameCount &frameCount)
     return std::visit(
         [&](const auto &content) {
             using Content = std::decay_t<decltype(content)>;
-            if constexpr (std::is_same_v<Content, TickerContent> || std::is_same_v<Content, ClockContent>
-                          || std::is_same_v<Content, VideoContent> || std::is_same_v<Content, CameraContent>)
+            if constexpr (
+                std::is_same_v<
+                    Content,
+                    TickerContent> || std::is_same_v<Content, ClockContent> || std::is_same_v<Content, VideoContent> || std::is_same_v<Content, CameraContent>)
                 return true;
             else if constexpr (std::is_same_v<Content, ImageContent>)
                 return content.assetID && frameCount && frameCount(*content.assetID) > 1;

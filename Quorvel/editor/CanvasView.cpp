@@ -66,7 +66,10 @@ QPainterPath roundedSurface(const QSizeF &size)
 } // namespace
 
 CanvasView::CanvasView(TemplateBinding &binding, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_binding(binding), m_clock(clock), m_renderer(std::make_unique<EditorPreviewRenderer>(clock)),
+    : QWidget(parent),
+      m_binding(binding),
+      m_clock(clock),
+      m_renderer(std::make_unique<EditorPreviewRenderer>(clock)),
       m_frameCount([](const QString &assetID) { return AssetLibrary::shared().frameCount(assetID); }),
       m_redraw(new QTimer(this))
 {
@@ -188,8 +191,8 @@ void CanvasView::invalidatePicture()
 void CanvasView::updateRedrawTimer()
 {
     const bool needed = isVisible()
-        && CanvasRedraw::needsRedraw(m_binding.value(), m_drag.isActive(), m_showCamera, m_activatedAt,
-                                     m_clock.now(), m_frameCount);
+        && CanvasRedraw::needsRedraw(m_binding.value(), m_drag.isActive(), m_showCamera, m_activatedAt, m_clock.now(),
+                                     m_frameCount);
     if (needed && !m_redraw->isActive())
         m_redraw->start();
     else if (!needed && m_redraw->isActive())
@@ -259,8 +262,9 @@ void CanvasView::paintEvent(QPaintEvent *)
     const CanvasFit f = fit();
     const double ratio = devicePixelRatioF();
     if (m_pictureStale || m_checker.devicePixelRatio() != ratio
-        || m_checker.size() != QSize(std::max(1, int(std::lround(f.canvas.width() * ratio))),
-                                     std::max(1, int(std::lround(f.canvas.height() * ratio)))))
+        || m_checker.size()
+            != QSize(std::max(1, int(std::lround(f.canvas.width() * ratio))),
+                     std::max(1, int(std::lround(f.canvas.height() * ratio)))))
         refreshSurface();
 
     const Template tpl = m_binding.value();
@@ -310,8 +314,7 @@ void CanvasView::paintHint(QPainter &painter)
     painter.save();
     painter.setFont(font);
     painter.setPen(UiColors::of(this).secondaryLabel);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(hintText, Qt::ElideRight, box.width()));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(hintText, Qt::ElideRight, box.width()));
     painter.restore();
 }
 

@@ -23,8 +23,7 @@ bool hasCameraLayer(const Template &tpl)
 EditorPreviewRenderer::EditorPreviewRenderer(const Clock &clock, AssetLibrary *assets,
                                              OverlayRenderer::AssetResolver resolve)
     : m_clock(clock), m_renderer(assets, std::move(resolve)), m_date([] { return QDateTime::currentDateTime(); })
-{
-}
+{ }
 
 double EditorPreviewRenderer::scaleFor(double width)
 {

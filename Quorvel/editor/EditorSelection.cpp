@@ -3,8 +3,7 @@
 namespace quorvel {
 
 EditorSelection::EditorSelection(TemplateLookup lookup, QObject *parent) : QObject(parent), m_lookup(std::move(lookup))
-{
-}
+{ }
 
 void EditorSelection::setSelectedTemplateIDs(const QSet<QUuid> &ids)
 {

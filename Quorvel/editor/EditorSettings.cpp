@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-EditorSettings::EditorSettings(ISettings &settings, QObject *parent) : QObject(parent), m_settings(settings) { }
+EditorSettings::EditorSettings(ISettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
+{ }
 
 bool EditorSettings::boolean(const char *key, bool fallback) const
 {

@@ -16,7 +16,7 @@ namespace quorvel {
 namespace {
 
 constexpr StatusHeader::Action allActions[] = {StatusHeader::Action::revert, StatusHeader::Action::save,
-                                            StatusHeader::Action::saveAs, StatusHeader::Action::goLive};
+                                               StatusHeader::Action::saveAs, StatusHeader::Action::goLive};
 
 TemplateEditorStatus::Button buttonState(StatusHeader::Action action, const TemplateEditorStatus::State &state)
 {

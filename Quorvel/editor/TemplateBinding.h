@@ -29,8 +29,7 @@ class MemoryTemplateBinding final : public TemplateBinding {
 public:
     explicit MemoryTemplateBinding(Template tpl = {}, QObject *parent = nullptr)
         : TemplateBinding(parent), m_template(std::move(tpl))
-    {
-    }
+    { }
 
     Template value() const override { return m_template; }
     void setValue(const Template &tpl) override

@@ -9,9 +9,11 @@ TemplateEditorStatus::Pill TemplateEditorStatus::pill(const State &state)
         pill.symbol = QStringLiteral("lock.fill");
         pill.color = UiColorRole::orange;
         pill.text = state.name
-            + (state.unsavedChanges ? QStringLiteral(" \u00B7 built-in \u00B7 edited") : QStringLiteral(" \u00B7 built-in"));
-        pill.help = QStringLiteral("Built-in templates can\u2019t be overwritten. Edit freely, then use Save As\u2026 to "
-                                   "keep your version.");
+            + (state.unsavedChanges ? QStringLiteral(" \u00B7 built-in \u00B7 edited")
+                                    : QStringLiteral(" \u00B7 built-in"));
+        pill.help
+            = QStringLiteral("Built-in templates can\u2019t be overwritten. Edit freely, then use Save As\u2026 to "
+                             "keep your version.");
         return pill;
     }
     if (state.unsavedChanges) {
@@ -44,8 +46,9 @@ TemplateEditorStatus::Button TemplateEditorStatus::save(const State &state)
     button.symbol = QStringLiteral("square.and.arrow.down");
     button.enabled = !state.builtIn && state.unsavedChanges;
     button.prominent = button.enabled;
-    button.help = state.builtIn ? QStringLiteral("Built-in templates can\u2019t be overwritten \u2013 use Save As\u2026")
-                                : QStringLiteral("Save changes (Ctrl+S)");
+    button.help = state.builtIn
+        ? QStringLiteral("Built-in templates can\u2019t be overwritten \u2013 use Save As\u2026")
+        : QStringLiteral("Save changes (Ctrl+S)");
     return button;
 }
 

@@ -58,25 +58,36 @@ void CanvasDragTest::beginDrag_data()
     QTest::addColumn<QString>("layer");
     QTest::addColumn<QString>("newSelection"); // "-" unchanged, "" none
     QTest::addColumn<int>("cursor");
-    QTest::newRow("handle of the selected layer beats the layer below")
-        << "Selected" << QPointF(205, 195) << "resize" << "Selected" << "-" << int(CanvasCursor::resizeTopLeft);
-    QTest::newRow("bottom-right handle") << "Selected" << QPointF(600, 400) << "resize" << "Selected" << "-"
-                                         << int(CanvasCursor::resizeBottomRight);
-    QTest::newRow("inside the selected layer under another moves it")
-        << "Selected" << QPointF(400, 300) << "move" << "Selected" << "-" << int(CanvasCursor::closedHand);
-    QTest::newRow("another layer is selected and moved")
-        << "Selected" << QPointF(800, 600) << "move" << "Back" << "Back" << int(CanvasCursor::closedHand);
-    QTest::newRow("topmost layer when nothing is selected")
-        << "" << QPointF(400, 300) << "move" << "Top" << "Top" << int(CanvasCursor::closedHand);
-    QTest::newRow("empty canvas clears the selection") << "Selected" << QPointF(1800, 1000) << "idle" << "" << ""
-                                                       << -1;
-    QTest::newRow("a hidden layer cannot be hit") << "" << QPointF(1300, 300) << "idle" << "" << "" << -1;
-    QTest::newRow("a hidden selected layer moves from inside")
-        << "Hidden" << QPointF(1300, 300) << "move" << "Hidden" << "-" << int(CanvasCursor::closedHand);
-    QTest::newRow("a hidden selected layer keeps its handles")
-        << "Hidden" << QPointF(1500, 500) << "resize" << "Hidden" << "-" << int(CanvasCursor::resizeBottomRight);
-    QTest::newRow("a selection naming no layer counts as none")
-        << "gone" << QPointF(400, 300) << "move" << "Top" << "Top" << int(CanvasCursor::closedHand);
+    QTest::newRow("handle of the selected layer beats the layer below") << "Selected" << QPointF(205, 195) << "resize"
+                                                                        << "Selected"
+                                                                        << "-" << int(CanvasCursor::resizeTopLeft);
+    QTest::newRow("bottom-right handle") << "Selected" << QPointF(600, 400) << "resize"
+                                         << "Selected"
+                                         << "-" << int(CanvasCursor::resizeBottomRight);
+    QTest::newRow("inside the selected layer under another moves it") << "Selected" << QPointF(400, 300) << "move"
+                                                                      << "Selected"
+                                                                      << "-" << int(CanvasCursor::closedHand);
+    QTest::newRow("another layer is selected and moved") << "Selected" << QPointF(800, 600) << "move"
+                                                         << "Back"
+                                                         << "Back" << int(CanvasCursor::closedHand);
+    QTest::newRow("topmost layer when nothing is selected") << "" << QPointF(400, 300) << "move"
+                                                            << "Top"
+                                                            << "Top" << int(CanvasCursor::closedHand);
+    QTest::newRow("empty canvas clears the selection") << "Selected" << QPointF(1800, 1000) << "idle"
+                                                       << ""
+                                                       << "" << -1;
+    QTest::newRow("a hidden layer cannot be hit") << "" << QPointF(1300, 300) << "idle"
+                                                  << ""
+                                                  << "" << -1;
+    QTest::newRow("a hidden selected layer moves from inside") << "Hidden" << QPointF(1300, 300) << "move"
+                                                               << "Hidden"
+                                                               << "-" << int(CanvasCursor::closedHand);
+    QTest::newRow("a hidden selected layer keeps its handles") << "Hidden" << QPointF(1500, 500) << "resize"
+                                                               << "Hidden"
+                                                               << "-" << int(CanvasCursor::resizeBottomRight);
+    QTest::newRow("a selection naming no layer counts as none") << "gone" << QPointF(400, 300) << "move"
+                                                                << "Top"
+                                                                << "Top" << int(CanvasCursor::closedHand);
 }
 
 void CanvasDragTest::beginDrag()
@@ -97,9 +108,9 @@ void CanvasDragTest::beginDrag()
         return QUuid::createUuid();
     };
     const CanvasDrag::Begin begin = CanvasDrag::beginDrag(scene.tpl, idOf(selection), point, 10);
-    const QString kind = begin.mode.kind == CanvasDragMode::Kind::move     ? "move"
-                         : begin.mode.kind == CanvasDragMode::Kind::resize ? "resize"
-                                                                            : "idle";
+    const QString kind = begin.mode.kind == CanvasDragMode::Kind::move ? "move"
+        : begin.mode.kind == CanvasDragMode::Kind::resize              ? "resize"
+                                                                       : "idle";
     QCOMPARE(kind, mode);
     if (!layer.isEmpty()) {
         QCOMPARE(begin.mode.layerID, *idOf(layer));
@@ -122,22 +133,22 @@ void CanvasDragTest::resize_data()
               br = int(CanvasCorner::bottomRight);
     QTest::newRow("bottom-right grows") << br << QRectF(100, 100, 400, 200) << QPointF(50, 30) << false
                                         << QRectF(100, 100, 450, 230);
-    QTest::newRow("top-left moves its edges") << tl << QRectF(100, 100, 400, 200) << QPointF(50, 30) << false
-                                              << QRectF(150, 130, 350, 170);
+    QTest::newRow("top-left moves its edges")
+        << tl << QRectF(100, 100, 400, 200) << QPointF(50, 30) << false << QRectF(150, 130, 350, 170);
     QTest::newRow("top-left past the opposite corner stops at 8 by 8")
         << tl << QRectF(100, 100, 400, 200) << QPointF(900, 900) << false << QRectF(492, 292, 8, 8);
-    QTest::newRow("bottom-left past the right edge") << bl << QRectF(100, 100, 400, 200) << QPointF(600, -300)
-                                                     << false << QRectF(492, 100, 8, 8);
-    QTest::newRow("top-right keeps the left and bottom edges") << tr << QRectF(100, 100, 400, 200)
-                                                               << QPointF(-500, 500) << false << QRectF(100, 292, 8, 8);
+    QTest::newRow("bottom-left past the right edge")
+        << bl << QRectF(100, 100, 400, 200) << QPointF(600, -300) << false << QRectF(492, 100, 8, 8);
+    QTest::newRow("top-right keeps the left and bottom edges")
+        << tr << QRectF(100, 100, 400, 200) << QPointF(-500, 500) << false << QRectF(100, 292, 8, 8);
     QTest::newRow("shift keeps 2:1") << br << QRectF(100, 100, 400, 200) << QPointF(100, 0) << true
                                      << QRectF(100, 100, 500, 250);
-    QTest::newRow("shift keeps 2:1 from the top") << tl << QRectF(100, 100, 400, 200) << QPointF(100, 77) << true
-                                                  << QRectF(200, 150, 300, 150);
-    QTest::newRow("shift below the minimum follows the width") << br << QRectF(100, 100, 400, 200)
-                                                               << QPointF(-500, 0) << true << QRectF(100, 100, 8, 4);
-    QTest::newRow("shift with no height keeps no proportion") << br << QRectF(100, 100, 400, 0) << QPointF(100, 2)
-                                                              << true << QRectF(100, 100, 500, 8);
+    QTest::newRow("shift keeps 2:1 from the top")
+        << tl << QRectF(100, 100, 400, 200) << QPointF(100, 77) << true << QRectF(200, 150, 300, 150);
+    QTest::newRow("shift below the minimum follows the width")
+        << br << QRectF(100, 100, 400, 200) << QPointF(-500, 0) << true << QRectF(100, 100, 8, 4);
+    QTest::newRow("shift with no height keeps no proportion")
+        << br << QRectF(100, 100, 400, 0) << QPointF(100, 2) << true << QRectF(100, 100, 500, 8);
 }
 
 void CanvasDragTest::resize()
@@ -215,8 +226,8 @@ void CanvasDragTest::stillStepLeavesLayerUnsnapped()
     }
     // A resize click on a layer under the minimum size changes nothing either.
     const Layer tiny = shapeLayer(QStringLiteral("T"), {10, 10, 3, 4});
-    const CanvasDrag::Step still
-        = CanvasDrag::step(CanvasDragMode::resize(tiny.id, CanvasCorner::bottomRight, tiny.frame), tpl, {}, {}, grid, 7);
+    const CanvasDrag::Step still = CanvasDrag::step(
+        CanvasDragMode::resize(tiny.id, CanvasCorner::bottomRight, tiny.frame), tpl, {}, {}, grid, 7);
     QCOMPARE(*still.frame, tiny.frame);
 }
 

@@ -43,8 +43,8 @@ void CanvasGeometryTest::fit_data()
     QTest::newRow("height-limited keeps 10 above and below")
         << QSizeF(1000, 500) << QRectF(500 - 853.3333333333333 / 2, 10, 853.3333333333333, 480);
     QTest::newRow("width-limited") << QSizeF(800, 1000) << QRectF(0, 275, 800, 450);
-    QTest::newRow("25 high gives 10 high") << QSizeF(1000, 25)
-                                           << QRectF(500 - 17.77777777777778 / 2, 7.5, 17.77777777777778, 10);
+    QTest::newRow("25 high gives 10 high")
+        << QSizeF(1000, 25) << QRectF(500 - 17.77777777777778 / 2, 7.5, 17.77777777777778, 10);
     QTest::newRow("no room still 10 high") << QSizeF(0, 0) << QRectF(-17.77777777777778 / 2, -5, 17.77777777777778, 10);
     QTest::newRow("exact 16:9 plus margins") << QSizeF(1920, 1100) << QRectF(0, 10, 1920, 1080);
 }
@@ -132,12 +132,11 @@ void CanvasGeometryTest::dragLabel_data()
     QTest::addColumn<double>("w");
     QTest::addColumn<double>("h");
     QTest::addColumn<QString>("text");
-    QTest::newRow("full canvas") << 0.0 << 0.0 << 1920.0 << 1080.0
-                                 << QStringLiteral("0, 0  \u00B7  1920 \u00D7 1080");
+    QTest::newRow("full canvas") << 0.0 << 0.0 << 1920.0 << 1080.0 << QStringLiteral("0, 0  \u00B7  1920 \u00D7 1080");
     QTest::newRow("fractions truncate") << 12.9 << 7.5 << 100.99 << 8.01
                                         << QStringLiteral("12, 7  \u00B7  100 \u00D7 8");
-    QTest::newRow("negatives truncate toward zero") << -12.7 << -0.4 << 40.0 << 30.0
-                                                    << QStringLiteral("-12, 0  \u00B7  40 \u00D7 30");
+    QTest::newRow("negatives truncate toward zero")
+        << -12.7 << -0.4 << 40.0 << 30.0 << QStringLiteral("-12, 0  \u00B7  40 \u00D7 30");
 }
 
 void CanvasGeometryTest::dragLabel()

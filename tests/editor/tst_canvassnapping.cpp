@@ -66,8 +66,8 @@ void CanvasSnappingTest::nearestSnap_data()
     QTest::addColumn<bool>("snaps");
     QTest::addColumn<double>("offset");
     QTest::newRow("nearest wins") << QList<double>{100} << QList<double>{95, 103} << 7.0 << true << 3.0;
-    QTest::newRow("equal distance: earlier candidate") << QList<double>{100} << QList<double>{104, 96} << 7.0 << true
-                                                       << 4.0;
+    QTest::newRow("equal distance: earlier candidate")
+        << QList<double>{100} << QList<double>{104, 96} << 7.0 << true << 4.0;
     QTest::newRow("equal distance: earlier moving position")
         << QList<double>{100, 150, 200} << QList<double>{103, 147} << 7.0 << true << 3.0;
     QTest::newRow("left edge over centre and right edge")

@@ -87,20 +87,19 @@ void EditorStateTest::selectionChange_data()
     const int none = int(EditorSelection::Card::none), preview = int(EditorSelection::Card::preview),
               actions = int(EditorSelection::Card::selectionActions);
     QTest::newRow("another unfiled template opens") << "A" << QStringList{"B"} << "B" << false << editor << none << "";
-    QTest::newRow("a filed template only previews") << "A" << QStringList{"F1"} << "A" << true << editor << preview
-                                                     << "F1";
+    QTest::newRow("a filed template only previews")
+        << "A" << QStringList{"F1"} << "A" << true << editor << preview << "F1";
     QTest::newRow("a filed template opens when none is open")
         << "" << QStringList{"F1"} << "F1" << false << editor << none << "";
-    QTest::newRow("the open template alone: nothing") << "A" << QStringList{"A"} << "A" << true << editor << none
-                                                      << "";
+    QTest::newRow("the open template alone: nothing") << "A" << QStringList{"A"} << "A" << true << editor << none << "";
     QTest::newRow("the open template with others: selection card")
         << "A" << QStringList{"A", "B"} << "A" << true << editor << actions << "";
-    QTest::newRow("several with none open: multi view") << "" << QStringList{"A", "F1"} << "" << true << multiple
-                                                        << none << "";
-    QTest::newRow("none selected, none open: placeholder") << "" << QStringList{} << "" << true << placeholder
-                                                           << none << "";
-    QTest::newRow("an id without a template: nothing") << "A" << QStringList{"gone"} << "A" << true << editor << none
-                                                       << "";
+    QTest::newRow("several with none open: multi view")
+        << "" << QStringList{"A", "F1"} << "" << true << multiple << none << "";
+    QTest::newRow("none selected, none open: placeholder")
+        << "" << QStringList{} << "" << true << placeholder << none << "";
+    QTest::newRow("an id without a template: nothing")
+        << "A" << QStringList{"gone"} << "A" << true << editor << none << "";
 }
 
 void EditorStateTest::selectionChange()
@@ -188,9 +187,15 @@ void EditorStateTest::openInitial_data()
     QTest::addColumn<QString>("live");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("the live template") << "F2" << "A" << "F2";
-    QTest::newRow("else the first") << "" << "B" << "B";
-    QTest::newRow("an empty list opens nothing") << "" << "" << "";
+    QTest::newRow("the live template") << "F2"
+                                       << "A"
+                                       << "F2";
+    QTest::newRow("else the first") << ""
+                                    << "B"
+                                    << "B";
+    QTest::newRow("an empty list opens nothing") << ""
+                                                 << ""
+                                                 << "";
 }
 
 void EditorStateTest::openInitial()
@@ -200,9 +205,8 @@ void EditorStateTest::openInitial()
     QFETCH(QString, opened);
     Library library;
     EditorSelection selection(library.lookup());
-    const auto idOf = [&](const QString &name) {
-        return name.isEmpty() ? std::nullopt : std::optional<QUuid>(library.id(name));
-    };
+    const auto idOf
+        = [&](const QString &name) { return name.isEmpty() ? std::nullopt : std::optional<QUuid>(library.id(name)); };
     selection.openInitial(idOf(live), idOf(first));
     QCOMPARE(library.nameOf(selection.openTemplateID()), opened);
     QCOMPARE(selection.selectedTemplateIDs(), opened.isEmpty() ? QSet<QUuid>{} : library.ids({opened}));
@@ -317,9 +321,10 @@ void EditorStateTest::pill()
     QCOMPARE(pill.symbol, symbol);
     QCOMPARE(int(pill.color), color);
     QCOMPARE(pill.text, text);
-    QCOMPARE(pill.help, builtInHelp ? QStringLiteral("Built-in templates can\u2019t be overwritten. Edit freely, then "
-                                                     "use Save As\u2026 to keep your version.")
-                                    : QStringLiteral("Changes are kept as a draft until you save."));
+    QCOMPARE(pill.help,
+             builtInHelp ? QStringLiteral("Built-in templates can\u2019t be overwritten. Edit freely, then "
+                                          "use Save As\u2026 to keep your version.")
+                         : QStringLiteral("Changes are kept as a draft until you save."));
 }
 
 void EditorStateTest::buttons_data()
@@ -370,11 +375,13 @@ void EditorStateTest::buttons()
             = TemplateEditorStatus::goLive({QStringLiteral("Intro"), builtIn, unsaved, live});
         QVERIFY(goLive.prominent && goLive.enabled);
         QCOMPARE(goLive.title, live ? QStringLiteral("On Air") : QStringLiteral("Go Live"));
-        QCOMPARE(goLive.symbol, live ? QStringLiteral("dot.radiowaves.left.and.right")
-                                     : QStringLiteral("antenna.radiowaves.left.and.right"));
+        QCOMPARE(goLive.symbol,
+                 live ? QStringLiteral("dot.radiowaves.left.and.right")
+                      : QStringLiteral("antenna.radiowaves.left.and.right"));
         QCOMPARE(goLive.tint, live ? UiColorRole::red : UiColorRole::accent);
-        QCOMPARE(goLive.help, live ? QStringLiteral("Take this template off the camera")
-                                   : QStringLiteral("Show this template on the Quorvel camera now"));
+        QCOMPARE(goLive.help,
+                 live ? QStringLiteral("Take this template off the camera")
+                      : QStringLiteral("Show this template on the Quorvel camera now"));
     }
 }
 

@@ -30,8 +30,8 @@ void EditorWidgetsTest::returnCommitsOnce()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QStringList saved;
-    auto *sheet = new SaveAsSheet(QStringLiteral("Intro Copy"), false, [&](const QString &name) { saved << name; },
-                                  &window);
+    auto *sheet = new SaveAsSheet(
+        QStringLiteral("Intro Copy"), false, [&](const QString &name) { saved << name; }, &window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SaveAsSheet> alive(sheet);
     sheet->open();
@@ -51,7 +51,8 @@ void EditorWidgetsTest::blankNameIsRefused()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     int saves = 0;
-    SaveAsSheet sheet(QStringLiteral("Intro Copy"), false, [&](const QString &) { ++saves; }, &window);
+    SaveAsSheet sheet(
+        QStringLiteral("Intro Copy"), false, [&](const QString &) { ++saves; }, &window);
     sheet.open();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
     QVERIFY(sheet.saveButton()->isEnabled());
@@ -70,12 +71,14 @@ void EditorWidgetsTest::cancelAndEscapeSaveNothing()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     int saves = 0;
-    SaveAsSheet first(QStringLiteral("Intro Copy"), false, [&](const QString &) { ++saves; }, &window);
+    SaveAsSheet first(
+        QStringLiteral("Intro Copy"), false, [&](const QString &) { ++saves; }, &window);
     first.open();
     QVERIFY(QTest::qWaitForWindowExposed(&first));
     QTest::mouseClick(first.cancelButton(), Qt::LeftButton, {}, first.cancelButton()->capsuleRect().center());
     QVERIFY(!first.isVisible());
-    SaveAsSheet second(QStringLiteral("Intro Copy"), false, [&](const QString &) { ++saves; }, &window);
+    SaveAsSheet second(
+        QStringLiteral("Intro Copy"), false, [&](const QString &) { ++saves; }, &window);
     second.open();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QTest::keyClick(second.nameField(), Qt::Key_Escape);
@@ -86,8 +89,9 @@ void EditorWidgetsTest::cancelAndEscapeSaveNothing()
 void EditorWidgetsTest::explanationFollowsBuiltIn()
 {
     QVERIFY(SaveAsSheet::explanation(true).startsWith(QStringLiteral("Built-in templates can\u2019t be overwritten")));
-    QCOMPARE(SaveAsSheet::explanation(false), QStringLiteral("Saves the current design as a separate template. The "
-                                                             "original is left as it was last saved."));
+    QCOMPARE(SaveAsSheet::explanation(false),
+             QStringLiteral("Saves the current design as a separate template. The "
+                            "original is left as it was last saved."));
     SaveAsSheet sheet(QStringLiteral("My Banner"), true, {});
     QCOMPARE(sheet.name(), QStringLiteral("My Banner"));
     QCOMPARE(sheet.nameField()->placeholderText(), QStringLiteral("Template name"));

@@ -71,8 +71,7 @@ public:
         const QPointF grab = at(bar.x + 300, bar.y + 60);
         m_canvas->pointerPressed(grab, {});
         // The bar's centre lands 4 units from the canvas's centre line.
-        m_canvas->pointerDragged(grab + QPointF((960 - (bar.x + bar.width / 2) - 4) * fit.scale, -150 * fit.scale),
-                                 {});
+        m_canvas->pointerDragged(grab + QPointF((960 - (bar.x + bar.width / 2) - 4) * fit.scale, -150 * fit.scale), {});
     }
     ~CanvasPose() override { delete m_canvas; }
 
