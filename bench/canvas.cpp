@@ -26,13 +26,13 @@ using namespace quorvel;
 
 namespace {
 
-QImage syntheticCamera()
+QImage syntheticCamera(int shade)
 {
     // The size of the model's camera snapshots.
     QImage image(960, 540, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     QLinearGradient g(0, 0, 960, 540);
-    g.setColorAt(0, QColor(40, 90, 160));
+    g.setColorAt(0, QColor(40, 90, 160 - shade));
     g.setColorAt(1, QColor(200, 150, 90));
     p.fillRect(image.rect(), g);
     p.setBrush(QColor(230, 200, 180));
@@ -80,8 +80,11 @@ int main(int argc, char **argv)
     AssetLibrary assets(resolve);
 
     MemoryTemplateBinding binding(bench::typicalTemplate());
+    // Two camera pictures: each canvas frame gets a new snapshot, as it does
+    // while the camera runs.
+    const QImage cameras[2] = {syntheticCamera(0), syntheticCamera(40)};
     FrameStore camera;
-    camera.setImage(syntheticCamera());
+    camera.setImage(cameras[0]);
     CanvasView canvas(binding);
     canvas.setPreviewRenderer(std::make_unique<EditorPreviewRenderer>(MonotonicClock::instance(), &assets, resolve));
     canvas.setFrameCount([&](const QString &id) { return assets.frameCount(id); });
@@ -105,18 +108,20 @@ int main(int argc, char **argv)
     canvas.pointerHovered(at(1790, 130));
 
     // A frame as the redraw timer makes one: a new picture, then the paint.
-    const Figures frame = time(20, runs, [&](int) {
+    const Figures frame = time(20, runs, [&](int i) {
+        camera.setImage(cameras[i % 2]);
         binding.setValue(binding.value());
         canvas.repaint();
     });
     std::printf("canvas frame: median %.2f ms, p95 %.2f ms (target median <= 10 ms)\n", frame.median, frame.p95);
 
-    // Drag the lower third back and forth; every step moves it.
+    // Drag the lower third back and forth; every step moves it. The timer
+    // waits during a drag, so the camera picture stays as it was.
     const LayerFrame third = tpl.layers[0].frame;
     const QPointF grab = at(third.x + 200, third.y + 40);
     canvas.pointerPressed(grab, {});
     const Figures drag = time(20, runs, [&](int i) {
-        sendMove(canvas, grab + QPointF(3.0 + (i % 40) * 7.3, -(i % 17) * 4.1));
+        sendMove(canvas, grab + QPointF(3 + (i % 40) * 7, -(i % 17) * 4));
         canvas.repaint();
     });
     canvas.pointerReleased();

@@ -1,12 +1,13 @@
 #include "Quorvel/editor/CanvasChrome.h"
 
-#include "Quorvel/controls/GlassPainter.h"
 #include "Quorvel/controls/TextStyles.h"
 #include "Quorvel/editor/CanvasSnapping.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace quorvel {
 
@@ -30,28 +31,15 @@ QPainterPath roundedCanvas(const QSizeF &canvas, double inset)
 
 } // namespace
 
-void CanvasChrome::paintGrid(QPainter &painter, const QSizeF &canvas, double spacing, double pixelRatio)
-{
-    const CanvasSnapping::GridLines grid = CanvasSnapping::gridLines(canvas, spacing);
-    if (grid.lines.isEmpty() && grid.centre.isEmpty())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(cosmeticPen(QColor::fromRgbF(1, 1, 1, 0.16f), 0.5, pixelRatio));
-    painter.drawLines(grid.lines);
-    painter.setPen(cosmeticPen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.75, pixelRatio));
-    painter.drawLines(grid.centre);
-    painter.restore();
-}
-
 void CanvasChrome::paintGuides(QPainter &painter, const CanvasGuides &guides, double scale, const QSizeF &canvas,
                                double pixelRatio)
 {
     if (guides.isEmpty())
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(cosmeticPen(guideColor(), 1, pixelRatio));
+    // Opaque and straight: whole device pixels need no antialiasing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(cosmeticPen(guideColor(), std::max(1.0, std::round(pixelRatio)) / pixelRatio, pixelRatio));
     painter.drawLines(CanvasSnapping::guideLines(guides, scale, canvas));
     painter.restore();
 }
@@ -105,21 +93,6 @@ void CanvasChrome::paintDragLabel(QPainter &painter, const LayerFrame &frame, do
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(box, Qt::AlignCenter, text);
-    painter.restore();
-}
-
-void CanvasChrome::paintShadow(QPainter &painter, const QSizeF &canvas)
-{
-    GlassPainter::paintShadow(painter, roundedCanvas(canvas, 0), QColor::fromRgbF(0, 0, 0, 0.25f), 14, QPointF(0, 6));
-}
-
-void CanvasChrome::paintBorder(QPainter &painter, const QSizeF &canvas)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.18f), 1));
-    painter.drawPath(roundedCanvas(canvas, 0.5));
     painter.restore();
 }
 

@@ -10,15 +10,14 @@ class QPainter;
 
 namespace quorvel {
 
-// The canvas's drawing over the rendered picture: grid, outlines, handles,
-// the drag label, guides, and the frame around the surface. The painter's
+// The canvas's drawing over its surface: outlines, handles, the drag
+// label, guides and the drop border. The painter's
 // origin is the canvas's top-left, in points; `pixelRatio` turns point
 // widths into the cosmetic pens' device pixels.
 class CanvasChrome {
 public:
     static constexpr double cornerRadius = 10;
 
-    static void paintGrid(QPainter &painter, const QSizeF &canvas, double spacing, double pixelRatio);
     static void paintGuides(QPainter &painter, const CanvasGuides &guides, double scale, const QSizeF &canvas,
                             double pixelRatio);
     // Selected: accent, 1.5 points, solid; hovered: white 0.7, 1 point,
@@ -26,10 +25,7 @@ public:
     static void paintOutline(QPainter &painter, const Layer &layer, double scale, bool selected, const QColor &accent);
     static void paintHandles(QPainter &painter, const LayerFrame &frame, double scale, const QColor &accent);
     static void paintDragLabel(QPainter &painter, const LayerFrame &frame, double scale);
-    // The shadow below the surface, its inner border and, while something is
-    // dragged over it, the accent drop border.
-    static void paintShadow(QPainter &painter, const QSizeF &canvas);
-    static void paintBorder(QPainter &painter, const QSizeF &canvas);
+    // While something is dragged over the canvas: the accent drop border.
     static void paintDropBorder(QPainter &painter, const QSizeF &canvas, const QColor &accent);
 
     static QColor guideColor() { return QColor::fromRgbF(1.0f, 0.25f, 0.6f); }

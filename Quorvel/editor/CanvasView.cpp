@@ -1,6 +1,5 @@
 #include "Quorvel/editor/CanvasView.h"
 
-#include "Quorvel/controls/Checkerboard.h"
 #include "Quorvel/controls/TextStyles.h"
 #include "Quorvel/controls/UiColors.h"
 #include "Quorvel/editor/CanvasChrome.h"
@@ -30,8 +29,6 @@ const QString CanvasView::helpText = QStringLiteral("Click a layer to select it.
 
 namespace {
 
-constexpr double checkerSquare = 12;
-
 Qt::CursorShape cursorShape(CanvasCursor cursor)
 {
     switch (cursor) {
@@ -54,13 +51,6 @@ Qt::CursorShape cursorShape(CanvasCursor cursor)
 CanvasModifiers modifiersOf(Qt::KeyboardModifiers modifiers)
 {
     return {modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::ShiftModifier)};
-}
-
-QPainterPath roundedSurface(const QSizeF &size)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), size), CanvasChrome::cornerRadius, CanvasChrome::cornerRadius);
-    return path;
 }
 
 } // namespace
@@ -138,8 +128,10 @@ void CanvasView::setGrid(const CanvasGridSettings &grid)
 {
     if (grid == m_grid)
         return;
+    const bool redraw = grid.showGrid != m_grid.showGrid || (grid.showGrid && grid.gridSize != m_grid.gridSize);
     m_grid = grid;
-    update();
+    if (redraw)
+        invalidatePicture();
 }
 
 void CanvasView::setCameraFrames(const FrameStore *frames)
@@ -213,47 +205,18 @@ void CanvasView::setDropTarget(bool target)
     update();
 }
 
-void CanvasView::refreshSurface()
+void CanvasView::refreshSurface(const CanvasFit &fit)
 {
-    const CanvasFit f = fit();
     const double ratio = devicePixelRatioF();
-    const QSize pixels(std::max(1, int(std::lround(f.canvas.width() * ratio))),
-                       std::max(1, int(std::lround(f.canvas.height() * ratio))));
-    if (m_checker.size() != pixels || m_checker.devicePixelRatio() != ratio) {
-        // The rounded surface first, then the checkerboard drawn only into it,
-        // so the corners keep their antialiased edge.
-        m_checker = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_checker.fill(Qt::transparent);
-        QPainter p(&m_checker);
-        p.scale(ratio, ratio);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.fillPath(roundedSurface(f.canvas.size()), Qt::black);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        Checkerboard::paint(p, QRectF(QPointF(0, 0), f.canvas.size()), checkerSquare);
-        p.end();
-        m_checker.setDevicePixelRatio(ratio);
-    }
-
     const QImage *camera = nullptr;
     if (m_showCamera && m_cameraFrames && m_cameraFrames->hasImage())
         camera = &m_cameraFrames->image();
-    const double width = CanvasGeometry::pictureWidth(f.canvas.width(), ratio, camera != nullptr);
-    const std::optional<QImage> picture = m_renderer->render(m_binding.value(), camera, m_activatedAt, width);
+    const double width = CanvasGeometry::pictureWidth(fit.canvas.width(), ratio, camera != nullptr);
+    std::optional<QImage> picture = m_renderer->render(m_binding.value(), camera, m_activatedAt, width);
     ++m_renderCount;
-
-    m_surface = m_checker;
-    // Drawn in device pixels: the picture was rendered at that size.
-    m_surface.setDevicePixelRatio(1);
-    if (picture) {
-        QPainter p(&m_surface);
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        if (picture->size() == pixels)
-            p.drawImage(QPoint(0, 0), *picture);
-        else
-            p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), *picture);
-    }
-    m_surface.setDevicePixelRatio(ratio);
+    const std::optional<double> grid
+        = m_grid.showGrid ? std::optional<double>(m_grid.gridSize * fit.scale) : std::nullopt;
+    m_surface.compose(picture ? std::move(*picture) : QImage(), grid);
     m_pictureStale = false;
 }
 
@@ -261,27 +224,27 @@ void CanvasView::paintEvent(QPaintEvent *)
 {
     const CanvasFit f = fit();
     const double ratio = devicePixelRatioF();
-    if (m_pictureStale || m_checker.devicePixelRatio() != ratio
-        || m_checker.size()
-            != QSize(std::max(1, int(std::lround(f.canvas.width() * ratio))),
-                     std::max(1, int(std::lround(f.canvas.height() * ratio)))))
-        refreshSurface();
+    const QSize before = m_surface.pixelSize();
+    const double beforeRatio = m_surface.ratio();
+    m_surface.setGeometry(f.canvas.size(), ratio);
+    if (m_surface.pixelSize() != before || m_surface.ratio() != beforeRatio)
+        m_pictureStale = true;
+    if (m_pictureStale)
+        refreshSurface(f);
 
     const Template tpl = m_binding.value();
     const QSizeF size = f.canvas.size();
     const QColor accent = UiColors::of(this).accent;
 
     QPainter painter(this);
+    m_surface.paintShadow(painter, f.canvas.topLeft());
     painter.save();
     painter.translate(f.canvas.topLeft());
-    CanvasChrome::paintShadow(painter, size);
-    painter.drawImage(QPointF(0, 0), m_surface);
+    painter.drawImage(QPointF(0, 0), m_surface.image());
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setClipPath(roundedSurface(size));
-    if (m_grid.showGrid)
-        CanvasChrome::paintGrid(painter, size, m_grid.gridSize * f.scale, ratio);
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
     for (const Layer &layer : tpl.layers) {
         if (layer.isHidden)
             continue;
@@ -297,7 +260,6 @@ void CanvasView::paintEvent(QPaintEvent *)
     CanvasChrome::paintGuides(painter, m_drag.guides(), f.scale, size, ratio);
     painter.restore();
 
-    CanvasChrome::paintBorder(painter, size);
     if (m_dropTarget)
         CanvasChrome::paintDropBorder(painter, size, accent);
     painter.restore();

@@ -3,6 +3,7 @@
 #include "Quorvel/editor/CanvasDrag.h"
 #include "Quorvel/editor/CanvasGridSettings.h"
 #include "Quorvel/editor/CanvasRedraw.h"
+#include "Quorvel/editor/CanvasSurface.h"
 #include "Quorvel/editor/EditorPreviewRenderer.h"
 
 #include <QImage>
@@ -116,7 +117,7 @@ private:
     bool onSurface(const QPointF &position) const;
     void templateChanged();
     void invalidatePicture();
-    void refreshSurface();
+    void refreshSurface(const CanvasFit &fit);
     void updateRedrawTimer();
     void setCanvasCursor(CanvasCursor cursor);
     void setHovered(const std::optional<QUuid> &id);
@@ -143,10 +144,9 @@ private:
     bool m_dropTarget = false;
     CanvasCursor m_cursor = CanvasCursor::arrow;
 
-    // The checkerboard with the rendered picture over it, cut to the rounded
-    // surface, in device pixels; made again when the picture is stale.
-    QImage m_checker;
-    QImage m_surface;
+    // The surface under the chrome: the picture rendered again whenever the
+    // template, the camera, the time, the size or the grid changed.
+    CanvasSurface m_surface;
     bool m_pictureStale = true;
     int m_renderCount = 0;
     QTimer *m_redraw;

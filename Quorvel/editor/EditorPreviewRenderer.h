@@ -9,9 +9,12 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
+
+class BandWorkers;
 
 // Renders a template, optionally over a camera picture, into one still
 // picture for the editor, in the order the live output composes: background,
@@ -26,6 +29,7 @@ public:
     // default to the shared asset library and template store.
     explicit EditorPreviewRenderer(const Clock &clock = MonotonicClock::instance(), AssetLibrary *assets = nullptr,
                                    OverlayRenderer::AssetResolver resolve = {});
+    ~EditorPreviewRenderer();
 
     // The picture, 16:9, `width` pixels across within 192 … 1920, with
     // transparency wherever nothing is drawn (premultiplied ARGB); none when
@@ -44,9 +48,17 @@ public:
     OverlayRenderer &renderer() { return m_renderer; }
 
 private:
+    // The camera picture scaled to cover the target; the last one is kept,
+    // since a drag renders the same snapshot again and again.
+    const QImage *filledCamera(const QImage &camera, const QSize &size);
+
     const Clock &m_clock;
     OverlayRenderer m_renderer;
     DateSource m_date;
+    std::unique_ptr<BandWorkers> m_bands;
+    qint64 m_filledKey = 0;
+    QImage m_filled;
+    bool m_filledOpaque = false;
 };
 
 } // namespace quorvel

@@ -81,6 +81,7 @@ private slots:
     void clickGivesFocus();
     void dropHookGetsDesignPoint();
     void paintsAtEveryScale();
+    void gridPixels();
 };
 
 void CanvasViewTest::fitsIntoPaddedSpace()
@@ -325,6 +326,37 @@ void CanvasViewTest::paintsAtEveryScale()
         QCOMPARE(image.size(), f.view.size());
     }
     QVERIFY(f.view.renderCount() >= 3);
+}
+
+void CanvasViewTest::gridPixels()
+{
+    // A canvas 200 × 100 points at two pixels per point, black, with its
+    // left quarter not drawn (transparent).
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 100; ++x)
+            image.setPixel(x, y, 0);
+    CanvasSurface::bakeGrid(image, {200, 100}, 30, 2);
+    const auto grey = [&](int x, int y) { return qRed(image.pixel(x, y)); };
+    // Lines at 30, 60, 90 … points: half a point is one pixel each side of
+    // 60 px; the centre cross (at 100 points, between lines) is brighter.
+    QVERIFY(grey(119, 15) > 0 && grey(120, 15) > 0);
+    QCOMPARE(grey(118, 15), 0);
+    QCOMPARE(grey(121, 15), 0);
+    QVERIFY(grey(199, 15) > grey(120, 15) || grey(200, 15) > grey(120, 15));
+    QCOMPARE(grey(150, 15), 0);
+    // None on the edges; nothing where the canvas is not drawn.
+    QCOMPARE(grey(399, 15), 0);
+    QCOMPARE(grey(150, 0), 0);
+    QCOMPARE(qAlpha(image.pixel(60, 15)), 0);
+    QCOMPARE(image.pixel(60, 60), 0u);
+    // Under 4 points of spacing, nothing at all, not even the cross.
+    QImage plain(400, 200, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::black);
+    const QImage before = plain;
+    CanvasSurface::bakeGrid(plain, {200, 100}, 3.9, 2);
+    QVERIFY(plain == before);
 }
 
 QTEST_MAIN(CanvasViewTest)
