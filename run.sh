@@ -20,12 +20,13 @@ fi
 
 # The tray application is not built yet: run what exists. The camera extension
 # publishes the virtual camera, and the reader opens it as a call application
-# would and saves what it shows (the placeholder card, as nothing feeds it).
+# would and saves what it shows (the placeholder card, as nothing feeds it) to
+# the file named on the command line, else quorvel-camera.png here.
 echo "The Quorvel tray application is not built yet; running the camera extension and its reader instead."
+card="${1:-quorvel-camera.png}"
 "$PREFIX/bin/quorvel-camera-extension" &
 extension=$!
 trap 'kill $extension 2>/dev/null || true' EXIT
 sleep 1
-card="${TMPDIR:-/tmp}/quorvel-camera.png"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$PREFIX/bin/quorvel-camera-reader" --seconds 3 --png "$card"
 echo "The virtual camera's picture was saved to $card"

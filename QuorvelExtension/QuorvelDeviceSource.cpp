@@ -5,6 +5,7 @@
 #include "QuorvelExtension/PlaceholderCard.h"
 #include "QuorvelExtension/QuorvelSinkStream.h"
 #include "QuorvelExtension/QuorvelSourceStream.h"
+#include "QuorvelExtension/bridges/FrameBridge.h"
 #include "platform/Clock.h"
 
 namespace quorvel {
@@ -48,6 +49,7 @@ QuorvelDeviceSource::QuorvelDeviceSource(const QString &deviceName, bool drawCar
     m_sinkStream = std::make_unique<QuorvelSinkStream>(*this, sinkIndex);
     m_provider->setStreamSource(sourceIndex, m_sourceStream.get());
     m_provider->setStreamSource(sinkIndex, m_sinkStream.get());
+    m_provider->setLogHandler([](const QString &line) { ExtensionLog::info(line); });
     if (!drawCards)
         return;
     auto draw = [&](std::uint32_t card, const QString &message) {
@@ -55,10 +57,12 @@ QuorvelDeviceSource::QuorvelDeviceSource(const QString &deviceName, bool drawCar
         const bool drawn = makePlaceholderCard(pixels, cameraIdentity::frameWidth, cameraIdentity::frameHeight,
                                                int(m_provider->cardStride()), message);
         m_provider->endCard(card);
+        if (drawn)
+            m_cardPixels[card] = pixels;
         return drawn;
     };
-    m_hasPlaceholder = draw(placeholderCard, QStringLiteral("Open the Quorvel app in your menu bar to start the camera"));
-    m_hasStarting = draw(startingCard, QStringLiteral("Starting camera…"));
+    m_hasPlaceholder = draw(placeholderCard, QString::fromUtf8(placeholderMessage));
+    m_hasStarting = draw(startingCard, QString::fromUtf8(startingMessage));
 }
 
 QuorvelDeviceSource::~QuorvelDeviceSource()
@@ -66,6 +70,7 @@ QuorvelDeviceSource::~QuorvelDeviceSource()
     m_provider->unpublish();
     m_closing = true;
     m_provider->clientQueue().sync([] {});
+    m_provider->frameQueue().sync([] {});
     std::unique_ptr<DispatchTimer> timer;
     m_stateQueue.sync([&] { timer = std::move(m_placeholderTimer); });
     timer.reset();
@@ -161,12 +166,61 @@ void QuorvelDeviceSource::sendToSource(std::uint32_t card)
     m_provider->sendCard(sourceIndex, card,
                          card == startingCard ? vcam::FrameKind::startingCard : vcam::FrameKind::placeholderCard, pts,
                          pts);
+    tapCard(card, pts);
+}
+
+void QuorvelDeviceSource::addBridge(FrameBridge *bridge)
+{
+    std::lock_guard lock(m_bridgeMutex);
+    m_bridges.push_back(bridge);
+}
+
+void QuorvelDeviceSource::removeBridge(FrameBridge *bridge)
+{
+    std::lock_guard lock(m_bridgeMutex);
+    std::erase(m_bridges, bridge);
+}
+
+void QuorvelDeviceSource::tapFrame(const vcam::SinkFrame &frame)
+{
+    std::lock_guard lock(m_bridgeMutex);
+    if (m_bridges.empty() || !frame.ring || frame.slot >= frame.ring->slotCount())
+        return;
+    BridgeFrame picture;
+    picture.pixels = frame.ring->pixels(frame.slot);
+    picture.width = int(frame.ring->width());
+    picture.height = int(frame.ring->height());
+    picture.stride = int(frame.ring->stride());
+    picture.ptsNs = frame.ptsNs;
+    // The lease keeps the producer off this slot until every bridge is done.
+    picture.keep = std::make_shared<vcam::SinkFrame>(frame);
+    for (FrameBridge *bridge : m_bridges)
+        bridge->offer(picture);
+}
+
+void QuorvelDeviceSource::tapCard(std::uint32_t card, std::uint64_t ptsNs)
+{
+    std::lock_guard lock(m_bridgeMutex);
+    if (m_bridges.empty() || card > startingCard || !m_cardPixels[card])
+        return;
+    BridgeFrame picture;
+    picture.pixels = m_cardPixels[card];
+    picture.width = cameraIdentity::frameWidth;
+    picture.height = cameraIdentity::frameHeight;
+    picture.stride = int(m_provider->cardStride());
+    picture.ptsNs = ptsNs;
+    picture.card = int(card);
+    for (FrameBridge *bridge : m_bridges)
+        bridge->offer(picture);
 }
 
 void QuorvelDeviceSource::sinkStarted(vcam::ClientID client)
 {
     std::uint64_t generation = 0;
     m_stateQueue.sync([&] {
+        std::erase(m_replacedSinkClients, client);
+        if (m_sinkStarted && m_sinkClient != 0 && m_sinkClient != client)
+            m_replacedSinkClients.push_back(m_sinkClient);
         m_sinkStarted = true;
         m_sinkClient = client;
         generation = ++m_sinkGeneration;
@@ -176,14 +230,23 @@ void QuorvelDeviceSource::sinkStarted(vcam::ClientID client)
 
 void QuorvelDeviceSource::sinkStopped(vcam::ClientID client)
 {
+    std::vector<vcam::ClientID> replaced;
     m_stateQueue.sync([&] {
         // A producer that was replaced by a later start stops only itself.
-        if (client != m_sinkClient)
+        if (client != m_sinkClient) {
+            std::erase(m_replacedSinkClients, client);
             return;
+        }
         m_sinkStarted = false;
         m_sinkClient = 0;
         ++m_sinkGeneration;
+        replaced.swap(m_replacedSinkClients);
     });
+    // A producer that was taken over would otherwise believe it still feeds
+    // the camera while its frames go nowhere: the device ends its stream and
+    // it starts again, becoming the one consumed from.
+    for (vcam::ClientID producer : replaced)
+        m_provider->endStream(sinkIndex, producer);
 }
 
 void QuorvelDeviceSource::consumeSinkBuffer(vcam::ClientID client, std::uint64_t generation)
@@ -204,18 +267,23 @@ void QuorvelDeviceSource::consumeSinkBuffer(vcam::ClientID client, std::uint64_t
             m_timerQueue.asyncAfter(retrySeconds, [this, client, generation] { consumeSinkBuffer(client, generation); });
             return;
         }
-        const std::uint64_t hostNs = hostTimeNanos();
+        std::uint64_t hostNs = 0;
         long clients = 0;
         bool current = false;
+        // The frame's time is read on the state queue: a card the tick sent
+        // before is older, and a tick after it sees the frame and sends none.
         m_stateQueue.sync([&] {
+            hostNs = hostTimeNanos();
             current = m_sinkGeneration == generation && m_sinkClient == client;
             if (current)
-                m_lastSinkFrameHostTime = hostTimeNanos();
+                m_lastSinkFrameHostTime = hostNs;
             clients = m_sourceClientCount;
         });
         // A frame of a replaced chain is acknowledged but never shown.
-        if (current && clients > 0)
+        if (current && clients > 0) {
             m_provider->sendFrame(sourceIndex, *frame, hostNs);
+            tapFrame(*frame);
+        }
         m_provider->notifyScheduledOutput(sinkIndex, client, frame->sequence, hostNs);
         consumeSinkBuffer(client, generation);
     });

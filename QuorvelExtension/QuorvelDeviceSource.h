@@ -9,9 +9,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace quorvel {
 
+class FrameBridge;
 class QuorvelSourceStream;
 class QuorvelSinkStream;
 
@@ -26,6 +29,8 @@ public:
     static constexpr double retrySeconds = 0.010;
     static constexpr std::uint32_t placeholderCard = 0;
     static constexpr std::uint32_t startingCard = 1;
+    static constexpr const char *placeholderMessage = "Open the Quorvel app to start the camera";
+    static constexpr const char *startingMessage = "Starting camera…";
 
     // `drawCards` false leaves both cards absent, as when their memory could
     // not be made.
@@ -45,11 +50,20 @@ public:
     bool hasPlaceholderTimer();
     bool hasCard(std::uint32_t card) const { return card == placeholderCard ? m_hasPlaceholder : m_hasStarting; }
 
-    // Sink stream start and stop by a producing client.
+    // Sink stream start and stop by a producing client. The last producer to
+    // start is consumed from; when it stops, the producers it replaced have
+    // their streams ended by the device so that they start them again.
     void sinkStarted(vcam::ClientID client);
     void sinkStopped(vcam::ClientID client);
 
+    // Bridges see every picture the source stream sends, frames and cards.
+    void addBridge(FrameBridge *bridge);
+    void removeBridge(FrameBridge *bridge);
+
 private:
+    void tapFrame(const vcam::SinkFrame &frame);
+    void tapCard(std::uint32_t card, std::uint64_t ptsNs);
+
     void startPlaceholderTimer();
     void placeholderTick();
     void sendToSource(std::uint32_t card);
@@ -63,6 +77,10 @@ private:
     std::unique_ptr<QuorvelSinkStream> m_sinkStream;
     bool m_hasPlaceholder = false;
     bool m_hasStarting = false;
+    const std::uint8_t *m_cardPixels[2] = {nullptr, nullptr};
+
+    std::mutex m_bridgeMutex;
+    std::vector<FrameBridge *> m_bridges;
 
     // Only on m_stateQueue:
     long m_sourceClientCount = 0;
@@ -73,6 +91,8 @@ private:
     // different generation or client ends, so two producers never interleave.
     std::uint64_t m_sinkGeneration = 0;
     vcam::ClientID m_sinkClient = 0;
+    // Producers still started whose place the current one took.
+    std::vector<vcam::ClientID> m_replacedSinkClients;
 };
 
 } // namespace quorvel

@@ -1,7 +1,8 @@
 // Runs the live output for ten seconds on the synthetic camera with the
-// typical template and a sink that takes every frame. Prints frames
-// produced, frames later than one period after their tick, and the CPU time
-// the process spent per second. `--preview` also asks for previews.
+// typical template and a sink that takes every frame. Prints how long the
+// start took, frames produced, frames later than one period after their
+// tick, and the CPU time the process spent per second. `--preview` also asks
+// for previews.
 #include "bench/BenchTemplates.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
@@ -85,7 +86,9 @@ int main(int argc, char **argv)
 
     // The first tick comes at once, the rest on the grid start + k periods;
     // a tick that cannot keep up skips grid points.
+    // The template was set just now, so start waits for its bitmaps.
     const double cpuBefore = cpuSeconds();
+    const Steady::time_point calledStart = Steady::now();
     pipeline.start(cameraID);
     const Steady::time_point start = Steady::now();
     QTimer::singleShot(kSeconds * 1000 + 100, Qt::PreciseTimer, &app, [&] {
@@ -96,6 +99,8 @@ int main(int argc, char **argv)
     const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
     const double cpu = cpuSeconds() - cpuBefore;
     std::fprintf(stderr, "ticks: %lld in %.2f s\n", static_cast<long long>(pipeline.frameCount()), elapsed);
+    std::printf("start, right after the template was set: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(start - calledStart).count());
 
     // The sink cannot see tick times, so each frame is matched to the latest
     // grid point it can belong to: after its predecessor's, and no more than

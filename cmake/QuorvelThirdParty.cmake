@@ -5,6 +5,7 @@
 #   ThirdParty::Heif       libheif (HEIC/HEIF pictures)
 #   ThirdParty::ICU        ICU i18n and uc (date patterns, time zones)
 #   ThirdParty::Fontconfig fontconfig (the font alias file)
+#   ThirdParty::PipeWire   libpipewire-0.3 and its SPA headers (the camera for PipeWire programs)
 #   ZLIB::ZLIB             zlib (from CMake's own module)
 # libx265 is reached through libavcodec's encoder, not linked directly.
 find_package(PkgConfig REQUIRED)
@@ -15,6 +16,7 @@ pkg_check_modules(QUORVEL_VPX REQUIRED IMPORTED_TARGET GLOBAL vpx)
 pkg_check_modules(QUORVEL_HEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
 pkg_check_modules(QUORVEL_ICU REQUIRED IMPORTED_TARGET GLOBAL icu-i18n icu-uc)
 pkg_check_modules(QUORVEL_FONTCONFIG REQUIRED IMPORTED_TARGET GLOBAL fontconfig)
+pkg_check_modules(QUORVEL_PIPEWIRE REQUIRED IMPORTED_TARGET GLOBAL libpipewire-0.3)
 
 # Debian's libyuv ships no pkg-config file.
 find_library(QUORVEL_YUV_LIBRARY yuv REQUIRED)
@@ -28,6 +30,7 @@ add_library(ThirdParty::Vpx ALIAS PkgConfig::QUORVEL_VPX)
 add_library(ThirdParty::Heif ALIAS PkgConfig::QUORVEL_HEIF)
 add_library(ThirdParty::ICU ALIAS PkgConfig::QUORVEL_ICU)
 add_library(ThirdParty::Fontconfig ALIAS PkgConfig::QUORVEL_FONTCONFIG)
+add_library(ThirdParty::PipeWire ALIAS PkgConfig::QUORVEL_PIPEWIRE)
 add_library(ThirdParty::Yuv ALIAS quorvel_thirdparty_yuv)
 
 # quorvel_add_library(<target> <Alias> [STATIC|INTERFACE] sources...)

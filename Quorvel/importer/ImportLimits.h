@@ -33,4 +33,23 @@ inline constexpr std::uint64_t endRecordSearchBytes = 65'557;
 // Files a pack folder index keeps: it stops once it holds more than this.
 inline constexpr int maxIndexedFiles = 20'000;
 
+// A .json file of this many bytes or more is never read as a scene
+// collection.
+inline constexpr std::int64_t maxSceneCollectionBytes = 50'000'000;
+
+// Font files of one pack that are registered and installed, and the largest
+// such file.
+inline constexpr int maxPackFonts = 100;
+inline constexpr std::int64_t maxPackFontBytes = std::int64_t(50) << 20;
+
+// Text sources: the largest font size, and the characters and lines kept of
+// a text.
+inline constexpr double maxFontSize = 1'000;
+inline constexpr int maxTextCharacters = 20'000;
+inline constexpr int maxTextLines = 500;
+
+// The size probe of a WebM video reads this much first; the tracks almost
+// always lie inside it, and only otherwise is the whole file read.
+inline constexpr std::int64_t videoProbePrefixBytes = std::int64_t(4) << 20;
+
 } // namespace quorvel::ImportLimits

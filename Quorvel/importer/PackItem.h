@@ -3,10 +3,12 @@
 #include "Quorvel/model/RGBA.h"
 #include "Quorvel/model/TextContent.h"
 
+#include <QJsonObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
@@ -56,6 +58,37 @@ struct PackItem {
     bool visible = true;
 
     bool operator==(const PackItem &) const = default;
+
+    // ---- services the pack readers share
+
+    // An OBS-style text source turned into text content, with the size it
+    // takes on the pack canvas before the item's transform.
+    struct TextItem {
+        TextContent content;
+        QSizeF size;
+        // The font face the settings name when no installed font has it (the
+        // style then says "System"); the reader notes it.
+        std::optional<QString> unknownFont;
+        // The text was cut to ImportLimits::maxTextCharacters characters or
+        // ImportLimits::maxTextLines lines; the reader notes it.
+        bool shortened = false;
+    };
+    // kind is the source's kind ("text_ft2_source", "text_gdiplus_v2", …).
+    // Never fails: missing or wrong values take their defaults.
+    static TextItem textContent(const QJsonObject &settings, const QString &kind);
+
+    // The lines of a text, split at every line break (LF, VT, FF, CR, CR LF
+    // as one, NEL, LS, PS) and keeping empty ones: "" is one line, "a\n" two.
+    static QStringList textLines(const QString &text);
+
+    // The pixel size of a picture file from its header; none for anything
+    // that is not a regular file holding a picture within the decoder's
+    // bounds. Reads no pixels and never blocks.
+    static std::optional<QSizeF> probeImageSize(const QString &path);
+    // The size a video file is shown at; none when it cannot be read. WebM
+    // and Matroska are read by our own parser, other files by FFmpeg (local
+    // files of the known containers only). Never blocks on a FIFO.
+    static std::optional<QSizeF> probeVideoSize(const QString &path);
 };
 
 } // namespace quorvel

@@ -1,3 +1,4 @@
+#include "Quorvel/model/TemplateFileReader.h"
 #include "Quorvel/model/TemplateJSON.h"
 #include "Quorvel/model/TemplateJSONCoding.h"
 
@@ -185,7 +186,7 @@ private:
     }
 
     QJsonObject m_object;
-    const Path &m_path;
+    const Path m_path;
 };
 
 // ---- decoding ----
@@ -442,22 +443,18 @@ Template decodeTemplateValue(const QJsonValue &value, const Path &path)
     return result;
 }
 
-QMap<QString, QByteArray> decodeAssets(const QJsonValue &value, const Path &path)
+// The asset texts, type-checked but not yet decoded: the file reader decodes
+// each one when it is written.
+QMap<QString, QString> decodeAssetTexts(const QJsonValue &value, const Path &path)
 {
     const QJsonObject object = asObject(value, path);
-    QMap<QString, QByteArray> assets;
+    QMap<QString, QString> texts;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QString key = it.key();
-        const Path p = path.child(key);
         if (!it.value().isString())
-            mismatch(it.value(), "a string", p);
-        auto decoded = QByteArray::fromBase64Encoding(it.value().toString().toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            fail(Kind::dataCorrupted, p, QStringLiteral("The asset data is not valid Base64."));
-        assets.insert(key, *decoded);
+            mismatch(it.value(), "a string", path.child(it.key()));
+        texts.insert(it.key(), it.value().toString());
     }
-    return assets;
+    return texts;
 }
 
 QJsonDocument parse(const QByteArray &json)
@@ -504,14 +501,31 @@ Template TemplateJSON::decodeTemplate(const QByteArray &json)
 
 TemplateFile TemplateJSON::decodeTemplateFile(const QByteArray &json)
 {
+    const TemplateFileReader reader(json);
+    TemplateFile file;
+    file.version = reader.version();
+    file.templateValue = reader.templateValue();
+    for (const QString &id : reader.assetIDs()) {
+        QByteArray bytes;
+        reader.readAsset(id, [&bytes](QByteArrayView piece) {
+            bytes.append(piece);
+            return true;
+        });
+        file.assets.insert(id, bytes);
+    }
+    return file;
+}
+
+TemplateFileParts templatejson::decodeTemplateFileParts(const QByteArray &json)
+{
     const QJsonValue value = topLevel(parse(json));
     const Path root;
     const ObjectReader r(value, root);
-    TemplateFile file;
-    file.version = r.wholeNumber("version");
-    file.templateValue = r.nested("template", decodeTemplateValue);
-    file.assets = r.nested("assets", decodeAssets);
-    return file;
+    TemplateFileParts parts;
+    parts.version = r.wholeNumber("version");
+    parts.templateValue = r.nested("template", decodeTemplateValue);
+    parts.assetTexts = r.nested("assets", decodeAssetTexts);
+    return parts;
 }
 
 Hotkey TemplateJSON::decodeHotkey(const QByteArray &json)

@@ -78,19 +78,59 @@ OutputPipeline::~OutputPipeline()
 void OutputPipeline::setTemplate(const std::optional<Template> &tpl)
 {
     const double now = m_clock.now();
-    std::lock_guard lock(m_lock);
-    const bool sameIdentity = (!m_state.tpl && !tpl) || (m_state.tpl && tpl && m_state.tpl->id == tpl->id);
-    if (sameIdentity) {
+    {
+        std::lock_guard lock(m_lock);
+        const bool sameIdentity = (!m_state.tpl && !tpl) || (m_state.tpl && tpl && m_state.tpl->id == tpl->id);
+        if (sameIdentity) {
+            m_state.tpl = tpl;
+            return;
+        }
+        const double outgoingDuration = m_state.tpl ? m_state.tpl->transitionDuration : 0.0;
+        m_state.previous = m_state.tpl;
+        m_state.previousActivatedAt = m_state.activatedAt;
+        m_state.transitionStart = now;
+        m_state.transitionDuration = tpl ? tpl->transitionDuration : outgoingDuration;
+        m_state.activatedAt = now;
         m_state.tpl = tpl;
-        return;
     }
-    const double outgoingDuration = m_state.tpl ? m_state.tpl->transitionDuration : 0.0;
-    m_state.previous = m_state.tpl;
-    m_state.previousActivatedAt = m_state.activatedAt;
-    m_state.transitionStart = now;
-    m_state.transitionDuration = tpl ? tpl->transitionDuration : outgoingDuration;
-    m_state.activatedAt = now;
-    m_state.tpl = tpl;
+    if (tpl)
+        prepare(*tpl);
+}
+
+void OutputPipeline::prepare(const Template &tpl)
+{
+    m_requestedPreparation = tpl;
+    {
+        std::lock_guard lock(m_prepareLock);
+        m_toPrepare = tpl;
+        ++m_prepareRequests;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_prepareQueue.async([this, alive] {
+        const auto guard = alive.lock();
+        std::optional<Template> tpl;
+        quint64 request = 0;
+        {
+            std::lock_guard lock(m_prepareLock);
+            tpl = std::move(m_toPrepare);
+            m_toPrepare.reset();
+            request = m_prepareRequests;
+        }
+        if (tpl && guard && *guard)
+            m_renderer.prepare(*tpl, scale, QRect(0, 0, outputWidth, outputHeight), QDateTime::currentDateTime());
+        {
+            std::lock_guard lock(m_prepareLock);
+            m_preparedRequests = std::max(m_preparedRequests, request);
+        }
+        m_prepareDone.notify_all();
+    });
+}
+
+void OutputPipeline::waitForPreparation()
+{
+    std::unique_lock lock(m_prepareLock);
+    m_prepareDone.wait_for(lock, std::chrono::duration<double>(prepareWait),
+                           [this] { return m_preparedRequests >= m_prepareRequests; });
 }
 
 void OutputPipeline::updateTemplate(const Template &tpl)
@@ -129,6 +169,20 @@ OutputPipeline::State OutputPipeline::state() const
 
 void OutputPipeline::start(const std::optional<QString> &cameraID)
 {
+    if (!m_timer) {
+        // The clean-up of an earlier stop empties the renderer: let it run
+        // first, then draw the live template's bitmaps ahead of the first tick
+        // and meanwhile touch the frame memory it will draw into (the first
+        // touch of a 2560 × 1440 buffer costs milliseconds).
+        m_videoQueue.sync([] {});
+        const State current = state();
+        if (current.tpl && current.tpl != m_requestedPreparation)
+            prepare(*current.tpl);
+        const bool dissolving
+            = current.transitionDuration > 0 && m_clock.now() - current.transitionStart < current.transitionDuration;
+        m_videoQueue.sync([this, dissolving] { touchFrames(dissolving); });
+        waitForPreparation();
+    }
     if (cameraID) {
         m_acceptCameraFrames = true;
         m_camera.start(*cameraID);
@@ -146,9 +200,28 @@ void OutputPipeline::start(const std::optional<QString> &cameraID)
 
 void OutputPipeline::stop()
 {
+    m_requestedPreparation.reset(); // the renderer's reset drops what was prepared
     m_acceptCameraFrames = false;
     m_camera.stop();
     stopTicking();
+}
+
+void OutputPipeline::touchFrames(bool dissolving)
+{
+    const QSize size(outputWidth, outputHeight);
+    if (m_sink.isConnected()) {
+        // The frames of the first ticks, back to the pool when these go.
+        QImage first = m_pool.acquire(), second = m_pool.acquire();
+        first.fill(Qt::black);
+        second.fill(Qt::black);
+    } else if (m_work.size() != size) {
+        m_work = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_work.fill(Qt::black);
+    }
+    if (dissolving && m_scratch.size() != size) {
+        m_scratch = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_scratch.fill(Qt::black);
+    }
 }
 
 void OutputPipeline::startTicking()

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <condition_variable>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,7 @@ public:
     static constexpr double scale = 2560.0 / 1920.0;
     static constexpr QSize previewSize{640, 360};
     static constexpr QSize snapshotSize{960, 540};
+    static constexpr double prepareWait = 1.0; // seconds
 
     // The renderer and the sink outlive the pipeline. The pipeline owns the
     // camera capture; ticks and camera frames run on its video queue.
@@ -60,7 +62,8 @@ public:
     std::function<void(const QImage &preview)> onPreview;
     std::function<void(const std::optional<QImage> &snapshot)> onCameraSnapshot;
 
-    // Main thread.
+    // Main thread. A new live template's bitmaps are prepared at once on a
+    // queue of their own, so the ticks that first show it need not draw them.
     void setTemplate(const std::optional<Template> &tpl);
     void updateTemplate(const Template &tpl);
     void restartFades();
@@ -69,8 +72,10 @@ public:
     State state() const;
 
     // Starts the camera on that device (none: stops it and forgets its last
-    // frame, overlays go on black), then makes sure the tick runs; the first
-    // tick comes at once.
+    // frame, overlays go on black), then makes sure the tick runs. When the
+    // tick was not running, the live template's bitmaps are prepared first
+    // (waiting at most prepareWait for them), then the first tick comes at
+    // once.
     void start(const std::optional<QString> &cameraID);
     // Stops the camera and the tick; then, on the video queue, forgets the
     // camera frame and resets the renderer. The state stays.
@@ -94,6 +99,9 @@ public:
     static void aspectFillInto(const QImage &image, QImage &target, bool mirror, BandWorkers *workers = nullptr);
 
 private:
+    void prepare(const Template &tpl);
+    void waitForPreparation();
+    void touchFrames(bool dissolving); // video queue
     void startTicking();
     void stopTicking();
     // This tick's camera picture; filled over the whole output only when
@@ -131,6 +139,16 @@ private:
     bool m_latestCameraOpaque = false;
     qint64 m_frameCount = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    // Preparation: only the newest template waiting is prepared.
+    std::optional<Template> m_requestedPreparation; // main thread; until a stop drops it
+    std::mutex m_prepareLock;
+    std::condition_variable m_prepareDone;
+    std::optional<Template> m_toPrepare;
+    quint64 m_prepareRequests = 0;
+    quint64 m_preparedRequests = 0;
+    // Last, so it finishes its work before the members it uses go.
+    SerialQueue m_prepareQueue{QStringLiteral("quorvel.prepare")};
 };
 
 } // namespace quorvel

@@ -5,9 +5,6 @@
 #include "Quorvel/store/AssetLibrary.h"
 #include "Quorvel/store/TemplateStore.h"
 
-#include <QLinearGradient>
-#include <QRadialGradient>
-
 #include <cmath>
 
 namespace quorvel {
@@ -249,6 +246,18 @@ void OverlayRenderer::composite(QPainter &painter, const Picture &picture, doubl
     painter.restore();
 }
 
+std::optional<LayerBitmap> OverlayRenderer::drawStatic(const Layer &layer, double scale)
+{
+    const PictureProvider pictures = [this](const QString &assetID) -> std::optional<QImage> {
+        QImage image = m_assets.image(assetID);
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    };
+    return rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
+                     [&](QPainter &p) { LayerPainter::draw(p, layer, std::nullopt, std::nullopt, scale, pictures); });
+}
+
 std::optional<OverlayRenderer::Picture> OverlayRenderer::staticLayer(const Layer &layer, double scale, double now)
 {
     auto it = m_statics.find(layer.id);
@@ -259,30 +268,49 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::staticLayer(const Layer
         }
     }
     if (it == m_statics.end() || !(it->layer == layer) || it->scale != scale) {
-        const PictureProvider pictures = [this](const QString &assetID) -> std::optional<QImage> {
-            QImage image = m_assets.image(assetID);
-            if (image.isNull())
+        std::optional<StaticEntry> entry = takePrepared(
+            &Prepared::statics, layer.id, [&](const StaticEntry &e) { return e.layer == layer && e.scale == scale; });
+        if (!entry) {
+            std::optional<LayerBitmap> bitmap = drawStatic(layer, scale);
+            if (!bitmap)
                 return std::nullopt;
-            return image;
-        };
-        std::optional<LayerBitmap> bitmap
-            = rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
-                        [&](QPainter &p) { LayerPainter::draw(p, layer, std::nullopt, std::nullopt, scale, pictures); });
-        if (!bitmap)
-            return std::nullopt;
-        it = m_statics.insert(layer.id, StaticEntry{layer, scale, std::move(*bitmap), now});
+            entry = StaticEntry{layer, scale, std::move(*bitmap), now};
+        }
+        it = m_statics.insert(layer.id, std::move(*entry));
     }
     it->lastUsed = now;
     return Picture{Piece{it->image.image, QTransform::fromTranslate(it->image.origin.x(), it->image.origin.y())}};
 }
 
+namespace {
+QString formatterKey(const ClockContent &clock)
+{
+    return clock.format + QLatin1Char('|') + clock.timeZoneID.value_or(QString());
+}
+} // namespace
+
 ClockFormatter &OverlayRenderer::formatter(const ClockContent &clock)
 {
-    const QString key = clock.format + QLatin1Char('|') + clock.timeZoneID.value_or(QString());
+    const QString key = formatterKey(clock);
     auto &slot = m_formatters[key];
-    if (!slot)
-        slot = std::make_unique<ClockFormatter>(clock.format, clock.timeZoneID, m_clockLocale);
+    if (!slot) {
+        {
+            std::lock_guard lock(m_preparedLock);
+            if (const auto prepared = m_prepared.formatters.find(key); prepared != m_prepared.formatters.end()) {
+                slot = std::move(prepared->second);
+                m_prepared.formatters.erase(prepared);
+            }
+        }
+        if (!slot)
+            slot = std::make_unique<ClockFormatter>(clock.format, clock.timeZoneID, m_clockLocale);
+    }
     return *slot;
+}
+
+std::optional<LayerBitmap> OverlayRenderer::drawClock(const Layer &layer, const QString &text, double scale)
+{
+    return rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
+                     [&](QPainter &p) { LayerPainter::draw(p, layer, text, std::nullopt, scale); });
 }
 
 std::optional<OverlayRenderer::Picture> OverlayRenderer::clockLayer(const Layer &layer, const ClockContent &clock,
@@ -297,25 +325,24 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::clockLayer(const Layer 
         }
     }
     if (it == m_clocks.end() || !(it->layer == layer) || it->scale != scale || it->text != text) {
-        std::optional<LayerBitmap> bitmap
-            = rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
-                        [&](QPainter &p) { LayerPainter::draw(p, layer, text, std::nullopt, scale); });
-        if (!bitmap)
-            return std::nullopt;
-        it = m_clocks.insert(layer.id, ClockEntry{layer, scale, text, std::move(*bitmap), now});
+        std::optional<ClockEntry> entry = takePrepared(&Prepared::clocks, layer.id, [&](const ClockEntry &e) {
+            return e.layer == layer && e.scale == scale && e.text == text;
+        });
+        if (!entry) {
+            std::optional<LayerBitmap> bitmap = drawClock(layer, text, scale);
+            if (!bitmap)
+                return std::nullopt;
+            entry = ClockEntry{layer, scale, text, std::move(*bitmap), now};
+        }
+        it = m_clocks.insert(layer.id, std::move(*entry));
     }
     it->lastUsed = now;
     return Picture{Piece{it->image.image, QTransform::fromTranslate(it->image.origin.x(), it->image.origin.y())}};
 }
 
-std::optional<QImage> OverlayRenderer::background(const TemplateBackground &background, const QUuid &templateID,
-                                                  double scale, const QRect &canvas)
+std::optional<QImage> OverlayRenderer::drawBackground(const TemplateBackground &background, double scale,
+                                                      const QRect &canvas)
 {
-    if (const auto it = m_backgrounds.constFind(templateID);
-        it != m_backgrounds.constEnd() && it->background == background && it->canvas == canvas)
-        return it->image;
-
-    std::optional<QImage> image;
     switch (background.kind) {
     case BackgroundKind::none:
         return std::nullopt;
@@ -336,56 +363,132 @@ std::optional<QImage> OverlayRenderer::background(const TemplateBackground &back
             p.setClipRect(target);
             p.drawImage(placeRect(QSizeF(picture.size()), background.fit, target), picture);
         }
-        image = std::move(placed);
-        break;
+        return placed;
     }
     case BackgroundKind::color:
     case BackgroundKind::gradient: {
         const Fill &fill = background.fill;
         const QRectF design(0, 0, kCanvasWidth, kCanvasHeight);
         std::optional<LayerBitmap> bitmap = rasterize(design, scale, [&](QPainter &p) {
-            const QGradientStops stops = LayerPainter::gradientStops(fill);
-            switch (fill.kind) {
-            case FillKind::clear:
-                break;
-            case FillKind::solid:
-                p.fillRect(design, fill.color.qColor());
-                break;
-            case FillKind::linear: {
-                // The gradient line spans the canvas's projection onto its direction.
-                const double theta = fill.angle * M_PI / 180;
-                const double c = std::cos(theta), s = std::sin(theta);
-                const double half = (std::abs(kCanvasWidth * c) + std::abs(kCanvasHeight * s)) / 2;
-                const QPointF centre = design.center();
-                QLinearGradient gradient(centre - half * QPointF(c, s), centre + half * QPointF(c, s));
-                gradient.setStops(stops);
-                gradient.setSpread(QGradient::PadSpread);
-                p.fillRect(design, gradient);
-                break;
-            }
-            case FillKind::radial: {
-                // An ellipse touching the middle of each edge; the last stop fills the corners.
-                p.setClipRect(design);
-                p.translate(design.center());
-                p.scale(kCanvasWidth / 2, kCanvasHeight / 2);
-                QRadialGradient gradient(QPointF(0, 0), 1);
-                gradient.setStops(stops);
-                gradient.setSpread(QGradient::PadSpread);
-                p.fillRect(QRectF(-1, -1, 2, 2), gradient);
-                break;
-            }
-            }
+            // The layers' own brush, so a background blends its stops as a
+            // layer does: a linear line that spans the canvas's projection
+            // onto its direction, or an ellipse touching the middle of each
+            // edge with the last stop filling the corners.
+            if (const std::optional<QBrush> brush = LayerPainter::fillBrush(fill, design))
+                p.fillRect(design, *brush);
         });
         if (!bitmap)
             return std::nullopt;
-        image = std::move(bitmap->image);
-        break;
+        return std::move(bitmap->image);
     }
     }
+    return std::nullopt;
+}
+
+std::optional<QImage> OverlayRenderer::background(const TemplateBackground &background, const QUuid &templateID,
+                                                  double scale, const QRect &canvas)
+{
+    if (const auto it = m_backgrounds.constFind(templateID);
+        it != m_backgrounds.constEnd() && it->background == background && it->canvas == canvas)
+        return it->image;
+
+    const std::optional<BackgroundEntry> prepared
+        = takePrepared(&Prepared::backgrounds, templateID,
+                       [&](const BackgroundEntry &e) { return e.background == background && e.canvas == canvas; });
+    std::optional<QImage> image
+        = prepared ? std::optional<QImage>(prepared->image) : drawBackground(background, scale, canvas);
     if (!image)
         return std::nullopt;
     m_backgrounds.insert(templateID, BackgroundEntry{background, canvas, *image});
     return image;
+}
+
+void OverlayRenderer::prepare(const Template &tpl, double scale, const QRect &canvas, const QDateTime &date)
+{
+    // Keeps what an earlier preparation of the same values drew; draws the
+    // rest outside the lock.
+    Prepared earlier;
+    {
+        std::lock_guard lock(m_preparedLock);
+        earlier.statics = m_prepared.statics;
+        earlier.clocks = m_prepared.clocks;
+        earlier.tickers = m_prepared.tickers;
+        earlier.backgrounds = m_prepared.backgrounds;
+    }
+    Prepared fresh;
+    std::map<QString, std::unique_ptr<ClockFormatter>> formatters;
+    const auto prepareStatic = [&](const Layer &layer) {
+        const auto kept = earlier.statics.constFind(layer.id);
+        if (kept != earlier.statics.constEnd() && kept->layer == layer && kept->scale == scale) {
+            fresh.statics.insert(layer.id, *kept);
+        } else if (std::optional<LayerBitmap> bitmap = drawStatic(layer, scale)) {
+            fresh.statics.insert(layer.id, StaticEntry{layer, scale, std::move(*bitmap), 0});
+        }
+    };
+    for (const Layer &layer : tpl.layers) {
+        if (layer.isHidden)
+            continue;
+        std::visit(
+            [&](const auto &content) {
+                using Content = std::decay_t<decltype(content)>;
+                if constexpr (std::is_same_v<Content, ImageContent>) {
+                    // Animations are decoded here and drawn frame by frame later.
+                    if (content.assetID && m_assets.isAnimated(*content.assetID))
+                        m_assets.animation(*content.assetID);
+                    else
+                        prepareStatic(layer);
+                } else if constexpr (std::is_same_v<Content, TickerContent>) {
+                    const Layer level = levelled(layer);
+                    prepareStatic(level);
+                    const auto kept = earlier.tickers.constFind(layer.id);
+                    if (kept != earlier.tickers.constEnd() && kept->layer == level && kept->scale == scale) {
+                        fresh.tickers.insert(layer.id, *kept);
+                    } else if (std::optional<TickerEntry> entry = drawTicker(level, content, scale)) {
+                        fresh.tickers.insert(layer.id, std::move(*entry));
+                    }
+                } else if constexpr (std::is_same_v<Content, ClockContent>) {
+                    const QString key = formatterKey(content);
+                    auto &slot = formatters[key];
+                    if (!slot)
+                        slot = std::make_unique<ClockFormatter>(content.format, content.timeZoneID, m_clockLocale);
+                    const QString text = slot->format(date);
+                    const auto kept = earlier.clocks.constFind(layer.id);
+                    if (kept != earlier.clocks.constEnd() && kept->layer == layer && kept->scale == scale
+                        && kept->text == text) {
+                        fresh.clocks.insert(layer.id, *kept);
+                    } else if (std::optional<LayerBitmap> bitmap = drawClock(layer, text, scale)) {
+                        fresh.clocks.insert(layer.id, ClockEntry{layer, scale, text, std::move(*bitmap), 0});
+                    }
+                } else if constexpr (std::is_same_v<Content, VideoContent>) {
+                    // A player is opened by the frame that shows it; only the
+                    // box of a missing video is drawn ahead.
+                    if (!content.assetID || !m_resolveAsset(*content.assetID))
+                        prepareStatic(layer);
+                } else if constexpr (std::is_same_v<Content, CameraContent>) {
+                    // Drawn with the camera's picture, which comes with the frame.
+                } else {
+                    prepareStatic(layer);
+                }
+            },
+            layer.content);
+    }
+    if (tpl.background && tpl.background->isVisible()) {
+        const auto kept = earlier.backgrounds.constFind(tpl.id);
+        if (kept != earlier.backgrounds.constEnd() && kept->background == *tpl.background && kept->canvas == canvas) {
+            fresh.backgrounds.insert(tpl.id, *kept);
+        } else if (std::optional<QImage> image = drawBackground(*tpl.background, scale, canvas)) {
+            fresh.backgrounds.insert(tpl.id, BackgroundEntry{*tpl.background, canvas, std::move(*image)});
+        }
+    }
+
+    std::lock_guard lock(m_preparedLock);
+    // Formatters already waiting stay; they are the same for the same key.
+    fresh.formatters = std::move(m_prepared.formatters);
+    for (auto &[key, formatter] : formatters) {
+        if (!fresh.formatters.count(key))
+            fresh.formatters.emplace(key, std::move(formatter));
+    }
+    m_prepared = std::move(fresh);
 }
 
 void OverlayRenderer::purge(double now)
@@ -422,6 +525,8 @@ void OverlayRenderer::reset()
         entry.source->pause();
     m_videos.clear();
     m_backgrounds.clear();
+    std::lock_guard lock(m_preparedLock);
+    m_prepared = Prepared();
 }
 
 } // namespace quorvel

@@ -13,9 +13,11 @@
 #include <QTransform>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,8 @@ class AssetLibrary;
 // Composites a template's layers over a frame, 30 times a second. Every layer
 // that needs drawing is drawn once into a bitmap and kept while the layer and
 // the scale stay the same; each frame only blends the kept bitmaps at whole
-// pixels. One owner, one thread.
+// pixels. One owner, one thread; only prepare runs on another, and hands what
+// it draws over through a store of its own under a lock.
 class OverlayRenderer : public TemplateRenderer {
 public:
     // Finds the file of a video asset, or nothing.
@@ -44,6 +47,12 @@ public:
                                      const QRect &canvas) override;
     void render(QPainter &painter, const Template &tpl, const QImage *camera, std::optional<double> activatedAt,
                 bool cameraPlaceholder, double now, double scale, const QDateTime &date) override;
+    // Draws the bitmaps of the template's background and of its shape, text,
+    // still-picture, ticker and clock layers, whatever their fade (hidden
+    // layers aside), and decodes its animated pictures. What is drawn waits
+    // until a frame misses it in the caches; a later prepare replaces it, and
+    // reset drops it.
+    void prepare(const Template &tpl, double scale, const QRect &canvas, const QDateTime &date) override;
     void purge(double now) override;
     void reset() override;
 
@@ -59,7 +68,8 @@ public:
     // How far a ticker's strip has run at `now`: 0 up to the strip's width.
     static double tickerOffset(double now, double speed, double stripWidth);
 
-    // Bitmaps drawn since construction (every cache miss draws one).
+    // Bitmaps drawn since construction (every cache miss that finds nothing
+    // prepared draws one, and so does prepare).
     int drawCount() const { return m_drawCount; }
     // What the caches hold, for tests.
     int cachedEntryCount() const;
@@ -145,8 +155,15 @@ private:
                         double scale, double now);
 
     ClockFormatter &formatter(const ClockContent &clock);
+    // Drawing, safe on any thread: it touches no cache.
     std::optional<LayerBitmap> rasterize(const QRectF &rect, double scale,
                                          const std::function<void(QPainter &)> &draw);
+    std::optional<LayerBitmap> drawStatic(const Layer &layer, double scale);
+    std::optional<LayerBitmap> drawClock(const Layer &layer, const QString &text, double scale);
+    std::optional<TickerEntry> drawTicker(const Layer &level, const TickerContent &ticker, double scale);
+    std::optional<QImage> drawBackground(const TemplateBackground &background, double scale, const QRect &canvas);
+    // A ticker always runs level.
+    static Layer levelled(const Layer &layer);
     void composite(QPainter &painter, const Picture &picture, double alpha);
 
     AssetLibrary &m_assets;
@@ -162,7 +179,35 @@ private:
     QHash<QUuid, BackgroundEntry> m_backgrounds;
     std::map<QString, std::unique_ptr<ClockFormatter>> m_formatters;
     double m_lastPurge = 0;
-    int m_drawCount = 0;
+    std::atomic<int> m_drawCount{0};
+
+    // What prepare drew, until a frame takes it into the caches above.
+    struct Prepared {
+        QHash<QUuid, StaticEntry> statics;
+        QHash<QUuid, ClockEntry> clocks;
+        QHash<QUuid, TickerEntry> tickers;
+        QHash<QUuid, BackgroundEntry> backgrounds;
+        std::map<QString, std::unique_ptr<ClockFormatter>> formatters;
+    };
+    std::mutex m_preparedLock; // guards m_prepared only
+    Prepared m_prepared;
+
+    // Takes the prepared entry of this id when it matches; one that does not
+    // is stale and goes too.
+    template<typename Entry, typename Matches>
+    std::optional<Entry> takePrepared(QHash<QUuid, Entry> Prepared::*store, const QUuid &id, Matches matches)
+    {
+        std::lock_guard lock(m_preparedLock);
+        QHash<QUuid, Entry> &prepared = m_prepared.*store;
+        const auto it = prepared.find(id);
+        if (it == prepared.end())
+            return std::nullopt;
+        std::optional<Entry> entry;
+        if (matches(*it))
+            entry = std::move(*it);
+        prepared.erase(it);
+        return entry;
+    }
 };
 
 } // namespace quorvel

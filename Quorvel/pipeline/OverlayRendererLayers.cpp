@@ -146,44 +146,60 @@ double OverlayRenderer::tickerOffset(double now, double speed, double stripWidth
     return offset;
 }
 
+Layer OverlayRenderer::levelled(const Layer &layer)
+{
+    Layer level = layer;
+    level.rotation = 0;
+    return level;
+}
+
+std::optional<OverlayRenderer::TickerEntry> OverlayRenderer::drawTicker(const Layer &level, const TickerContent &ticker,
+                                                                        double scale)
+{
+    std::optional<LayerPainter::TextStrip> strip = LayerPainter::textStrip(level, ticker, scale);
+    if (!strip)
+        return std::nullopt;
+    ++m_drawCount;
+    const QRectF inner = frameRect(level).adjusted(ticker.padding, 0, -ticker.padding, 0);
+    std::optional<LayerBitmap> mask;
+    if (ticker.edgeFade > 0 && inner.width() > 0) {
+        mask = rasterize(inner, scale, [&](QPainter &p) {
+            const double fade = std::min(inner.width() * 0.5, ticker.edgeFade);
+            if (!(fade > 0)) {
+                p.fillRect(inner, Qt::white);
+                return;
+            }
+            p.fillRect(QRectF(inner.left() + fade, inner.top(), inner.width() - 2 * fade, inner.height()), Qt::white);
+            QLinearGradient left(inner.left(), 0, inner.left() + fade, 0);
+            left.setColorAt(0, QColor(255, 255, 255, 0));
+            left.setColorAt(1, Qt::white);
+            p.fillRect(QRectF(inner.left(), inner.top(), fade, inner.height()), left);
+            QLinearGradient right(inner.right(), 0, inner.right() - fade, 0);
+            right.setColorAt(0, QColor(255, 255, 255, 0));
+            right.setColorAt(1, Qt::white);
+            p.fillRect(QRectF(inner.right() - fade, inner.top(), fade, inner.height()), right);
+        });
+    }
+    return TickerEntry{level, scale, strip->bitmap.image, strip->width, strip->bitmap.origin.y(), std::move(mask), 0};
+}
+
 std::optional<OverlayRenderer::Picture> OverlayRenderer::tickerLayer(const Layer &layer, const TickerContent &ticker,
                                                                      double scale, double now)
 {
-    // A ticker always runs level.
-    Layer level = layer;
-    level.rotation = 0;
+    const Layer level = levelled(layer);
     std::optional<Picture> box = staticLayer(level, scale, now);
 
     const QRectF frame = frameRect(level);
     const QRectF inner = frame.adjusted(ticker.padding, 0, -ticker.padding, 0);
     auto it = m_tickers.find(layer.id);
     if (it == m_tickers.end() || !(it->layer == level) || it->scale != scale) {
-        std::optional<LayerPainter::TextStrip> strip = LayerPainter::textStrip(level, ticker, scale);
-        if (!strip)
+        std::optional<TickerEntry> entry = takePrepared(
+            &Prepared::tickers, layer.id, [&](const TickerEntry &e) { return e.layer == level && e.scale == scale; });
+        if (!entry)
+            entry = drawTicker(level, ticker, scale);
+        if (!entry)
             return box;
-        ++m_drawCount;
-        std::optional<LayerBitmap> mask;
-        if (ticker.edgeFade > 0 && inner.width() > 0) {
-            mask = rasterize(inner, scale, [&](QPainter &p) {
-                const double fade = std::min(inner.width() * 0.5, ticker.edgeFade);
-                if (!(fade > 0)) {
-                    p.fillRect(inner, Qt::white);
-                    return;
-                }
-                p.fillRect(QRectF(inner.left() + fade, inner.top(), inner.width() - 2 * fade, inner.height()),
-                           Qt::white);
-                QLinearGradient left(inner.left(), 0, inner.left() + fade, 0);
-                left.setColorAt(0, QColor(255, 255, 255, 0));
-                left.setColorAt(1, Qt::white);
-                p.fillRect(QRectF(inner.left(), inner.top(), fade, inner.height()), left);
-                QLinearGradient right(inner.right(), 0, inner.right() - fade, 0);
-                right.setColorAt(0, QColor(255, 255, 255, 0));
-                right.setColorAt(1, Qt::white);
-                p.fillRect(QRectF(inner.right() - fade, inner.top(), fade, inner.height()), right);
-            });
-        }
-        it = m_tickers.insert(layer.id, TickerEntry{level, scale, strip->bitmap.image, strip->width,
-                                                    strip->bitmap.origin.y(), std::move(mask), now});
+        it = m_tickers.insert(layer.id, std::move(*entry));
     }
     it->lastUsed = now;
 

@@ -12,7 +12,7 @@
 namespace quorvel {
 
 // What the output pipeline needs of the overlay renderer. Used from one
-// thread only (the video queue for the live output).
+// thread (the video queue for the live output), except prepare.
 class TemplateRenderer {
 public:
     virtual ~TemplateRenderer() = default;
@@ -27,6 +27,16 @@ public:
     virtual void render(QPainter &painter, const Template &tpl, const QImage *camera,
                         std::optional<double> activatedAt, bool cameraPlaceholder, double now, double scale,
                         const QDateTime &date) = 0;
+    // Draws ahead, on the calling thread, what the first frames of `tpl` at
+    // this scale will need, so they need not; safe while another thread
+    // renders. Nothing by default.
+    virtual void prepare(const Template &tpl, double scale, const QRect &canvas, const QDateTime &date)
+    {
+        Q_UNUSED(tpl);
+        Q_UNUSED(scale);
+        Q_UNUSED(canvas);
+        Q_UNUSED(date);
+    }
     // Drops cache entries that have not been used lately.
     virtual void purge(double now) = 0;
     // Empties every cache and stops players.

@@ -52,11 +52,17 @@ std::optional<std::uint32_t> VirtualCameraSink::findDevice()
 
 bool VirtualCameraSink::connect()
 {
+    bool ended = false;
     {
         std::lock_guard lock(m_lock);
-        if (m_queue)
+        if (m_queue && m_queue->isOpen())
             return true;
+        ended = m_queue != nullptr;
     }
+    // The device ended the sink stream (another producer had taken it over
+    // and has stopped) or went away: start afresh.
+    if (ended)
+        disconnect();
     const auto device = findDeviceEntry();
     if (!device || device->streams.size() < 2)
         return false;
@@ -162,7 +168,7 @@ void VirtualCameraSink::enqueue(const QImage &frame)
 bool VirtualCameraSink::isConnected() const
 {
     std::lock_guard lock(m_lock);
-    return m_queue != nullptr;
+    return m_queue && m_queue->isOpen();
 }
 
 std::uint32_t VirtualCameraSink::connectedDeviceID() const

@@ -41,7 +41,8 @@ public:
     // name; the first device that matches either), or none.
     static std::optional<std::uint32_t> findDevice();
 
-    // True when connected afterwards, also when it already was.
+    // True when connected afterwards, also when it already was. A sink stream
+    // the device has ended is started again.
     bool connect();
     // Stops the sink stream and forgets the device; nothing when not connected.
     void disconnect();
@@ -49,6 +50,8 @@ public:
     // Queues the frame when the sink's queue has room, else drops it. Never
     // waits for the device.
     void enqueue(const QImage &frame) override;
+    // False once the device has ended the sink stream or gone, so that the
+    // owner's poll connects again.
     bool isConnected() const override;
     // 0 when not connected.
     std::uint32_t connectedDeviceID() const;

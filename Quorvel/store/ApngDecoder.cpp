@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -82,7 +84,15 @@ ApngDecoder::ApngDecoder(QByteArray data, int maxSide, int allocationLimitMB)
 
 bool ApngDecoder::parse(int maxSide)
 {
-    bool haveIhdr = false, haveActl = false, seenIdat = false, ok = true;
+    // The animation rules: one acTL, before the image data, whose frame count
+    // matches the fcTL chunks; every frame one fcTL and then its data; fcTL
+    // and fdAT numbered 0, 1, 2, … in file order; fdAT only after the image
+    // data. A file that breaks them shows its default image instead.
+    bool haveIhdr = false, haveActl = false, seenIdat = false, seenFdat = false, ok = true;
+    int actlCount = 0;
+    quint32 declaredFrames = 0;
+    quint32 nextSequence = 0;
+    const auto inSequence = [&](qsizetype offset) { return readU32(m_data, offset) == nextSequence++; };
     Frame *current = nullptr;
     const bool walked = forEachChunk(m_data, [&](const QByteArray &type, qsizetype offset, quint32 length) {
         const Chunk chunk{type, offset, length};
@@ -101,9 +111,15 @@ bool ApngDecoder::parse(int maxSide)
             }
             m_size = QSize(int(w), int(h));
         } else if (type == "acTL") {
-            haveActl = length == 8;
+            if (++actlCount > 1 || seenIdat || length != 8)
+                return ok = false;
+            declaredFrames = readU32(m_data, offset);
+            haveActl = declaredFrames > 0;
         } else if (type == "fcTL") {
-            if (length != 26 || !haveIhdr)
+            if (length != 26 || !haveIhdr || !inSequence(offset))
+                return ok = false;
+            // A frame's control chunk comes once, followed by its data.
+            if (current && current->data.empty())
                 return ok = false;
             Frame frame;
             frame.width = readU32(m_data, offset + 4);
@@ -126,14 +142,19 @@ bool ApngDecoder::parse(int maxSide)
             m_frames.push_back(frame);
             current = &m_frames.back();
         } else if (type == "IDAT") {
+            if (seenFdat)
+                return ok = false;
             seenIdat = true;
             if (current && current->fromIdat)
                 current->data.push_back(chunk);
         } else if (type == "fdAT") {
-            if (length < 4)
+            if (length < 4 || !seenIdat || !inSequence(offset))
                 return ok = false;
-            if (current && !current->fromIdat)
-                current->data.push_back(Chunk{type, offset + 4, length - 4});
+            // Frame data without a control chunk of its own.
+            if (!current || current->fromIdat)
+                return ok = false;
+            seenFdat = true;
+            current->data.push_back(Chunk{type, offset + 4, length - 4});
         } else if (type == "IEND") {
             return false;
         } else if (!seenIdat && (type == "PLTE" || type == "tRNS" || type == "gAMA" || type == "cHRM"
@@ -142,10 +163,9 @@ bool ApngDecoder::parse(int maxSide)
         }
         return true;
     });
-    if (!walked || !ok || !haveIhdr || !haveActl)
+    if (!walked || !ok || !haveIhdr || !haveActl || m_frames.size() != declaredFrames)
         return false;
-    std::erase_if(m_frames, [](const Frame &f) { return f.data.empty(); });
-    return !m_frames.empty();
+    return std::none_of(m_frames.begin(), m_frames.end(), [](const Frame &f) { return f.data.empty(); });
 }
 
 QImage ApngDecoder::decodeFrameImage(const Frame &frame) const

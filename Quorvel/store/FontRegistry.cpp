@@ -1,5 +1,6 @@
 #include "Quorvel/store/FontRegistry.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QSet>
@@ -16,6 +17,12 @@ QSet<QString> &registeredFiles()
 {
     static QSet<QString> files;
     return files;
+}
+
+QSet<QByteArray> &registeredData()
+{
+    static QSet<QByteArray> digests;
+    return digests;
 }
 
 QString keyOf(const QString &path)
@@ -35,6 +42,18 @@ bool FontRegistry::registerFontFile(const QString &path)
     if (QFontDatabase::addApplicationFont(key) < 0)
         return false;
     registeredFiles().insert(key);
+    return true;
+}
+
+bool FontRegistry::registerFontData(const QByteArray &bytes)
+{
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    std::lock_guard guard(registryMutex);
+    if (registeredData().contains(digest))
+        return false;
+    if (QFontDatabase::addApplicationFontFromData(bytes) < 0)
+        return false;
+    registeredData().insert(digest);
     return true;
 }
 

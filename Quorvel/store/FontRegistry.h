@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace quorvel {
@@ -13,6 +14,10 @@ public:
     // already registered or holds no font.
     static bool registerFontFile(const QString &path);
     static bool isRegistered(const QString &path);
+    // Registers fonts from their bytes, which Qt keeps, so the file they came
+    // from may go away. Each distinct content is registered once; false for
+    // bytes registered before or holding no font.
+    static bool registerFontData(const QByteArray &bytes);
 };
 
 } // namespace quorvel

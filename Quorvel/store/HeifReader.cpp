@@ -38,10 +38,10 @@ Handle handleAt(heif_context *context, int index)
 
 } // namespace
 
-bool HeifReader::isHeif(const QByteArray &head)
+bool HeifReader::mayBeHeif(const QByteArray &head)
 {
     const auto result = heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
-    return result == heif_filetype_yes_supported;
+    return result == heif_filetype_yes_supported || result == heif_filetype_maybe;
 }
 
 HeifReader::HeifReader(const QByteArray &data, int maxSide) : m_data(data), m_maxSide(maxSide)

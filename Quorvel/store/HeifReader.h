@@ -14,7 +14,11 @@ namespace quorvel {
 // frames; libheif applies the file's rotation and mirroring when decoding.
 class HeifReader {
 public:
-    static bool isHeif(const QByteArray &head);
+    // Whether the file's first bytes may start a HEIF file: libheif is sure
+    // of some brands only and says "maybe" for the rest, such as "mif1",
+    // which cameras and libheif's own samples write. Whether it reads is the
+    // reader's to decide (isValid).
+    static bool mayBeHeif(const QByteArray &head);
 
     HeifReader(const QByteArray &data, int maxSide);
     ~HeifReader();

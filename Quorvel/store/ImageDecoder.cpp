@@ -56,7 +56,7 @@ void ImageDecoder::open()
         }
     }
     const bool png = head.startsWith("\x89PNG\r\n\x1a\n");
-    const bool heif = !png && HeifReader::isHeif(head);
+    const bool heif = !png && HeifReader::mayBeHeif(head);
     if (png || heif) {
         if (file.size() > (qint64(allocationLimitMB) << 20)) {
             m_kind = Kind::missing;
@@ -80,10 +80,16 @@ void ImageDecoder::open()
             m_count = probe.frameCount();
         }
     } else if (heif) {
-        m_kind = Kind::heif;
         m_heif = std::make_unique<HeifReader>(m_data, maxSide);
-        m_count = m_heif->isValid() ? m_heif->frameCount() : 0;
-        m_storedSize = m_heif->frameSize(0);
+        if (m_heif->isValid()) {
+            m_kind = Kind::heif;
+            m_count = m_heif->frameCount();
+            m_storedSize = m_heif->frameSize(0);
+        } else {
+            // Not a HEIF file libheif reads after all: Qt's readers decide.
+            m_heif.reset();
+            m_kind = Kind::qt;
+        }
     } else {
         m_kind = Kind::qt;
     }

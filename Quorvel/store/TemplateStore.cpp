@@ -1,5 +1,6 @@
 #include "Quorvel/store/TemplateStore.h"
 
+#include "Quorvel/model/TemplateFileReader.h"
 #include "Quorvel/model/TemplateJSON.h"
 #include "platform/Logger.h"
 
@@ -25,21 +26,34 @@ QString displayName(const QString &path)
     return QStringLiteral("\u201C%1\u201D").arg(QFileInfo(path).fileName());
 }
 
-// Writes all bytes through a temporary file that replaces the destination
-// only once complete. Returns an error text, empty on success.
-QString writeAtomically(const QString &path, const QByteArray &bytes)
+// Writes through a temporary file that replaces the destination only once
+// complete; `write` fills the file and says whether it could. Returns an
+// error text, empty on success.
+QString writeAtomically(const QString &path, const std::function<bool(QSaveFile &)> &write)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
+    if (!write(file)) {
+        const QString error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                   : QStringLiteral("Its data could not be written.");
         file.cancelWriting();
         return error;
     }
     if (!file.commit())
         return file.errorString();
     return QString();
+}
+
+QString writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    return writeAtomically(path, [&bytes](QSaveFile &file) { return file.write(bytes) == bytes.size(); });
+}
+
+QString tooLargeMessage(const QString &name)
+{
+    return QStringLiteral("The file %1 is too large to import. Template files of up to %2 GB can be imported.")
+        .arg(name, QString::number(TemplateStore::maxTemplateFileBytes >> 30));
 }
 
 std::optional<QByteArray> readWholeFile(const QString &path, QString *error = nullptr)
@@ -331,10 +345,19 @@ void TemplateStore::exportTemplate(const Template &value, const QString &destina
     TemplateFile file;
     file.version = 1;
     file.templateValue = value;
+    // A file that import would refuse is not written: Base64 takes four
+    // characters for every three bytes.
+    qint64 encodedBytes = 0;
     for (const QString &id : value.assetIDs()) {
         if (file.assets.contains(id))
             continue;
         if (const std::optional<QString> url = assetURL(id)) {
+            encodedBytes += (QFileInfo(*url).size() + 2) / 3 * 4;
+            if (encodedBytes > maxTemplateFileBytes) {
+                throw ImportError(QStringLiteral("The template \u201C%1\u201D is too large to export. Its pictures "
+                                                 "and videos must fit in a template file of %2 GB.")
+                                      .arg(value.name, QString::number(maxTemplateFileBytes >> 30)));
+            }
             if (std::optional<QByteArray> bytes = readWholeFile(*url))
                 file.assets.insert(id, *bytes);
         }
@@ -348,28 +371,37 @@ void TemplateStore::exportTemplate(const Template &value, const QString &destina
 
 Template TemplateStore::importTemplate(const QString &source)
 {
+    const QFileInfo info(source);
+    if (info.isFile() && info.size() > maxTemplateFileBytes)
+        throw ImportError(tooLargeMessage(displayName(source)));
     QString readError;
     const std::optional<QByteArray> bytes = readWholeFile(source, &readError);
     if (!bytes) {
         throw ImportError(QStringLiteral("The file %1 couldn\u2019t be opened. %2").arg(displayName(source), readError));
     }
-    const TemplateFile file = TemplateJSON::decodeTemplateFile(*bytes);
+    if (bytes->size() > maxTemplateFileBytes) // it grew since
+        throw ImportError(tooLargeMessage(displayName(source)));
+    // Every asset is checked before the first is written, then decoded
+    // straight into its file one piece at a time.
+    const TemplateFileReader file(*bytes);
 
-    Template result = file.templateValue.duplicated();
-    result.name = file.templateValue.name;
+    Template result = file.templateValue().duplicated();
+    result.name = file.templateValue().name;
 
     QHash<QString, QString> renamed;
-    for (auto it = file.assets.constBegin(); it != file.assets.constEnd(); ++it) {
+    for (const QString &oldID : file.assetIDs()) {
         // The old key comes from outside; only its extension survives, so the
         // new name is always a plain file name inside the assets folder.
-        const QString newID = newAssetID(importedExtension(it.key()));
-        const QString path = *assetFilePath(newID);
-        const QString error = writeAtomically(path, it.value());
+        const QString newID = newAssetID(importedExtension(oldID));
+        const QString error = writeAtomically(*assetFilePath(newID), [&](QSaveFile &out) {
+            return file.readAsset(
+                oldID, [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); });
+        });
         if (!error.isEmpty()) {
             throw ImportError(
                 QStringLiteral("The picture or video of %1 couldn\u2019t be stored. %2").arg(displayName(source), error));
         }
-        renamed.insert(it.key(), newID);
+        renamed.insert(oldID, newID);
     }
 
     const auto remap = [&](std::optional<QString> &assetID) {

@@ -81,9 +81,14 @@ public:
     // nothing is written then.
     void exportTemplate(const Template &value, const QString &destination) const;
     // Reads a template file, stores its assets under new names and returns a
-    // copy of its template pointing at them. Throws ImportError or
-    // TemplateJSONError; asset files written before a failure stay.
+    // copy of its template pointing at them. The assets are decoded one at a
+    // time, a piece at a time, so memory stays near the file's size. Throws
+    // ImportError (also for a file larger than maxTemplateFileBytes) or
+    // TemplateJSONError; a file that does not decode writes nothing, asset
+    // files written before a failure to write stay.
     Template importTemplate(const QString &source);
+    // Largest template file imported (and so exported).
+    static constexpr qint64 maxTemplateFileBytes = qint64(1) << 30;
 
     // Imports into "Assets" and "Fonts"; see AssetImporter.
     QString importImage(const QString &sourcePath) const;

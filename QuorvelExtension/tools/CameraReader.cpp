@@ -38,9 +38,12 @@ void say(const QString &line)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-camera-reader"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Reads the Quorvel virtual camera and reports what arrives."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Stop after <n> frames."),
                                           QStringLiteral("n"), QStringLiteral("90"));
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Stop after <s> seconds."),

@@ -341,7 +341,26 @@ void Connection::dispatch(const char *data, std::size_t length, int fd)
         else if (MessageType(header.type) == MessageType::SinkSlotFree)
             sink->slotFree(message.body.slot);
         else
-            sink->rejected(message.body.slot, message.body.sequence);
+            sink->rejected(message.body.slot, message.body.sequence, RejectReason(message.body.reason));
+        break;
+    }
+    case MessageType::StreamStopped: {
+        Message<StreamBody> message;
+        if (!decode(data, length, message))
+            break;
+        // The device ended our sink (another producer had replaced it and has
+        // stopped): the queue closes and its owner starts the stream again.
+        std::shared_ptr<SinkQueue> sink;
+        {
+            std::lock_guard lock(m_mutex);
+            sink = m_sink.lock();
+            if (sink && sink->stream() == message.body.object)
+                m_sink.reset();
+            else
+                sink.reset();
+        }
+        if (sink)
+            sink->close();
         break;
     }
     case MessageType::Ring: {

@@ -78,6 +78,7 @@ int PacketSocket::acceptFrom(int listenFd)
     socklen_t length = sizeof(credentials);
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.uid != getuid()) {
         close(fd);
+        errno = EPERM;
         return -1;
     }
     return fd;

@@ -14,7 +14,8 @@ class PacketSocket {
 public:
     static int listenAt(const QString &path, QString *error = nullptr);
     static int connectTo(const QString &path, QString *error = nullptr);
-    // accept4 with the peer checked to run as this user; -1 otherwise.
+    // accept4 with the peer checked to run as this user; -1 otherwise, with
+    // errno from accept4, or EPERM for another user's peer (closed).
     static int acceptFrom(int listenFd);
 
     static bool send(int fd, const void *data, std::size_t length, int passFd = -1);

@@ -1,17 +1,36 @@
 #include "platform/vcam/Provider.h"
 
+#include "platform/Logger.h"
 #include "platform/vcam/ProviderPeer.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace quorvel::vcam {
 
+namespace {
+// Descriptors kept for everything but clients: the process's own files, the
+// rings producers pass, and the read-only copies made for readers.
+constexpr rlim_t reservedDescriptors = 32;
+
+std::size_t clientsForDescriptorLimit(std::size_t ceiling)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return ceiling;
+    // A producer holds two descriptors: its socket and its ring.
+    const rlim_t spare = limit.rlim_cur > reservedDescriptors ? limit.rlim_cur - reservedDescriptors : 0;
+    return std::clamp<std::size_t>(std::size_t(spare / 2), 4, ceiling);
+}
+} // namespace
+
 Provider::Provider(DeviceDescription description)
-    : m_clientQueue(QStringLiteral("quorvel.vcam.provider"))
+    : m_clientQueue(QStringLiteral("quorvel.vcam.provider")), m_frameQueue(QStringLiteral("quorvel.vcam.frames"))
 {
     m_entry.protocol = int(protocolVersion);
     // Random per start, so a client sees a replaced device as a new object.
@@ -40,12 +59,26 @@ Provider::~Provider()
 {
     unpublish();
     m_clientQueue.sync([] {});
+    m_frameQueue.sync([] {});
 }
 
 void Provider::setStreamSource(int stream, StreamSource *source)
 {
     if (stream >= 0 && std::size_t(stream) < m_sources.size())
         m_sources[std::size_t(stream)] = source;
+}
+
+void Provider::setLogHandler(LogHandler handler)
+{
+    m_log = std::move(handler);
+}
+
+void Provider::log(const QString &line) const
+{
+    if (m_log)
+        m_log(line);
+    else
+        Logger::log(line);
 }
 
 std::uint32_t Provider::streamObjectID(int stream) const
@@ -79,6 +112,8 @@ bool Provider::publish(QString *error)
     if (m_listenFd < 0)
         return false;
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_maxClients = clientsForDescriptorLimit(clientCeiling);
+    m_acceptPausedUntil = {};
     m_entry.pid = getpid();
     m_stopping = false;
     m_shutdown = false;
@@ -128,8 +163,7 @@ void Provider::unpublish()
             peer->queue.clear();
         }
     }
-    for (auto &completion : failed)
-        m_clientQueue.async([completion] { completion(std::nullopt, QStringLiteral("device unpublished")); });
+    failConsumes(failed, QStringLiteral("device unpublished"));
 }
 
 void Provider::wake()

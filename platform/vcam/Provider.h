@@ -33,9 +33,10 @@ public:
     virtual std::optional<QByteArray> propertyValue(std::uint32_t selector) = 0;
 };
 
-// A frame taken from the sink. Its slot stays the extension's (the producer
-// does not reuse it) until the last copy of this value and every reader's
-// reference are gone.
+// A frame in one of the shared rings: one the sink took from a producer, or
+// one of the provider's own cards (no lease). A producer's slot stays the
+// extension's (the producer does not reuse it) until the last copy of this
+// value and every reader's reference are gone.
 struct SinkFrame {
     std::shared_ptr<const void> lease;
     std::shared_ptr<FrameRing> ring;
@@ -62,15 +63,31 @@ struct DeviceDescription {
 // The publishing side of a virtual camera device: one Unix socket, a registry
 // entry, and the per-connection state of readers and producers. A connection
 // that closes counts as stopping every stream it started.
+//
+// Any local program of the user may connect, so no client can make the
+// provider grow, spin or stall others: clients are capped, a client has a
+// bounded number of requests in flight and is not read while its answers
+// cannot be written, and sink frames travel on a queue of their own.
 class Provider {
 public:
     using ConsumeCompletion = std::function<void(std::optional<SinkFrame> frame, const QString &error)>;
+    using LogHandler = std::function<void(const QString &line)>;
 
     // How long a reader may keep a frame before the provider takes it back,
     // and how many it may hold before new frames pass it by.
     static constexpr double readerHoldSeconds = 0.25;
     static constexpr std::size_t readerMaxHeld = 2;
     static constexpr double consumeWaitSeconds = 0.1;
+    // Requests of one client read but not yet answered; past it the client
+    // is not read until answers go out.
+    static constexpr std::size_t maxRequestsInFlight = 16;
+    // Clients served at once, at most; fewer when the process may open few
+    // files (half the descriptors beyond a reserve of 32, at least 4).
+    static constexpr std::size_t clientCeiling = 256;
+    // With no descriptor left, accepting pauses this long.
+    static constexpr double acceptPauseSeconds = 0.1;
+    // A storm of refusals is one log line, not one per client.
+    static constexpr int logQuietSeconds = 60;
 
     explicit Provider(DeviceDescription description);
     ~Provider(); // unpublishes
@@ -79,11 +96,17 @@ public:
     Provider &operator=(const Provider &) = delete;
 
     void setStreamSource(int stream, StreamSource *source); // before publish()
+    // Where the provider's own lines go (refused clients, no descriptors
+    // left); the plain logger when unset. Before publish().
+    void setLogHandler(LogHandler handler);
 
     std::uint32_t deviceObjectID() const { return m_entry.objectID; }
     std::uint32_t streamObjectID(int stream) const;
     const DeviceEntry &entry() const { return m_entry; }
+    // Requests and the stream callbacks run here, in order.
     SerialQueue &clientQueue() { return m_clientQueue; }
+    // Sink frames are handed out here, so no request waits in front of them.
+    SerialQueue &frameQueue() { return m_frameQueue; }
 
     // Listens, then announces the device in the registry.
     bool publish(QString *error = nullptr);
@@ -101,16 +124,21 @@ public:
     std::vector<ClientID> sendFrame(int stream, const SinkFrame &frame, std::uint64_t hostNs);
     void notifyPropertyChanged(int stream, std::uint32_t selector, const QByteArray &value);
 
-    // Sink side. The completion runs on the client queue: with a frame as soon
+    // Sink side. The completion runs on the frame queue: with a frame as soon
     // as one is queued, with none after consumeWaitSeconds, with an error when
     // the client is not started on that stream or has gone.
     void consume(int stream, ClientID client, ConsumeCompletion completion);
     void notifyScheduledOutput(int stream, ClientID client, std::uint64_t sequence, std::uint64_t hostNs);
 
+    // Stops a client's stream from the device's side, as if the client had
+    // stopped it (the stream source hears stopStream), and tells the client
+    // (StreamStopped) so that it may start it again. Runs on the client queue
+    // after the requests already read; nothing when the stream is not started.
+    void endStream(int stream, ClientID client);
+
 private:
     struct Peer;
     struct Lease;
-    struct Outgoing;
 
     void ioLoop();
     void acceptPeers();
@@ -121,22 +149,26 @@ private:
     void handleRelease(const std::shared_ptr<Peer> &peer, std::uint64_t frameID);
     void startStream(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, const StreamBody &body, int fd);
     void stopStream(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, std::uint32_t object);
+    bool stopStarted(const std::shared_ptr<Peer> &peer, int index, const QString &why);
     void stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released,
                         std::vector<ConsumeCompletion> &failed);
+    void failConsumes(std::vector<ConsumeCompletion> &failed, const QString &why);
     void sweepReaders();
     static void revokeExpired(Peer &peer, std::chrono::steady_clock::time_point oldest,
                               std::vector<std::shared_ptr<const void>> &released);
-    std::vector<ClientID> deliver(int stream, const Outgoing &frame);
+    std::vector<ClientID> deliver(int stream, const SinkFrame &frame, FrameKind kind, std::uint64_t hostNs);
     void reply(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, Status status, std::uint32_t value = 0,
                const QByteArray &text = {});
     int streamIndex(std::uint32_t object) const;
     void wake();
+    void log(const QString &line) const;
 
     DeviceEntry m_entry;
     std::vector<StreamSource *> m_sources;
     std::shared_ptr<FrameRing> m_cardRing;
-    int m_cardRingReadOnlyFd = -1;
+    LogHandler m_log;
     SerialQueue m_clientQueue;
+    SerialQueue m_frameQueue;
 
     mutable std::mutex m_mutex; // guards everything below; never held in callbacks
     std::map<ClientID, std::shared_ptr<Peer>> m_peers;
@@ -146,6 +178,12 @@ private:
 
     int m_listenFd = -1;
     int m_wakeFd = -1;
+    std::size_t m_maxClients = clientCeiling;
+    // I/O thread only: accepting pauses until then when descriptors ran out;
+    // refusals and want of descriptors are logged at most once a minute each.
+    std::chrono::steady_clock::time_point m_acceptPausedUntil{};
+    std::optional<std::chrono::steady_clock::time_point> m_loggedRefusal;
+    std::optional<std::chrono::steady_clock::time_point> m_loggedNoDescriptors;
     std::atomic<bool> m_stopping{false};
     std::thread m_ioThread;
     bool m_published = false;

@@ -9,20 +9,6 @@
 
 namespace quorvel::vcam {
 
-struct Provider::Outgoing {
-    std::shared_ptr<FrameRing> ring;
-    std::uint32_t ringID = 0;
-    std::uint32_t slot = 0;
-    FrameKind kind = FrameKind::app;
-    std::uint64_t sequence = 0;
-    std::uint64_t ptsNs = 0;
-    std::uint64_t hostNs = 0;
-    std::uint64_t generation = 0;
-    std::int64_t durationValue = 1;
-    std::int32_t durationScale = 30;
-    std::shared_ptr<const void> lease;
-};
-
 void Provider::revokeExpired(Peer &peer, SteadyClock::time_point oldest,
                              std::vector<std::shared_ptr<const void>> &released)
 {
@@ -69,39 +55,25 @@ void Provider::sendCard(int stream, std::uint32_t card, FrameKind kind, std::uin
 {
     if (!m_cardRing || card >= m_cardRing->slotCount())
         return;
-    Outgoing frame;
+    SinkFrame frame;
     frame.ring = m_cardRing;
     frame.ringID = 1;
     frame.slot = card;
-    frame.kind = kind;
     frame.ptsNs = ptsNs;
-    frame.hostNs = hostNs;
     frame.generation = m_cardRing->generation(card);
     frame.durationValue = m_entry.format.durationValue;
     frame.durationScale = m_entry.format.durationScale;
-    deliver(stream, frame);
+    deliver(stream, frame, kind, hostNs);
 }
 
-std::vector<ClientID> Provider::sendFrame(int stream, const SinkFrame &sinkFrame, std::uint64_t hostNs)
+std::vector<ClientID> Provider::sendFrame(int stream, const SinkFrame &frame, std::uint64_t hostNs)
 {
-    if (!sinkFrame.ring)
+    if (!frame.ring)
         return {};
-    Outgoing frame;
-    frame.ring = sinkFrame.ring;
-    frame.ringID = sinkFrame.ringID;
-    frame.slot = sinkFrame.slot;
-    frame.kind = FrameKind::app;
-    frame.sequence = sinkFrame.sequence;
-    frame.ptsNs = sinkFrame.ptsNs;
-    frame.hostNs = hostNs;
-    frame.generation = sinkFrame.generation;
-    frame.durationValue = sinkFrame.durationValue;
-    frame.durationScale = sinkFrame.durationScale;
-    frame.lease = sinkFrame.lease;
-    return deliver(stream, frame);
+    return deliver(stream, frame, FrameKind::app, hostNs);
 }
 
-std::vector<ClientID> Provider::deliver(int stream, const Outgoing &frame)
+std::vector<ClientID> Provider::deliver(int stream, const SinkFrame &frame, FrameKind kind, std::uint64_t hostNs)
 {
     std::vector<ClientID> passedBy;
     std::vector<std::shared_ptr<const void>> released;
@@ -139,10 +111,10 @@ std::vector<ClientID> Provider::deliver(int stream, const Outgoing &frame)
         message.body.frameID = peer->nextFrameID++;
         message.body.ringID = frame.ringID;
         message.body.slot = frame.slot;
-        message.body.kind = std::uint32_t(frame.kind);
+        message.body.kind = std::uint32_t(kind);
         message.body.sequence = frame.sequence;
         message.body.ptsNs = frame.ptsNs;
-        message.body.hostNs = frame.hostNs;
+        message.body.hostNs = hostNs;
         message.body.generation = frame.generation;
         message.body.durationValue = frame.durationValue;
         message.body.durationScale = frame.durationScale;
@@ -189,9 +161,9 @@ void Provider::consume(int stream, ClientID client, ConsumeCompletion completion
         }
     }
     if (superseded)
-        m_clientQueue.async([superseded] { superseded(std::nullopt, QString()); });
+        m_frameQueue.async([superseded] { superseded(std::nullopt, QString()); });
     if (token) {
-        m_clientQueue.asyncAfter(consumeWaitSeconds, [this, client, token] {
+        m_frameQueue.asyncAfter(consumeWaitSeconds, [this, client, token] {
             ConsumeCompletion timedOut;
             {
                 std::lock_guard lock(m_mutex);
@@ -207,9 +179,9 @@ void Provider::consume(int stream, ClientID client, ConsumeCompletion completion
         return;
     }
     if (ready)
-        m_clientQueue.async([completion, frame = *ready] { completion(frame, QString()); });
+        m_frameQueue.async([completion, frame = *ready] { completion(frame, QString()); });
     else
-        m_clientQueue.async([completion, error] { completion(std::nullopt, error); });
+        m_frameQueue.async([completion, error] { completion(std::nullopt, error); });
 }
 
 void Provider::notifyScheduledOutput(int, ClientID client, std::uint64_t sequence, std::uint64_t hostNs)

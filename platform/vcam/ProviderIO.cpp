@@ -14,6 +14,18 @@ namespace quorvel::vcam {
 namespace {
 constexpr int pollMilliseconds = 50;
 
+// Whether a line may be logged now; notes the time when it may.
+bool mayLog(std::optional<SteadyClock::time_point> &last, int quietSeconds)
+{
+    const auto now = SteadyClock::now();
+    if (last && now - *last < std::chrono::seconds(quietSeconds))
+        return false;
+    last = now;
+    return true;
+}
+// Messages read from one client per wake, so a busy one cannot starve others.
+constexpr int readBatch = 64;
+
 // Closes a passed fd unless a handler took it.
 struct PassedFd {
     int fd = -1;
@@ -24,6 +36,12 @@ struct PassedFd {
             close(fd);
     }
 };
+
+void closePassed(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
 } // namespace
 
 void Provider::ioLoop()
@@ -34,16 +52,28 @@ void Provider::ioLoop()
     while (!m_stopping) {
         fds.clear();
         polled.clear();
+        const auto now = SteadyClock::now();
+        const bool accepting = now >= m_acceptPausedUntil;
         fds.push_back({m_wakeFd, POLLIN, 0});
-        fds.push_back({m_listenFd, POLLIN, 0});
+        fds.push_back({m_listenFd, short(accepting ? POLLIN : 0), 0});
         {
             std::lock_guard lock(m_mutex);
             for (auto &[id, peer] : m_peers) {
-                fds.push_back({peer->fd, POLLIN, 0});
+                // A client at its limit, or whose answers wait for room, is
+                // not read; its hang-up is still seen.
+                short events = peer->readable() ? POLLIN : 0;
+                if (peer->hasUnsent())
+                    events |= POLLOUT;
+                fds.push_back({peer->fd, events, 0});
                 polled.push_back(peer);
             }
         }
-        const int ready = poll(fds.data(), fds.size(), pollMilliseconds);
+        int timeout = pollMilliseconds;
+        if (!accepting) {
+            const auto paused = std::chrono::ceil<std::chrono::milliseconds>(m_acceptPausedUntil - now).count();
+            timeout = int(std::clamp<std::int64_t>(paused, 1, pollMilliseconds));
+        }
+        const int ready = poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR)
             break;
         if (fds[0].revents) {
@@ -54,14 +84,16 @@ void Provider::ioLoop()
             acceptPeers();
         for (std::size_t i = 0; i < polled.size(); ++i) {
             const short events = fds[i + 2].revents;
+            if (events & POLLOUT)
+                polled[i]->flushUnsent();
             if (events & POLLIN)
                 readPeer(polled[i]);
             else if (events & (POLLHUP | POLLERR | POLLNVAL))
                 dropPeer(polled[i]);
         }
-        const auto now = SteadyClock::now();
-        if (now - lastSweep >= std::chrono::milliseconds(pollMilliseconds)) {
-            lastSweep = now;
+        const auto after = SteadyClock::now();
+        if (after - lastSweep >= std::chrono::milliseconds(pollMilliseconds)) {
+            lastSweep = after;
             sweepReaders();
         }
     }
@@ -69,14 +101,33 @@ void Provider::ioLoop()
 
 void Provider::acceptPeers()
 {
-    for (;;) {
+    // Bounded like reads: a storm of connections still leaves time for the
+    // clients already served.
+    for (int n = 0; n < readBatch; ++n) {
         const int fd = PacketSocket::acceptFrom(m_listenFd);
         if (fd < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == 0)
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
                 return;
-            continue; // a refused peer; look at the next one
+            if (error == EINTR || error == ECONNABORTED || error == EPERM)
+                continue; // gone already, or another user's: look at the next one
+            // Out of descriptors or memory: the connection stays waiting, so
+            // retrying at once would spin. Poll the clients instead, whose
+            // leaving frees what is missing, and try again shortly.
+            m_acceptPausedUntil = SteadyClock::now()
+                + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(acceptPauseSeconds));
+            if (mayLog(m_loggedNoDescriptors, logQuietSeconds))
+                log(QStringLiteral("Cannot accept a client (%1); accepting again shortly")
+                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+            return;
         }
         std::lock_guard lock(m_mutex);
+        if (m_peers.size() >= m_maxClients) {
+            close(fd);
+            if (mayLog(m_loggedRefusal, logQuietSeconds))
+                log(QStringLiteral("Refusing clients: %1 are connected, the most served at once").arg(m_peers.size()));
+            continue;
+        }
         const ClientID id = m_nextClient++;
         m_peers.emplace(id, std::make_shared<Peer>(id, fd));
     }
@@ -84,8 +135,7 @@ void Provider::acceptPeers()
 
 void Provider::readPeer(const std::shared_ptr<Peer> &peer)
 {
-    // A bounded batch per wake keeps one busy peer from starving the others.
-    for (int n = 0; n < 64; ++n) {
+    for (int n = 0; n < readBatch && peer->readable(); ++n) {
         alignas(8) char buffer[1024];
         int fd = -1;
         const ssize_t length = PacketSocket::receive(peer->fd, buffer, sizeof(buffer), &fd);
@@ -102,40 +152,36 @@ void Provider::readPeer(const std::shared_ptr<Peer> &peer)
             return;
         }
         MessageHeader header;
-        if (std::size_t(length) < sizeof(header)) {
-            if (fd >= 0)
-                close(fd);
+        if (!readHeader(buffer, std::size_t(length), header)) {
+            closePassed(fd);
             continue;
         }
-        std::memcpy(&header, buffer, sizeof(header));
-        if (header.magic != messageMagic || header.size != length) {
-            if (fd >= 0)
-                close(fd);
-            continue;
-        }
+        // Frame traffic is handled here at once; it never waits behind requests.
         const auto type = MessageType(header.type);
         if (type == MessageType::SinkEnqueue) {
             Message<SinkFrameBody> message;
             if (decode(buffer, std::size_t(length), message))
                 handleEnqueue(peer, message.body);
-            if (fd >= 0)
-                close(fd);
+            closePassed(fd);
             continue;
         }
         if (type == MessageType::FrameRelease) {
             Message<FrameBody> message;
             if (decode(buffer, std::size_t(length), message))
                 handleRelease(peer, message.body.frameID);
-            if (fd >= 0)
-                close(fd);
+            closePassed(fd);
             continue;
         }
         const QByteArray bytes(buffer, int(length));
         auto passed = std::make_shared<PassedFd>(fd);
+        ++peer->requestsInFlight;
         m_clientQueue.async([this, peer, bytes, passed] {
             const int taken = passed->fd;
             passed->fd = -1;
             handleRequest(peer, bytes, taken);
+            // Back under the limit: the I/O thread reads this client again.
+            if (peer->requestsInFlight.fetch_sub(1) == maxRequestsInFlight)
+                wake();
         });
     }
 }
@@ -164,8 +210,7 @@ void Provider::dropPeer(const std::shared_ptr<Peer> &peer)
             peer->listeners.clear();
         }
         released.clear();
-        for (auto &completion : failed)
-            completion(std::nullopt, QStringLiteral("client gone"));
+        failConsumes(failed, QStringLiteral("client gone"));
         for (int stream : started)
             if (StreamSource *source = m_shutdown ? nullptr : m_sources[std::size_t(stream)])
                 source->stopStream(peer->id);
@@ -181,223 +226,8 @@ void Provider::reply(const std::shared_ptr<Peer> &peer, std::uint32_t requestID,
     const std::size_t length = std::min<std::size_t>(std::size_t(text.size()), maxPropertyBytes);
     message.body.textLength = std::uint32_t(length);
     std::memcpy(message.body.text, text.constData(), length);
-    peer->send(&message, sizeof(message));
-}
-
-void Provider::handleRequest(const std::shared_ptr<Peer> &peer, const QByteArray &bytes, int fd)
-{
-    PassedFd passed(fd);
-    MessageHeader header;
-    std::memcpy(&header, bytes.constData(), sizeof(header));
-    const char *data = bytes.constData();
-    const std::size_t length = std::size_t(bytes.size());
-    switch (MessageType(header.type)) {
-    case MessageType::Hello: {
-        Message<HelloBody> message;
-        if (!decode(data, length, message))
-            break;
-        reply(peer, header.requestID, message.body.protocol == protocolVersion ? Status::ok : Status::refused,
-              m_entry.objectID);
-        return;
-    }
-    case MessageType::GetProperty:
-    case MessageType::AddListener:
-    case MessageType::RemoveListener: {
-        Message<PropertyBody> message;
-        if (!decode(data, length, message))
-            break;
-        const int index = streamIndex(message.body.object);
-        if (index < 0) {
-            reply(peer, header.requestID, Status::unknownObject);
-            return;
-        }
-        const StreamEntry &stream = m_entry.streams[index];
-        const bool listed = std::any_of(stream.properties.begin(), stream.properties.end(), [&](const QString &name) {
-            return fourCharCode(name) == message.body.selector;
-        });
-        if (!listed) {
-            reply(peer, header.requestID, Status::unknownProperty);
-            return;
-        }
-        const auto key = std::make_pair(message.body.object, message.body.selector);
-        if (MessageType(header.type) == MessageType::AddListener) {
-            std::lock_guard lock(m_mutex);
-            peer->listeners.insert(key);
-        } else if (MessageType(header.type) == MessageType::RemoveListener) {
-            std::lock_guard lock(m_mutex);
-            peer->listeners.erase(key);
-        } else {
-            StreamSource *source = m_sources[std::size_t(index)];
-            const auto value = source ? source->propertyValue(message.body.selector) : std::nullopt;
-            if (!value) {
-                reply(peer, header.requestID, Status::unknownProperty);
-                return;
-            }
-            reply(peer, header.requestID, Status::ok, 0, *value);
-            return;
-        }
-        reply(peer, header.requestID, Status::ok);
-        return;
-    }
-    case MessageType::StartStream:
-    case MessageType::StopStream: {
-        Message<StreamBody> message;
-        if (!decode(data, length, message))
-            break;
-        if (MessageType(header.type) == MessageType::StartStream) {
-            const int taken = passed.fd;
-            passed.fd = -1;
-            startStream(peer, header.requestID, message.body, taken);
-        } else {
-            stopStream(peer, header.requestID, message.body.object);
-        }
-        return;
-    }
-    default:
-        break;
-    }
-    reply(peer, header.requestID, Status::badRequest);
-}
-
-void Provider::startStream(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, const StreamBody &body, int fd)
-{
-    PassedFd passed(fd);
-    const int index = streamIndex(body.object);
-    if (index < 0) {
-        reply(peer, requestID, Status::unknownObject);
-        return;
-    }
-    const StreamEntry &stream = m_entry.streams[index];
-    std::shared_ptr<FrameRing> ring;
-    if (stream.direction == Direction::sink) {
-        // The producer's frames must have the device's geometry; the ring is
-        // mapped read-only here, only readers look at the pixels.
-        if (body.width != m_entry.format.width || body.height != m_entry.format.height || body.slotCount > 64) {
-            reply(peer, requestID, Status::refused);
-            return;
-        }
-        ring = FrameRing::map(passed.fd, body.slotCount, body.width, body.height, body.stride, false);
-        if (!ring) {
-            reply(peer, requestID, Status::refused);
-            return;
-        }
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        if (std::find(peer->started.begin(), peer->started.end(), index) != peer->started.end()) {
-            reply(peer, requestID, Status::ok);
-            return;
-        }
-        peer->started.push_back(index);
-        if (ring) {
-            peer->sinkStream = index;
-            peer->ring = ring;
-            peer->ringID = m_nextRingID++;
-            peer->queueCapacity = std::size_t(std::max(1, stream.queueSize));
-        }
-    }
-    if (StreamSource *source = m_sources[std::size_t(index)])
-        source->startStream(peer->id);
-    reply(peer, requestID, Status::ok);
-}
-
-void Provider::stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released,
-                              std::vector<ConsumeCompletion> &failed)
-{
-    for (SinkFrame &frame : peer.queue) {
-        // The producer hears "rejected", which also frees the slot.
-        if (auto lease = std::static_pointer_cast<const Lease>(frame.lease))
-            const_cast<Lease *>(lease.get())->silent = true;
-        Message<SinkFrameBody> message(MessageType::SinkRejected);
-        message.body.slot = frame.slot;
-        message.body.sequence = frame.sequence;
-        peer.send(&message, sizeof(message));
-        released.push_back(std::move(frame.lease));
-    }
-    peer.queue.clear();
-    if (peer.pending)
-        failed.push_back(std::move(peer.pending));
-    peer.pending = nullptr;
-    peer.pendingToken = 0;
-    peer.sinkStream = -1;
-}
-
-void Provider::stopStream(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, std::uint32_t object)
-{
-    const int index = streamIndex(object);
-    if (index < 0) {
-        reply(peer, requestID, Status::unknownObject);
-        return;
-    }
-    std::vector<std::shared_ptr<const void>> released;
-    std::vector<ConsumeCompletion> failed;
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = std::find(peer->started.begin(), peer->started.end(), index);
-        if (it == peer->started.end()) {
-            reply(peer, requestID, Status::ok);
-            return;
-        }
-        peer->started.erase(it);
-        if (peer->sinkStream == index)
-            stopSinkLocked(*peer, released, failed);
-    }
-    released.clear();
-    for (auto &completion : failed)
-        completion(std::nullopt, QStringLiteral("stream stopped"));
-    if (StreamSource *source = m_sources[std::size_t(index)])
-        source->stopStream(peer->id);
-    reply(peer, requestID, Status::ok);
-}
-
-void Provider::handleEnqueue(const std::shared_ptr<Peer> &peer, const SinkFrameBody &body)
-{
-    auto reject = [&] {
-        Message<SinkFrameBody> message(MessageType::SinkRejected);
-        message.body.slot = body.slot;
-        message.body.sequence = body.sequence;
-        peer->send(&message, sizeof(message));
-    };
-    ConsumeCompletion completion;
-    SinkFrame frame;
-    {
-        std::lock_guard lock(m_mutex);
-        if (peer->sinkStream < 0 || !peer->ring || body.slot >= peer->ring->slotCount()
-            || (peer->slotsInUse.load() & (std::uint64_t(1) << body.slot)) || peer->queue.size() >= peer->queueCapacity) {
-            reject();
-            return;
-        }
-        peer->slotsInUse.fetch_or(std::uint64_t(1) << body.slot);
-        frame.lease = std::make_shared<Lease>(peer, body.slot);
-        frame.ring = peer->ring;
-        frame.ringID = peer->ringID;
-        frame.slot = body.slot;
-        frame.sequence = body.sequence;
-        frame.ptsNs = body.ptsNs;
-        frame.generation = body.generation;
-        frame.durationValue = body.durationValue;
-        frame.durationScale = body.durationScale;
-        if (peer->pending) {
-            completion = std::move(peer->pending);
-            peer->pending = nullptr;
-            peer->pendingToken = 0;
-        } else {
-            peer->queue.push_back(frame);
-            return;
-        }
-    }
-    m_clientQueue.async([completion, frame] { completion(frame, QString()); });
-}
-
-void Provider::handleRelease(const std::shared_ptr<Peer> &peer, std::uint64_t frameID)
-{
-    std::shared_ptr<const void> lease;
-    std::lock_guard lock(m_mutex);
-    auto it = peer->held.find(frameID);
-    if (it == peer->held.end())
-        return;
-    lease = std::move(it->second.lease);
-    peer->held.erase(it);
+    if (peer->sendInOrder(&message, sizeof(message)))
+        wake();
 }
 
 } // namespace quorvel::vcam

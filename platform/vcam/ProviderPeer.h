@@ -5,6 +5,8 @@
 #include "platform/vcam/PacketSocket.h"
 #include "platform/vcam/Provider.h"
 
+#include <QByteArray>
+
 #include <chrono>
 #include <deque>
 #include <set>
@@ -22,21 +24,56 @@ struct Provider::Peer {
             close(fd);
     }
 
+    // Frames, events and sink notices: dropped when the socket is full, as a
+    // reader that does not read is passed by.
     bool send(const void *data, std::size_t length, int passFd = -1)
     {
         std::lock_guard lock(sendMutex);
         return !closed && PacketSocket::send(fd, data, length, passFd);
     }
+    // Replies (and the device's own stops) keep their order and are never
+    // dropped while the client lives: what the socket cannot take now waits
+    // for the I/O thread, and the client is not read meanwhile. True when the
+    // message waits, so the I/O thread must watch for room.
+    bool sendInOrder(const void *data, std::size_t length)
+    {
+        std::lock_guard lock(sendMutex);
+        if (closed)
+            return false;
+        if (unsent.empty() && PacketSocket::send(fd, data, length))
+            return false;
+        unsent.emplace_back(static_cast<const char *>(data), qsizetype(length));
+        return true;
+    }
+    // On the I/O thread when the socket has room again.
+    void flushUnsent()
+    {
+        std::lock_guard lock(sendMutex);
+        while (!closed && !unsent.empty()
+               && PacketSocket::send(fd, unsent.front().constData(), std::size_t(unsent.front().size())))
+            unsent.pop_front();
+    }
+    bool hasUnsent()
+    {
+        std::lock_guard lock(sendMutex);
+        return !unsent.empty();
+    }
     void markClosed()
     {
         std::lock_guard lock(sendMutex);
         closed = true;
+        unsent.clear();
     }
+    // Read only while its answers can go out and it has room for requests.
+    bool readable() { return requestsInFlight.load() < maxRequestsInFlight && !hasUnsent(); }
 
     const ClientID id;
     const int fd;
     std::mutex sendMutex;
-    bool closed = false; // under sendMutex
+    bool closed = false;           // under sendMutex
+    std::deque<QByteArray> unsent; // under sendMutex; at most one reply per request in flight
+    // Requests read and queued, not yet handled.
+    std::atomic<std::size_t> requestsInFlight{0};
 
     // Under Provider::m_mutex:
     std::vector<int> started;

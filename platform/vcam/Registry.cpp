@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,26 +48,64 @@ QString Registry::folder()
     return QStringLiteral("/tmp/quorvel-%1/vcam").arg(getuid());
 }
 
+namespace {
+// Our folders must be real folders of this user that nobody else may enter:
+// under /tmp another user could have made one first, to read the frames or
+// to stand in for the device.
+bool privateFolder(const QString &dir, QString *error)
+{
+    struct stat info {};
+    if (lstat(QFile::encodeName(dir).constData(), &info) != 0) {
+        if (error)
+            *error = QStringLiteral("cannot use %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (error)
+            *error = QStringLiteral("%1 is not a folder; remove it or set XDG_RUNTIME_DIR").arg(dir);
+        return false;
+    }
+    if (info.st_uid != getuid()) {
+        if (error)
+            *error = QStringLiteral("%1 belongs to another user; remove it or set XDG_RUNTIME_DIR").arg(dir);
+        return false;
+    }
+    if ((info.st_mode & 0077) != 0) {
+        if (error)
+            *error = QStringLiteral("%1 is open to other users (mode %2); remove it or make it private (chmod 700)")
+                         .arg(dir)
+                         .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
+        return false;
+    }
+    return true;
+}
+
+QStringList ownFolders()
+{
+    const QString path = Registry::folder();
+    return {QFileInfo(path).path(), path};
+}
+} // namespace
+
 bool Registry::ensureFolder(QString *error)
 {
-    const QString path = folder();
-    const QString parent = QFileInfo(path).path();
-    for (const QString &dir : {parent, path}) {
-        const QByteArray local = QFile::encodeName(dir);
-        if (mkdir(local.constData(), 0700) != 0 && errno != EEXIST) {
+    for (const QString &dir : ownFolders()) {
+        if (mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) {
             if (error)
-                *error = QStringLiteral("cannot create %1").arg(dir);
+                *error = QStringLiteral("cannot create %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
-        struct stat info {};
-        if (lstat(local.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-            if (error)
-                *error = QStringLiteral("%1 is not a folder of this user").arg(dir);
+        if (!privateFolder(dir, error))
             return false;
-        }
-        if ((info.st_mode & 0077) != 0)
-            chmod(local.constData(), 0700);
     }
+    return true;
+}
+
+bool Registry::checkFolder(QString *error)
+{
+    for (const QString &dir : ownFolders())
+        if (!privateFolder(dir, error))
+            return false;
     return true;
 }
 
@@ -161,6 +200,9 @@ std::optional<DeviceEntry> Registry::fromJson(const QByteArray &json)
 QList<DeviceEntry> Registry::devices()
 {
     QList<DeviceEntry> result;
+    // Entries in a folder someone else controls could name their socket.
+    if (!checkFolder())
+        return result;
     const QDir dir(folder());
     const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {

@@ -49,8 +49,12 @@ struct DeviceEntry {
 class Registry {
 public:
     static QString folder();
-    // Creates the folder with mode 0700; refuses one owned by someone else.
+    // Creates the folder (and its parent) with mode 0700; refuses, saying
+    // why, one that is no folder, belongs to another user or is open to others.
     static bool ensureFolder(QString *error = nullptr);
+    // The same checks without creating anything; devices() finds nothing in
+    // a folder that fails them.
+    static bool checkFolder(QString *error = nullptr);
 
     // Live devices in a stable order (by file name); entries whose process is
     // gone or whose socket is missing are skipped.

@@ -88,11 +88,15 @@ void SinkQueue::consumed(std::uint64_t sequence, std::uint64_t hostNs)
         handler(sequence, hostNs);
 }
 
-void SinkQueue::rejected(std::uint32_t slot, std::uint64_t sequence)
+void SinkQueue::rejected(std::uint32_t slot, std::uint64_t sequence, RejectReason reason)
 {
     std::lock_guard lock(m_mutex);
     if (m_inFlight.erase(sequence) && slot < m_ring->slotCount())
         m_free.insert(slot);
+    if (reason == RejectReason::notStarted) {
+        m_closed = true;
+        m_inFlight.clear();
+    }
 }
 
 void SinkQueue::slotFree(std::uint32_t slot)

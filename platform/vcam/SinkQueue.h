@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/vcam/FrameRing.h"
+#include "platform/vcam/VcamProtocol.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,9 @@ public:
 
     // From the connection:
     void consumed(std::uint64_t sequence, std::uint64_t hostNs);
-    void rejected(std::uint32_t slot, std::uint64_t sequence);
+    // A rejection because this client has no sink started closes the queue:
+    // the device ended the stream, and the producer starts it again.
+    void rejected(std::uint32_t slot, std::uint64_t sequence, RejectReason reason = RejectReason::dropped);
     void slotFree(std::uint32_t slot);
     void close();
 

@@ -13,4 +13,42 @@ std::uint32_t fourCharCode(const QString &text)
     return code;
 }
 
+bool readHeader(const char *data, std::size_t length, MessageHeader &out)
+{
+    if (!data || length < sizeof(MessageHeader))
+        return false;
+    std::memcpy(&out, data, sizeof(out));
+    return out.magic == messageMagic && out.size == length;
+}
+
+std::size_t messageSize(std::uint16_t type)
+{
+    switch (MessageType(type)) {
+    case MessageType::Hello:
+        return sizeof(Message<HelloBody>);
+    case MessageType::Reply:
+        return sizeof(Message<ReplyBody>);
+    case MessageType::GetProperty:
+    case MessageType::AddListener:
+    case MessageType::RemoveListener:
+    case MessageType::PropertyChanged:
+        return sizeof(Message<PropertyBody>);
+    case MessageType::StartStream:
+    case MessageType::StopStream:
+    case MessageType::StreamStopped:
+        return sizeof(Message<StreamBody>);
+    case MessageType::SinkEnqueue:
+    case MessageType::SinkConsumed:
+    case MessageType::SinkSlotFree:
+    case MessageType::SinkRejected:
+        return sizeof(Message<SinkFrameBody>);
+    case MessageType::Ring:
+        return sizeof(Message<RingBody>);
+    case MessageType::Frame:
+    case MessageType::FrameRelease:
+        return sizeof(Message<FrameBody>);
+    }
+    return 0;
+}
+
 } // namespace quorvel::vcam

@@ -44,6 +44,7 @@ enum class MessageType : std::uint16_t {
     Ring = 13,            // E→C: RingBody + a read-only ring fd, before frames that use it
     Frame = 14,           // E→C: FrameBody, one frame for a reader
     FrameRelease = 15,    // C→E: FrameBody (frameID): the reader is done with it
+    StreamStopped = 16,   // E→C: StreamBody: the device stopped a stream this client had started
 };
 
 enum class Status : std::int32_t {
@@ -52,6 +53,13 @@ enum class Status : std::int32_t {
     unknownProperty = 2,
     badRequest = 3,
     refused = 4,
+};
+
+// Why a SinkRejected came. A producer that hears notStarted has lost its
+// sink stream (replaced and then ended by the device) and starts it again.
+enum class RejectReason : std::uint32_t {
+    dropped = 0,     // queue full, slot busy or out of range, stream stopping
+    notStarted = 1,  // this client has no sink stream started
 };
 
 enum class FrameKind : std::uint32_t {
@@ -103,7 +111,7 @@ struct StreamBody {
 
 struct SinkFrameBody {
     std::uint32_t slot = 0;
-    std::uint32_t reserved = 0;
+    std::uint32_t reason = 0;      // SinkRejected: RejectReason
     std::uint64_t sequence = 0;
     std::uint64_t ptsNs = 0;       // producer's host-clock stamp
     std::uint64_t hostNs = 0;      // SinkConsumed: the extension's host clock at take
@@ -152,6 +160,15 @@ struct Message {
         header.requestID = requestID;
     }
 };
+
+// Reads the header of a received packet. False when the packet is no message
+// of this protocol (shorter than a header, another magic, or a size field that
+// disagrees with the packet's length); such packets are ignored.
+bool readHeader(const char *data, std::size_t length, MessageHeader &out);
+
+// The size a message of `type` has, header included; 0 for a type the
+// protocol does not define.
+std::size_t messageSize(std::uint16_t type);
 
 // Copies a received message into `out` when its size and type fit.
 template <typename Body>

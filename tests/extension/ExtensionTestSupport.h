@@ -23,6 +23,22 @@ inline void fillFrame(const vcam::SinkQueue::Slot &slot, std::uint8_t value)
         std::memset(slot.pixels + std::size_t(y) * slot.stride, value, std::size_t(slot.width) * 4);
 }
 
+// An opaque colour over the whole frame.
+inline void fillColour(const vcam::SinkQueue::Slot &slot, std::uint8_t blue, std::uint8_t green, std::uint8_t red)
+{
+    if (slot.height == 0)
+        return;
+    for (std::uint32_t x = 0; x < slot.width; ++x) {
+        slot.pixels[x * 4] = blue;
+        slot.pixels[x * 4 + 1] = green;
+        slot.pixels[x * 4 + 2] = red;
+        slot.pixels[x * 4 + 3] = 255;
+    }
+    // Row by row copies keep a feeder at 30 frames a second in sanitized builds.
+    for (std::uint32_t y = 1; y < slot.height; ++y)
+        std::memcpy(slot.pixels + std::size_t(y) * slot.stride, slot.pixels, std::size_t(slot.width) * 4);
+}
+
 inline std::optional<std::uint8_t> uniformValue(const vcam::ReceivedFrame &frame)
 {
     const std::uint8_t first = frame.pixels()[0];

@@ -105,6 +105,9 @@ private slots:
     void secondSinkStartEndsTheFirstChain();
     void withoutCardsTheDeviceStillWorks();
     void cardGeometry();
+    void cardMessagesFitTheCard();
+    void producersThatWereTakenOverAreToldWhenTheTakerStops_data();
+    void producersThatWereTakenOverAreToldWhenTheTakerStops();
 };
 
 void TestExtension::identityIsPublished()
@@ -454,6 +457,91 @@ void TestExtension::cardGeometry()
         for (int x = 800; x < 1760; ++x)
             brightest = std::max(brightest, qRed(pixel(image, x, y)));
     QVERIFY(brightest < 200);
+}
+
+void TestExtension::cardMessagesFitTheCard()
+{
+    for (const char *message : {QuorvelDeviceSource::placeholderMessage, QuorvelDeviceSource::startingMessage}) {
+        QImage image(2560, 1440, QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(makePlaceholderCard(image.bits(), 2560, 1440, int(image.bytesPerLine()), QString::fromUtf8(message)));
+        // The message's row: drawn whole, with room to spare at both sides.
+        int left = image.width();
+        int right = -1;
+        for (int y = 880; y < 935; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(pixel(image, x, y)) > 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY2(right > left, message);
+        QVERIFY2(left > 256 && right < 2304,
+                 qPrintable(QStringLiteral("%1: %2 to %3").arg(message).arg(left).arg(right)));
+    }
+}
+
+void TestExtension::producersThatWereTakenOverAreToldWhenTheTakerStops_data()
+{
+    // Steps: a producer's letter and + (starts the sink), - (stops it) or !
+    // (goes away). Told: the producers whose stream the device ends.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("nobody replaced") << QStringLiteral("A+ A-") << QString();
+    QTest::newRow("the taker stops") << QStringLiteral("A+ B+ B-") << QStringLiteral("A");
+    QTest::newRow("the taker goes away") << QStringLiteral("A+ B+ B!") << QStringLiteral("A");
+    QTest::newRow("the replaced one stopped first") << QStringLiteral("A+ B+ A- B-") << QString();
+    QTest::newRow("the replaced one went away first") << QStringLiteral("A+ B+ A! B-") << QString();
+    QTest::newRow("a chain of takeovers") << QStringLiteral("A+ B+ C+ C-") << QStringLiteral("AB");
+    QTest::newRow("one of the chain leaves") << QStringLiteral("A+ B+ C+ B- C-") << QStringLiteral("A");
+    QTest::newRow("a replaced one stops the taker not") << QStringLiteral("A+ B+ C+ A-") << QString();
+}
+
+void TestExtension::producersThatWereTakenOverAreToldWhenTheTakerStops()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, told);
+    RuntimeFolder runtime;
+    Device device;
+    QVERIFY(device.published);
+    struct Producer {
+        std::shared_ptr<vcam::Connection> connection;
+        std::shared_ptr<vcam::SinkQueue> sink;
+        bool stopped = false;
+    };
+    std::map<QChar, Producer> producers;
+    for (const QString &step : steps.split(u' ')) {
+        Producer &producer = producers[step[0]];
+        switch (step[1].toLatin1()) {
+        case '+':
+            producer.connection = vcam::Connection::open(*device.entry);
+            QVERIFY(producer.connection);
+            producer.sink = producer.connection->startSink(device.sink(), 2);
+            QVERIFY(producer.sink);
+            break;
+        case '-':
+            QVERIFY(producer.connection->stopStream(device.sink()));
+            producer.stopped = true;
+            break;
+        case '!':
+            producer.connection.reset();
+            producer.stopped = true;
+            break;
+        }
+    }
+    for (auto &[name, producer] : producers) {
+        if (!told.contains(name))
+            continue;
+        QTRY_VERIFY2_WITH_TIMEOUT(!producer.sink->isOpen(), qPrintable(QStringLiteral("%1 was not told").arg(name)),
+                                  10000);
+        // Its connection stays, and starting again makes it the producer.
+        QVERIFY(producer.connection->isOpen());
+    }
+    // The others hear nothing.
+    device.source.provider().clientQueue().sync([] {});
+    QTest::qWait(100);
+    device.source.provider().clientQueue().sync([] {});
+    for (auto &[name, producer] : producers)
+        if (!told.contains(name) && !producer.stopped)
+            QVERIFY2(producer.sink->isOpen(), qPrintable(QStringLiteral("%1 was told").arg(name)));
 }
 
 int main(int argc, char **argv)

@@ -1,4 +1,5 @@
 #include "tests/extension/ExtensionTestSupport.h"
+#include "tests/support/CameraExtension.h"
 #include "tests/support/ChildProcess.h"
 
 #include "platform/Clock.h"
@@ -24,15 +25,7 @@ using Child = ChildProcess;
 
 std::unique_ptr<Child> startExtension()
 {
-    auto extension = std::make_unique<Child>(QStringLiteral(QUORVEL_EXTENSION_BIN), QStringList{});
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        if (const auto entry = vcam::Registry::find(deviceID, QString());
-            entry && entry->pid == extension->process.processId())
-            return extension;
-        QThread::msleep(20);
-    }
-    return nullptr;
+    return startCameraExtension(QStringLiteral(QUORVEL_EXTENSION_BIN), deviceID);
 }
 
 std::unique_ptr<Child> startReader(const QStringList &arguments)
@@ -76,6 +69,8 @@ private slots:
     void killedProducerGivesCardsAgain();
     void slowReaderNeverStallsTheProducer();
     void staleRegistrationIsIgnored();
+    void programsAnswerHelpAndVersionWithoutStarting_data();
+    void programsAnswerHelpAndVersionWithoutStarting();
 
 private:
     std::unique_ptr<RuntimeFolder> m_runtime;
@@ -311,6 +306,38 @@ void TestExtensionProcess::staleRegistrationIsIgnored()
     auto second = startReader({QStringLiteral("--frames"), QStringLiteral("5")});
     second->finish();
     QCOMPARE(second->process.exitCode(), 0);
+}
+
+void TestExtensionProcess::programsAnswerHelpAndVersionWithoutStarting_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("expected");
+    const QList<std::pair<const char *, QString>> programs{
+        {"extension", QStringLiteral(QUORVEL_EXTENSION_BIN)},
+        {"reader", QStringLiteral(QUORVEL_READER_BIN)},
+        {"headless pipeline", QStringLiteral(QUORVEL_PIPELINE_BIN)},
+        {"feeder", QStringLiteral(QUORVEL_FEEDER_BIN)},
+    };
+    for (const auto &[name, path] : programs) {
+        QTest::addRow("%s --help", name) << path << QStringLiteral("--help") << QByteArray("Usage:");
+        QTest::addRow("%s --version", name) << path << QStringLiteral("--version") << QByteArray(QUORVEL_VERSION);
+    }
+}
+
+void TestExtensionProcess::programsAnswerHelpAndVersionWithoutStarting()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(QByteArray, expected);
+    Child child(program, {option});
+    const QByteArray output = child.finish(30000);
+    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process.exitCode(), 0);
+    QVERIFY2(output.contains(expected), output.constData());
+    // Nothing was published, read or fed.
+    QVERIFY(!vcam::Registry::find(deviceID, QStringLiteral("Quorvel")));
+    QVERIFY(!QFileInfo::exists(vcam::Registry::folder()));
 }
 
 QTEST_GUILESS_MAIN(TestExtensionProcess)

@@ -1,5 +1,5 @@
-#include "Quorvel/model/LibraryEntry.h"
 #include "Quorvel/model/StarterPictures.h"
+#include "tools/starterpictures/TextFrames.h"
 
 #include <QImageReader>
 #include <QtTest>
@@ -34,23 +34,6 @@ QImage load(const QString &assetID)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// The rectangles that the template showing the picture puts its other
-// layers in: its greeting must stay readable there.
-QList<QRect> textFramesOver(const QString &assetID)
-{
-    QList<QRect> frames;
-    for (const LibraryEntry &row : LibraryEntry::all()) {
-        const Template t = row.build();
-        if (!t.assetIDs().contains(assetID))
-            continue;
-        for (const Layer &layer : t.layers) {
-            if (!std::holds_alternative<ImageContent>(layer.content))
-                frames << QRectF(layer.frame.x, layer.frame.y, layer.frame.width, layer.frame.height).toAlignedRect();
-        }
-    }
-    return frames;
-}
-
 } // namespace
 
 class TestStarterPictures : public QObject {
@@ -78,7 +61,10 @@ void TestStarterPictures::seasonalPictures()
     // The camera shows through the middle half of the picture.
     QCOMPARE(maxAlpha(image, QRect(480, 270, 960, 540)), 0);
 
-    const QList<QRect> frames = textFramesOver(assetID);
+    // The template's greeting must stay readable where its other layers go.
+    QList<QRect> frames;
+    for (const QRectF &frame : starterpictures::textFramesOver(assetID))
+        frames << frame.toAlignedRect();
     QVERIFY(!frames.isEmpty());
     for (const QRect &frame : frames)
         QVERIFY2(maxAlpha(image, frame) == 0, qPrintable(QStringLiteral("decoration inside %1,%2 %3×%4")

@@ -1,4 +1,6 @@
+#include "Quorvel/model/TemplateFileReader.h"
 #include "Quorvel/model/TemplateJSON.h"
+#include "Quorvel/model/TemplateJSONCoding.h"
 #include "tests/support/SampleTemplates.h"
 
 #include <QJsonArray>
@@ -108,10 +110,15 @@ private slots:
     void nonFiniteNumbers_data();
     void nonFiniteNumbers();
     void nonFiniteWrittenAsZeroKeepsTheRest();
+    void codingPathsOutliveTheirTemporaries();
     void hotkeyForm_data();
     void hotkeyForm();
     void templateFile_data();
     void templateFile();
+    void templateFileAssetTexts_data();
+    void templateFileAssetTexts();
+    void templateFileKeysAsJSONReadsThem();
+    void templateFileAssetsComeInPieces();
 };
 
 void TestTemplateJSON::roundTrip_data()
@@ -434,6 +441,25 @@ void TestTemplateJSON::nonFiniteNumbers_data()
     t = everythingTemplate();
     std::get<TextContent>(t.layers[1].content).style.fill.stops[1].color.a = -inf;
     QTest::newRow("stop colour") << t << "[0].layers[1].content.text._0.style.fill.stops[1].color.a";
+    // Every content case, as its coding path runs through the case name.
+    t = everythingTemplate();
+    std::get<ShapeContent>(t.layers[0].content).cornerRadius = nan;
+    QTest::newRow("shape") << t << "[0].layers[0].content.shape._0.cornerRadius";
+    t = everythingTemplate();
+    std::get<ImageContent>(t.layers[2].content).cornerRadius = inf;
+    QTest::newRow("image") << t << "[0].layers[2].content.image._0.cornerRadius";
+    t = everythingTemplate();
+    std::get<TickerContent>(t.layers[4].content).style.stroke.width = nan;
+    QTest::newRow("ticker") << t << "[0].layers[4].content.ticker._0.style.stroke.width";
+    t = everythingTemplate();
+    std::get<ClockContent>(t.layers[5].content).background.cornerRadius = -inf;
+    QTest::newRow("clock") << t << "[0].layers[5].content.clock._0.background.cornerRadius";
+    t = everythingTemplate();
+    std::get<VideoContent>(t.layers[7].content).cornerRadius = nan;
+    QTest::newRow("video") << t << "[0].layers[7].content.video._0.cornerRadius";
+    t = everythingTemplate();
+    std::get<CameraContent>(t.layers[8].content).border.width = inf;
+    QTest::newRow("camera") << t << "[0].layers[8].content.camera._0.border.width";
     t = everythingTemplate();
     t.background->fill.angle = nan;
     QTest::newRow("background angle") << t << "[0].background.fill.angle";
@@ -463,16 +489,47 @@ void TestTemplateJSON::nonFiniteWrittenAsZeroKeepsTheRest()
     Template bad = everythingTemplate();
     bad.layers[0].opacity = std::numeric_limits<double>::quiet_NaN();
     bad.layers[3].frame.x = std::numeric_limits<double>::infinity();
+    bad.layers[1].frame.y = std::numeric_limits<double>::quiet_NaN();
+    std::get<TextContent>(bad.layers[1].content).padding = std::numeric_limits<double>::infinity();
+    std::get<TextContent>(bad.layers[1].content).style.fill.stops[0].location
+        = std::numeric_limits<double>::quiet_NaN();
 
     QStringList replaced;
     const QByteArray bytes = TemplateJSON::encodeTemplates({good, bad}, TemplateJSON::Style::pretty,
                                                            TemplateJSON::NonFinite::writeZero, &replaced);
-    QCOMPARE(replaced, (QStringList{QStringLiteral("[1].layers[0].opacity"), QStringLiteral("[1].layers[3].frame.x")}));
+    replaced.sort();
+    QCOMPARE(
+        replaced,
+        (QStringList{QStringLiteral("[1].layers[0].opacity"), QStringLiteral("[1].layers[1].content.text._0.padding"),
+                     QStringLiteral("[1].layers[1].content.text._0.style.fill.stops[0].location"),
+                     QStringLiteral("[1].layers[1].frame.y"), QStringLiteral("[1].layers[3].frame.x")}));
     const QList<Template> back = TemplateJSON::decodeTemplates(bytes);
     Template expected = bad;
     expected.layers[0].opacity = 0;
     expected.layers[3].frame.x = 0;
+    expected.layers[1].frame.y = 0;
+    std::get<TextContent>(expected.layers[1].content).padding = 0;
+    std::get<TextContent>(expected.layers[1].content).style.fill.stops[0].location = 0;
     QCOMPARE(back, (QList<Template>{good, expected}));
+}
+
+// Steps built from temporaries in one statement must stay readable after it,
+// however the stack is reused.
+void TestTemplateJSON::codingPathsOutliveTheirTemporaries()
+{
+    using templatejson::Path;
+    const Path root;
+    const Path chained
+        = root.element(3).child("content").child(QStringLiteral("te") + QStringLiteral("xt")).child("_0");
+    const Path fromTemporary = Path().child(QString::number(42)).element(7);
+    const Path deeper = chained.child("style").child("fill").child("stops").element(1).child("color");
+    QVarLengthArray<char, 4096> scribble(4096);
+    std::fill(scribble.begin(), scribble.end(), 'x');
+    QCOMPARE(chained.text(), QStringLiteral("[3].content.text._0"));
+    QCOMPARE(fromTemporary.text(), QStringLiteral("42[7]"));
+    QCOMPARE(deeper.text(), QStringLiteral("[3].content.text._0.style.fill.stops[1].color"));
+    const Path copy = deeper;
+    QCOMPARE(copy.child("a").text(), QStringLiteral("[3].content.text._0.style.fill.stops[1].color.a"));
 }
 
 void TestTemplateJSON::hotkeyForm_data()
@@ -549,3 +606,109 @@ void TestTemplateJSON::templateFile()
 
 QTEST_GUILESS_MAIN(TestTemplateJSON)
 #include "tst_templatejson.moc"
+
+// An asset's text is decoded where it lies in the file; it must take and
+// refuse exactly what JSON text through strict Base64 decoding does, with
+// the escapes other JSON writers use.
+void TestTemplateJSON::templateFileAssetTexts_data()
+{
+    QTest::addColumn<QByteArray>("written"); // the JSON string's body, as in the file
+    const QList<QByteArray> texts{"QUJD", "QUJDRA", "QUJDRA==", "QUJDRA=", "QQ===", "QQ==QQ==", "Q", "",
+                                  "QUJ=RA==", "QR==", "QUI=", "QUJD====", "=QQ", "AP8QIGJpbmFyeQ==", "QU\\/D",
+                                  "\\/\\/8=", "\\u0051UJD", "\\u0051\\u0055JD", "QU\\nJD", "QU JD", "QUJD\\u00e9",
+                                  "QUJD\\u003d", "QUJDRA\\u003d\\u003d", "QU\\\"JD", "QU\\\\JD", "\\u0000QUJD",
+                                  "\xC3\xA9QUJD", "-_-_",
+                                  // read the slow way, where the JSON reader is more lenient than the standard
+                                  "QU\\qJD", "QU\nJD"};
+    for (const QByteArray &text : texts)
+        QTest::newRow(text.constData()) << text;
+}
+
+void TestTemplateJSON::templateFileAssetTexts()
+{
+    QFETCH(QByteArray, written);
+    // What the text means through a whole-document read.
+    const QJsonDocument plain = QJsonDocument::fromJson("[\"" + written + "\"]");
+    QVERIFY(plain.isArray());
+    const auto expected = QByteArray::fromBase64Encoding(plain.array().at(0).toString().toLatin1(),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray json = "{\"version\":1,\"assets\":{\"a.png\":\"" + written
+        + "\",\"b.png\":\"QUJD\"},"
+          "\"template\":"
+        + TemplateJSON::encodeTemplate(bareTemplate()) + "}";
+    if (!expected) {
+        try {
+            TemplateJSON::decodeTemplateFile(json);
+            QFAIL("decoded");
+        } catch (const TemplateJSONError &error) {
+            QCOMPARE(error.kind(), TemplateJSONError::Kind::dataCorrupted);
+            QCOMPARE(error.codingPath(), QStringLiteral("assets.a.png"));
+        }
+        return;
+    }
+    const TemplateFile file = TemplateJSON::decodeTemplateFile(json);
+    QCOMPARE(file.assets.value(QStringLiteral("a.png")), expected.decoded);
+    QCOMPARE(file.assets.value(QStringLiteral("b.png")), QByteArray("ABC"));
+}
+
+void TestTemplateJSON::templateFileKeysAsJSONReadsThem()
+{
+    const Template bare = bareTemplate();
+    const QByteArray tpl = TemplateJSON::encodeTemplate(bare);
+    // An escaped key names the assets as well as a plain one.
+    TemplateFile file = TemplateJSON::decodeTemplateFile("{\"version\":1,\"template\":" + tpl
+                                                         + ",\"\\u0061ssets\":{\"a\\/b.png\":\"QUJD\"}}");
+    QCOMPARE(file.assets, (QMap<QString, QByteArray>{{QStringLiteral("a/b.png"), "ABC"}}));
+    // Of two "assets", the later one counts, as everywhere in JSON reading here.
+    file = TemplateJSON::decodeTemplateFile("{\"assets\":{\"x\":\"QUJD\"},\"version\":1,\"template\":" + tpl
+                                            + ",\"assets\":{\"y\":\"RA==\"}}");
+    QCOMPARE(file.assets, (QMap<QString, QByteArray>{{QStringLiteral("y"), "D"}}));
+    // Values that are not text, and texts elsewhere, are left to the reader.
+    QVERIFY_THROWS_EXCEPTION(
+        TemplateJSONError,
+        TemplateJSON::decodeTemplateFile("{\"version\":1,\"template\":" + tpl + ",\"assets\":{\"x\":[\"QUJD\"]}}"));
+    file = TemplateJSON::decodeTemplateFile("{\"version\":1,\"note\":{\"a\":\"}{\\\"\"},\"template\":" + tpl
+                                            + ",\"assets\":{}}");
+    QCOMPARE(file.templateValue, bare);
+    // Text that is not JSON fails as such, wherever the fault lies.
+    for (const QByteArray &broken : {QByteArray("{\"version\":1,\"template\":" + tpl + ",\"assets\":{\"x\":\"QUJD}}"),
+                                     QByteArray("{\"version\":1,\"template\":" + tpl + ",\"assets\":{}} x"),
+                                     QByteArray("{\"version\":1,\"template\":" + tpl.chopped(1) + ",\"assets\":{}}")}) {
+        try {
+            TemplateJSON::decodeTemplateFile(broken);
+            QFAIL(broken.constData());
+        } catch (const TemplateJSONError &error) {
+            QCOMPARE(error.kind(), TemplateJSONError::Kind::notJSON);
+        }
+    }
+}
+
+void TestTemplateJSON::templateFileAssetsComeInPieces()
+{
+    QByteArray big(TemplateFileReader::pieceBytes * 2 + 1001, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    TemplateFile file{1, bareTemplate(), {}};
+    file.assets.insert(QStringLiteral("big.mov"), big);
+    file.assets.insert(QStringLiteral("small.png"), QByteArray("small"));
+    const TemplateFileReader reader(TemplateJSON::encodeTemplateFile(file));
+    QCOMPARE(reader.assetIDs(), (QStringList{QStringLiteral("big.mov"), QStringLiteral("small.png")}));
+
+    QByteArray joined;
+    int pieces = 0;
+    QVERIFY(reader.readAsset(QStringLiteral("big.mov"), [&](QByteArrayView piece) {
+        ++pieces;
+        if (piece.size() > TemplateFileReader::pieceBytes)
+            return false;
+        joined.append(piece);
+        return true;
+    }));
+    QCOMPARE(pieces, 3);
+    QVERIFY(joined == big);
+
+    // A sink that stops ends the reading.
+    pieces = 0;
+    QVERIFY(!reader.readAsset(QStringLiteral("big.mov"), [&](QByteArrayView) { return ++pieces > 5; }));
+    QCOMPARE(pieces, 1);
+    QVERIFY(!reader.readAsset(QStringLiteral("other.png"), [](QByteArrayView) { return true; }));
+}

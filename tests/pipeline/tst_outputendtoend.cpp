@@ -2,6 +2,7 @@
 // pipeline (the application's output with its once-a-second poll) and the
 // camera reader (a call application).
 
+#include "tests/support/CameraExtension.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tools/headlesspipeline/KnownTemplate.h"
@@ -20,15 +21,7 @@ namespace {
 
 std::unique_ptr<ChildProcess> startExtension()
 {
-    auto extension = std::make_unique<ChildProcess>(QStringLiteral(QUORVEL_EXTENSION_BIN), QStringList{});
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        if (const auto entry = vcam::Registry::find(virtualCameraDeviceIDText(), QString());
-            entry && entry->pid == extension->process.processId())
-            return extension;
-        QThread::msleep(20);
-    }
-    return nullptr;
+    return startCameraExtension(QStringLiteral(QUORVEL_EXTENSION_BIN), virtualCameraDeviceIDText());
 }
 
 std::unique_ptr<ChildProcess> startPipeline()

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 using namespace quorvel;
 
@@ -29,6 +30,10 @@ public:
                 bool placeholder, double, double scale, const QDateTime &) override
     {
         renders << tpl.name;
+        {
+            std::lock_guard lock(eventLock);
+            events << QStringLiteral("render ") + tpl.name;
+        }
         activations << activatedAt.value_or(-1);
         sawCamera << (camera != nullptr);
         placeholders << placeholder;
@@ -37,8 +42,25 @@ public:
         if (color.isValid())
             painter.fillRect(QRect(0, 0, 2560, 1440), color);
     }
+    void prepare(const Template &tpl, double, const QRect &, const QDateTime &) override
+    {
+        QThread::msleep(prepareMs);
+        std::lock_guard lock(eventLock);
+        const SerialQueue *queue = SerialQueue::current();
+        events << QStringLiteral("prepare %1 on %2").arg(tpl.name, queue ? queue->label() : QStringLiteral("?"));
+    }
     void purge(double) override { ++purges; }
     void reset() override { ++resets; }
+
+    // What prepare and render were asked, in order, from any thread.
+    QStringList eventsSoFar()
+    {
+        std::lock_guard lock(eventLock);
+        return events;
+    }
+    int prepareMs = 0;
+    std::mutex eventLock;
+    QStringList events;
 
     int backgroundCalls = 0;
     QStringList renders;
@@ -112,6 +134,7 @@ private slots:
     void aspectFill();
     void timerTicksOnTheVideoQueue();
     void cameraFramesReachTheOutputUntilStopped();
+    void newTemplatesArePreparedBeforeTheyShow();
 };
 
 void TestOutputPipeline::switchingRules()
@@ -442,6 +465,52 @@ void TestOutputPipeline::cameraFramesReachTheOutputUntilStopped()
     QTRY_VERIFY_WITH_TIMEOUT(lastIsBlack(), 10000);
     QVERIFY(pipeline.isRunning());
     pipeline.stop();
+}
+
+void TestOutputPipeline::newTemplatesArePreparedBeforeTheyShow()
+{
+    auto cameras = std::make_shared<SyntheticCameraBackend>();
+    FakeRenderer renderer;
+    renderer.prepareMs = 200; // slower than a few ticks
+    RecordingSink sink;
+    OutputPipeline pipeline(renderer, sink, cameras);
+    SerialQueue &queue = pipeline.camera().videoQueue();
+    const Template a = named(QStringLiteral("#ff0000"), 0);
+    pipeline.setTemplate(a);
+    // Set and started at once: the first tick waits for the preparation,
+    // which runs on a queue of its own.
+    pipeline.start(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.eventsSoFar().size() >= 2, 10000);
+    QStringList events = renderer.eventsSoFar();
+    QCOMPARE(events.first(), QStringLiteral("prepare #ff0000 on quorvel.prepare"));
+    QCOMPARE(events.at(1), QStringLiteral("render #ff0000"));
+
+    // The same template again prepares nothing; a new one is prepared while
+    // the ticks go on with what they have.
+    Template edited = a;
+    edited.layers << Layer(QStringLiteral("x"), ShapeContent(), LayerFrame{});
+    pipeline.setTemplate(edited);
+    pipeline.setTemplate(named(QStringLiteral("#0000ff"), 0));
+    pipeline.setTemplate(std::nullopt);
+    const auto prepares = [&] { return renderer.eventsSoFar().filter(QStringLiteral("prepare")); };
+    QTRY_COMPARE_WITH_TIMEOUT(prepares(),
+                              (QStringList{QStringLiteral("prepare #ff0000 on quorvel.prepare"),
+                                           QStringLiteral("prepare #0000ff on quorvel.prepare")}),
+                              10000);
+
+    // A stop empties the renderer, so a start prepares the live template again.
+    pipeline.setTemplate(a);
+    QTRY_COMPARE_WITH_TIMEOUT(prepares().size(), 3, 10000);
+    pipeline.stop();
+    queue.sync([] {});
+    const qsizetype stoppedAt = renderer.eventsSoFar().size();
+    pipeline.start(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.eventsSoFar().size() >= stoppedAt + 2, 10000);
+    events = renderer.eventsSoFar();
+    QCOMPARE(events.at(stoppedAt), QStringLiteral("prepare #ff0000 on quorvel.prepare"));
+    QCOMPARE(events.at(stoppedAt + 1), QStringLiteral("render #ff0000"));
+    pipeline.stop();
+    queue.sync([] {});
 }
 
 QTEST_MAIN(TestOutputPipeline)

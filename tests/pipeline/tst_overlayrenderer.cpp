@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace quorvel;
 
@@ -62,6 +64,7 @@ pixelprobe::Premultiplied at(const QImage &image, int x, int y)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(LayerContent)
 Q_DECLARE_METATYPE(TemplateBackground)
+Q_DECLARE_METATYPE(Fill)
 
 class TestOverlayRenderer : public QObject {
     Q_OBJECT
@@ -87,6 +90,8 @@ private slots:
     void clockIsDrawnAgainOnlyWhenItsTextChanges();
     void backgroundKinds_data();
     void backgroundKinds();
+    void backgroundsBlendLikeLayers_data();
+    void backgroundsBlendLikeLayers();
     void backgroundsAreCachedAndDroppedPastEight();
     void missingImageBackgroundIsTriedAgain();
 
@@ -102,6 +107,8 @@ private slots:
     void videoLayerShowsTheFrameOfItsTimeAndLoops();
     void videoLayerRestartsWhenActivationChanges();
     void videoWithoutFileShowsMissingMediaBox();
+    void preparedBitmapsSpareTheFirstFrame();
+    void preparingWhileRenderingChangesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -426,6 +433,54 @@ void TestOverlayRenderer::backgroundKinds()
     QVERIFY(qRed(image->pixel(last)) < 20);
 }
 
+void TestOverlayRenderer::backgroundsBlendLikeLayers_data()
+{
+    QTest::addColumn<Fill>("fill");
+    QTest::addColumn<QPoint>("middle"); // where the two stops meet half-way
+
+    // Red to a transparent blue: half-way is a half-transparent purple when
+    // the stops blend unpremultiplied, a half-transparent red otherwise.
+    const QList<RGBA> stops{RGBA{1, 0, 0, 1}, RGBA{0, 0, 1, 0}};
+    QTest::newRow("linear") << Fill::linear(stops, 0) << QPoint(48, 27);
+    Fill radial = Fill::linear(stops, 0);
+    radial.kind = FillKind::radial;
+    QTest::newRow("radial") << radial << QPoint(72, 27);
+}
+
+void TestOverlayRenderer::backgroundsBlendLikeLayers()
+{
+    QFETCH(Fill, fill);
+    QFETCH(QPoint, middle);
+    TemplateBackground background;
+    background.kind = BackgroundKind::gradient;
+    background.fill = fill;
+    const std::optional<QImage> backdrop
+        = m_renderer->background(background, QUuid::createUuid(), kScale, QRect(QPoint(0, 0), kCanvas));
+    QVERIFY(backdrop);
+
+    ShapeContent shape;
+    shape.fill = fill;
+    const Layer layer(QStringLiteral("gradient"), shape, LayerFrame{0, 0, 1920, 1080});
+    QImage drawn(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    m_renderer->render(painter, templateOf({layer}), nullptr, std::nullopt, false, 1, kScale,
+                       QDateTime::currentDateTime());
+    painter.end();
+
+    for (const QImage &image : {*backdrop, drawn}) {
+        const pixelprobe::Premultiplied p = at(image, middle.x(), middle.y());
+        QVERIFY2(std::abs(p.a - 128) <= 6 && std::abs(p.r - 64) <= 6 && std::abs(p.b - 64) <= 6 && p.g == 0,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(p.r).arg(p.g).arg(p.b).arg(p.a)));
+    }
+    // The same blend everywhere, not only half-way.
+    for (int x = 0; x < kCanvas.width(); x += 7) {
+        const pixelprobe::Premultiplied b = at(*backdrop, x, middle.y()), l = at(drawn, x, middle.y());
+        QVERIFY2(std::abs(b.r - l.r) <= 2 && std::abs(b.b - l.b) <= 2 && std::abs(b.a - l.a) <= 2,
+                 qPrintable(QStringLiteral("x %1").arg(x)));
+    }
+}
+
 void TestOverlayRenderer::backgroundsAreCachedAndDroppedPastEight()
 {
     TemplateBackground clear;
@@ -728,6 +783,119 @@ void TestOverlayRenderer::videoWithoutFileShowsMissingMediaBox()
     const QImage out = renderOnce(*m_renderer, templateOf({layer}), std::nullopt, 1);
     QVERIFY(out.pixel(48, 27) != qRgb(0, 0, 0));
     QCOMPARE(m_renderer->videoSourceCount(), 0);
+}
+
+namespace {
+
+// A template of every kind prepare draws ahead: a background, a fading
+// label, a still and an animated picture, a ticker, a clock, a hidden layer.
+Template preparedKinds()
+{
+    Template tpl = templateOf({rectangle(QRectF(0, 0, 400, 400), Qt::red)});
+    TemplateBackground background;
+    background.kind = BackgroundKind::gradient;
+    background.fill = Fill::linear({RGBA{1, 0, 0, 1}, RGBA{0, 0, 1, 1}}, 30);
+    tpl.background = background;
+    TextContent text;
+    text.text = QStringLiteral("Ada");
+    Layer label(QStringLiteral("label"), text, LayerFrame{100, 600, 800, 200});
+    label.shadow.enabled = true;
+    label.fadeIn = 2;
+    tpl.layers << label;
+    Layer still = pictureLayer(QStringLiteral("STILL.png"));
+    still.frame = LayerFrame{1200, 100, 400, 400};
+    tpl.layers << still << pictureLayer(QStringLiteral("MOVING.png"));
+    TickerContent ticker;
+    ticker.text = QStringLiteral("News of the day");
+    tpl.layers << Layer(QStringLiteral("ticker"), ticker, LayerFrame{0, 980, 1920, 100});
+    ClockContent clock;
+    clock.format = QStringLiteral("HH:mm");
+    clock.timeZoneID = QStringLiteral("UTC");
+    tpl.layers << Layer(QStringLiteral("clock"), clock, LayerFrame{1500, 40, 400, 120});
+    Layer hidden = rectangle(QRectF(0, 0, 1920, 1080), Qt::green);
+    hidden.isHidden = true;
+    tpl.layers << hidden;
+    return tpl;
+}
+
+QImage renderWithBackground(OverlayRenderer &renderer, const Template &tpl, double now, const QDateTime &date)
+{
+    QImage out = blackCanvas();
+    QPainter painter(&out);
+    if (const std::optional<QImage> background
+        = renderer.background(*tpl.background, tpl.id, kScale, QRect(QPoint(0, 0), kCanvas)))
+        painter.drawImage(QPoint(0, 0), *background);
+    renderer.render(painter, tpl, nullptr, 0.0, false, now, kScale, date);
+    painter.end();
+    return out;
+}
+
+} // namespace
+
+void TestOverlayRenderer::preparedBitmapsSpareTheFirstFrame()
+{
+    put(QStringLiteral("STILL.png"), testpictures::encoded(testpictures::solid(QSize(8, 8), Qt::yellow), "PNG"));
+    put(QStringLiteral("MOVING.png"), countingAnimation(3));
+    const Template tpl = preparedKinds();
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 0, 5), Qt::UTC);
+
+    // What a renderer draws without preparation, once the label is in.
+    const QImage expected = renderWithBackground(*m_renderer, tpl, 3.25, date);
+    const int drawnWhenShown = m_renderer->drawCount();
+
+    OverlayRenderer prepared(m_assets.get(), {}, QStringLiteral("en_US"));
+    std::thread([&] { prepared.prepare(tpl, kScale, QRect(QPoint(0, 0), kCanvas), date); }).join();
+    const int drawnAhead = prepared.drawCount();
+    // All but the animation's frame, which is drawn as it shows.
+    QCOMPARE(drawnAhead, drawnWhenShown - 1);
+    // The first frame, with the label still faded out, draws nothing but the
+    // animation's frame (the same one as at 3.25 s); the label waits for its
+    // turn.
+    renderWithBackground(prepared, tpl, 0.55, date);
+    QCOMPARE(prepared.drawCount(), drawnAhead + 1);
+    QVERIFY(renderWithBackground(prepared, tpl, 3.25, date) == expected);
+    QCOMPARE(prepared.drawCount(), drawnAhead + 1);
+
+    // A later preparation replaces what waits; a reset drops it.
+    OverlayRenderer replaced(m_assets.get(), {}, QStringLiteral("en_US"));
+    replaced.prepare(tpl, kScale, QRect(QPoint(0, 0), kCanvas), date);
+    replaced.prepare(templateOf({rectangle(QRectF(0, 0, 10, 10), Qt::blue)}), kScale, QRect(QPoint(0, 0), kCanvas),
+                     date);
+    replaced.prepare(tpl, kScale, QRect(QPoint(0, 0), kCanvas), date);
+    const int afterReplacing = replaced.drawCount();
+    QCOMPARE(afterReplacing, 2 * drawnAhead + 1);
+    replaced.reset();
+    QVERIFY(renderWithBackground(replaced, tpl, 3.25, date) == expected);
+    QCOMPARE(replaced.drawCount(), afterReplacing + drawnWhenShown);
+}
+
+void TestOverlayRenderer::preparingWhileRenderingChangesNothing()
+{
+    put(QStringLiteral("STILL.png"), testpictures::encoded(testpictures::solid(QSize(8, 8), Qt::yellow), "PNG"));
+    put(QStringLiteral("MOVING.png"), countingAnimation(3));
+    Template tpl = preparedKinds();
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 0, 5), Qt::UTC);
+    const QImage expected = renderWithBackground(*m_renderer, tpl, 3.25, date);
+
+    OverlayRenderer renderer(m_assets.get(), {}, QStringLiteral("en_US"));
+    std::atomic<bool> done{false};
+    std::thread preparing([&] {
+        // Alternates two templates that share layer ids, so frames keep
+        // finding entries to take or to throw away.
+        Template other = tpl;
+        std::get<TextContent>(other.layers[1].content).text = QStringLiteral("Bea");
+        for (int i = 0; !done; ++i)
+            renderer.prepare(i % 2 ? tpl : other, kScale, QRect(QPoint(0, 0), kCanvas), date);
+    });
+    bool same = true;
+    for (int i = 0; i < 40 && same; ++i) {
+        if (i % 10 == 0)
+            renderer.reset();
+        same = renderWithBackground(renderer, tpl, 3.25, date) == expected;
+    }
+    done = true;
+    preparing.join();
+    QVERIFY(same);
 }
 
 QTEST_MAIN(TestOverlayRenderer)

@@ -8,6 +8,7 @@
 #include "platform/vcam/Provider.h"
 #include "platform/vcam/Registry.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSource.h"
 #include "tests/support/RuntimeFolder.h"
 
 #include <QtTest>
@@ -17,55 +18,9 @@
 
 using namespace quorvel;
 using namespace quorvel::vcam;
+using quorvel::testing::RecordingSource;
 
 namespace {
-
-// What the device was asked for on one stream, and the count text it answers.
-class StreamRecorder final : public StreamSource {
-public:
-    void startStream(ClientID client) override
-    {
-        std::lock_guard lock(mutex);
-        started.push_back(client);
-    }
-    void stopStream(ClientID client) override
-    {
-        std::lock_guard lock(mutex);
-        stopped.push_back(client);
-    }
-    std::optional<QByteArray> propertyValue(std::uint32_t selector) override
-    {
-        std::lock_guard lock(mutex);
-        if (selector != selectorClientCount)
-            return std::nullopt;
-        return countText;
-    }
-    std::size_t starts()
-    {
-        std::lock_guard lock(mutex);
-        return started.size();
-    }
-    std::size_t stops()
-    {
-        std::lock_guard lock(mutex);
-        return stopped.size();
-    }
-    ClientID lastClient()
-    {
-        std::lock_guard lock(mutex);
-        return started.empty() ? 0 : started.back();
-    }
-    void setCount(const QByteArray &text)
-    {
-        std::lock_guard lock(mutex);
-        countText = text;
-    }
-
-    std::mutex mutex;
-    std::vector<ClientID> started;
-    std::vector<ClientID> stopped;
-    QByteArray countText = "0";
-};
 
 struct StreamRow {
     QString name;
@@ -109,22 +64,23 @@ struct Device {
     explicit Device(const DeviceDescription &description) : provider(description)
     {
         for (int i = 0; i < description.streams.size(); ++i) {
-            streams.push_back(std::make_unique<StreamRecorder>());
+            streams.push_back(std::make_unique<RecordingSource>());
             provider.setStreamSource(i, streams.back().get());
         }
     }
     bool publish() { return provider.publish(); }
-    StreamRecorder &stream(int index) { return *streams[std::size_t(index)]; }
+    RecordingSource &stream(int index) { return *streams[std::size_t(index)]; }
 
     // Takes the next queued sink frame; none when nothing came in time.
     std::optional<SinkFrame> take(int sinkIndex)
     {
         std::optional<SinkFrame> taken;
         std::atomic<bool> done{false};
-        provider.consume(sinkIndex, stream(sinkIndex).lastClient(), [&](std::optional<SinkFrame> frame, const QString &) {
-            taken = std::move(frame);
-            done = true;
-        });
+        provider.consume(sinkIndex, stream(sinkIndex).lastStarted(),
+                         [&](std::optional<SinkFrame> frame, const QString &) {
+                             taken = std::move(frame);
+                             done = true;
+                         });
         QDeadlineTimer deadline(10000);
         while (!done && !deadline.hasExpired())
             QThread::msleep(2);
@@ -132,7 +88,7 @@ struct Device {
         return taken;
     }
 
-    std::vector<std::unique_ptr<StreamRecorder>> streams;
+    std::vector<std::unique_ptr<RecordingSource>> streams;
     Provider provider;
 };
 
@@ -189,6 +145,7 @@ private slots:
     void listenerFollowsConnections();
     void listenerHoldsTheSinkWeakly();
     void replacedDeviceIsNoticedAndReconnected();
+    void sinkEndedByTheDeviceConnectsAgain();
     void pipelineTicksOnWhileTheQueueIsFull();
 
 private:
@@ -266,7 +223,7 @@ void TestVirtualCameraSink::streamRoles()
         rows.append({names[i], sinkDirections.contains(i) ? Direction::sink : Direction::source});
     Device dev(device(virtualCameraDeviceIDText(), virtualCameraName, rows));
     for (int i = 0; i < names.size(); ++i)
-        dev.stream(i).setCount(QByteArray::number(10 + i));
+        dev.stream(i).setCountText(QByteArray::number(10 + i));
     QVERIFY(dev.publish());
 
     VirtualCameraSink camera;
@@ -275,26 +232,26 @@ void TestVirtualCameraSink::streamRoles()
         QVERIFY(!camera.isConnected());
         QCOMPARE(camera.connectedDeviceID(), 0u);
         for (int i = 0; i < names.size(); ++i)
-            QCOMPARE(dev.stream(i).starts(), 0u);
+            QCOMPARE(dev.stream(i).startCount(), 0u);
         return;
     }
     QVERIFY(camera.connect());
     QVERIFY(camera.isConnected());
     QCOMPARE(camera.connectedDeviceID(), dev.provider.deviceObjectID());
     for (int i = 0; i < names.size(); ++i)
-        QCOMPARE(dev.stream(i).starts(), i == sink ? 1u : 0u);
+        QCOMPARE(dev.stream(i).startCount(), i == sink ? 1u : 0u);
     // The count is read from the source stream.
     QCOMPARE(camera.clientCount(), std::optional<qint64>(10 + source));
 
     QVERIFY(camera.connect()); // already connected: nothing more
-    QCOMPARE(dev.stream(sink).starts(), 1u);
+    QCOMPARE(dev.stream(sink).startCount(), 1u);
     camera.disconnect();
-    QTRY_COMPARE_WITH_TIMEOUT(dev.stream(sink).stops(), 1u, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(dev.stream(sink).stopCount(), 1u, 5000);
     QVERIFY(!camera.isConnected());
     QCOMPARE(camera.connectedDeviceID(), 0u);
     QCOMPARE(camera.clientCount(), std::nullopt);
     camera.disconnect(); // disconnected already: nothing changes
-    QCOMPARE(dev.stream(sink).stops(), 1u);
+    QCOMPARE(dev.stream(sink).stopCount(), 1u);
 }
 
 void TestVirtualCameraSink::refusedStartIsLoggedAndLeavesTheSinkDisconnected()
@@ -315,7 +272,7 @@ void TestVirtualCameraSink::refusedStartIsLoggedAndLeavesTheSinkDisconnected()
     QCOMPARE(sink.clientCount(), std::nullopt);
     QCOMPARE(log.lines(), QStringList{"Quorvel: CMIODeviceStartStream failed: 4"});
     sink.enqueue(pattern(QSize(32, 36), 1)); // dropped quietly
-    QCOMPARE(dev.stream(1).starts(), 0u);
+    QCOMPARE(dev.stream(1).startCount(), 0u);
 }
 
 void TestVirtualCameraSink::framesReachTheDeviceStampedWithTheHostClock()
@@ -336,7 +293,7 @@ void TestVirtualCameraSink::framesReachTheDeviceStampedWithTheHostClock()
     QCOMPARE(frame->durationValue, 1);
     QCOMPARE(frame->durationScale, 30);
     QCOMPARE(pixelsOf(*frame), sent);
-    dev.provider.notifyScheduledOutput(1, dev.stream(1).lastClient(), frame->sequence, hostTimeNanos());
+    dev.provider.notifyScheduledOutput(1, dev.stream(1).lastStarted(), frame->sequence, hostTimeNanos());
     frame.reset();
 
     // A frame of another size is dropped; straight alpha arrives premultiplied.
@@ -371,7 +328,7 @@ void TestVirtualCameraSink::fullQueueDropsFrames()
     QVERIFY(!dev.take(1)); // nothing else was queued
 
     // Once the device has taken it, the next frame goes through.
-    dev.provider.notifyScheduledOutput(1, dev.stream(1).lastClient(), first->sequence, hostTimeNanos());
+    dev.provider.notifyScheduledOutput(1, dev.stream(1).lastStarted(), first->sequence, hostTimeNanos());
     first.reset();
     std::optional<SinkFrame> next;
     QDeadlineTimer deadline(10000);
@@ -402,7 +359,7 @@ void TestVirtualCameraSink::clientCountText()
     QFETCH(QByteArray, text);
     QFETCH(std::optional<qint64>, expected);
     Device dev(camera());
-    dev.stream(0).setCount(text);
+    dev.stream(0).setCountText(text);
     QVERIFY(dev.publish());
     VirtualCameraSink sink;
     QCOMPARE(sink.clientCount(), std::nullopt); // not connected
@@ -514,6 +471,35 @@ void TestVirtualCameraSink::replacedDeviceIsNoticedAndReconnected()
     auto frame = second.take(1);
     QVERIFY(frame);
     QCOMPARE(pixelsOf(*frame), pattern(QSize(64, 36), 4));
+}
+
+void TestVirtualCameraSink::sinkEndedByTheDeviceConnectsAgain()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    QVERIFY(sink.connect());
+    const std::uint32_t deviceID = sink.connectedDeviceID();
+    const ClientID first = dev.stream(1).lastStarted();
+
+    // Another producer took the sink over and has stopped: the device ends
+    // this one's stream. The sink no longer counts as connected, while the
+    // device is still the same, so the owner's poll simply connects again.
+    dev.provider.endStream(1, first);
+    QTRY_VERIFY_WITH_TIMEOUT(!sink.isConnected(), 5000);
+    QCOMPARE(sink.connectedDeviceID(), deviceID);
+    sink.enqueue(pattern(QSize(64, 36), 5)); // into the ended queue: dropped quietly
+    QVERIFY(sink.connect());
+    QVERIFY(sink.isConnected());
+    QCOMPARE(dev.stream(1).startCount(), 2u);
+    QVERIFY(dev.stream(1).lastStarted() != first);
+    sink.enqueue(pattern(QSize(64, 36), 6));
+    auto frame = dev.take(1);
+    QVERIFY(frame);
+    QCOMPARE(pixelsOf(*frame), pattern(QSize(64, 36), 6));
+    // One client-count listener, on the new connection.
+    dev.stream(0).setCount(3);
+    QCOMPARE(sink.clientCount(), std::optional<qint64>(3));
 }
 
 void TestVirtualCameraSink::pipelineTicksOnWhileTheQueueIsFull()

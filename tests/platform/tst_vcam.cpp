@@ -5,6 +5,7 @@
 #include "platform/vcam/Registry.h"
 #include "platform/vcam/SinkQueue.h"
 #include "platform/vcam/SourceReader.h"
+#include "tests/support/RecordingSource.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,48 +24,11 @@
 
 using namespace quorvel;
 using namespace quorvel::vcam;
+using quorvel::testing::RecordingSource;
 
 namespace {
 
 const QString deviceUID = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000F001");
-
-// Records what the provider asks of a stream.
-class RecordingSource final : public StreamSource {
-public:
-    void startStream(ClientID client) override
-    {
-        std::lock_guard lock(mutex);
-        started.push_back(client);
-    }
-    void stopStream(ClientID client) override
-    {
-        std::lock_guard lock(mutex);
-        stopped.push_back(client);
-    }
-    std::optional<QByteArray> propertyValue(std::uint32_t selector) override
-    {
-        if (delaySeconds > 0)
-            QThread::msleep(unsigned(delaySeconds * 1000));
-        if (selector != selectorClientCount)
-            return std::nullopt;
-        return QByteArray::number(value.load());
-    }
-    std::size_t startCount()
-    {
-        std::lock_guard lock(mutex);
-        return started.size();
-    }
-    std::size_t stopCount()
-    {
-        std::lock_guard lock(mutex);
-        return stopped.size();
-    }
-    std::mutex mutex;
-    std::vector<ClientID> started;
-    std::vector<ClientID> stopped;
-    std::atomic<int> value{0};
-    std::atomic<double> delaySeconds{0};
-};
 
 DeviceDescription testDevice(std::uint32_t width = 64, std::uint32_t height = 36)
 {
@@ -117,9 +81,14 @@ public:
     }
     ~Forwarder()
     {
+        // Completions run on the frame queue and schedule the next request on
+        // the client queue (up to 10 ms later): wait out both before the
+        // members go away.
         m_running = false;
-        m_provider.clientQueue().sync([] {});
         QTRY_VERIFY_WITH_TIMEOUT(!m_outstanding, 5000);
+        QTest::qWait(30);
+        m_provider.frameQueue().sync([] {});
+        m_provider.clientQueue().sync([] {});
     }
     void start()
     {
@@ -140,7 +109,6 @@ private:
             return;
         m_outstanding = true;
         m_provider.consume(1, m_client, [this](std::optional<SinkFrame> frame, const QString &) {
-            m_outstanding = false;
             if (frame) {
                 const auto passed = m_provider.sendFrame(0, *frame, hostTimeNanos());
                 if (std::find(passed.begin(), passed.end(), m_watched) != passed.end()) {
@@ -152,6 +120,7 @@ private:
             }
             if (m_running)
                 m_provider.clientQueue().asyncAfter(frame ? 0.0 : 0.01, [this] { next(); });
+            m_outstanding = false;
         });
     }
     Provider &m_provider;
@@ -387,7 +356,7 @@ void TestVcam::propertiesAnswerAndNotifyListeners()
     const std::uint32_t sink = provider.streamObjectID(1);
     QVERIFY(connection->hasProperty(video, selectorClientCount));
     QVERIFY(!connection->hasProperty(sink, selectorClientCount));
-    source.value = 2;
+    source.setCount(2);
     QCOMPARE(connection->property(video, selectorClientCount), std::optional<QByteArray>("2"));
     QCOMPARE(connection->property(video, fourCharCode("xxxx")), std::nullopt);
     QCOMPARE(connection->property(sink, selectorClientCount), std::nullopt);
@@ -444,8 +413,7 @@ void TestVcam::closingAConnectionStopsItsStreams()
     QCOMPARE(source.stopCount(), 1u);
     first.reset(); // a peer that goes away stops what it started
     QTRY_COMPARE_WITH_TIMEOUT(source.stopCount(), 2u, 5000);
-    std::lock_guard lock(source.mutex);
-    QCOMPARE(source.stopped[1], source.started[0]);
+    QCOMPARE(source.stoppedClients()[1], source.startedClients()[0]);
 }
 
 void TestVcam::sinkFramesReachReadersUnchanged()
@@ -472,7 +440,7 @@ void TestVcam::sinkFramesReachReadersUnchanged()
         std::lock_guard lock(mutex);
         acknowledged.push_back(sequence);
     });
-    Forwarder forwarder(provider, sinkSource.started[0], video.started[0]);
+    Forwarder forwarder(provider, sinkSource.startedClients()[0], video.startedClients()[0]);
     forwarder.start();
 
     int fed = 0;
@@ -539,7 +507,7 @@ void TestVcam::sinkQueueIsBoundedAndNeverWaits()
     std::atomic<int> emptyAnswers{0};
     std::optional<SinkFrame> taken;
     std::atomic<bool> done{false};
-    provider.consume(1, sinkSource.started[0], [&](std::optional<SinkFrame> frame, const QString &) {
+    provider.consume(1, sinkSource.startedClients()[0], [&](std::optional<SinkFrame> frame, const QString &) {
         taken = frame;
         done = true;
     });
@@ -547,7 +515,7 @@ void TestVcam::sinkQueueIsBoundedAndNeverWaits()
     QVERIFY(taken);
     QCOMPARE(taken->ptsNs, 1u);
     done = false;
-    provider.consume(1, sinkSource.started[0], [&](std::optional<SinkFrame> frame, const QString &error) {
+    provider.consume(1, sinkSource.startedClients()[0], [&](std::optional<SinkFrame> frame, const QString &error) {
         if (!frame && error.isEmpty())
             ++emptyAnswers;
         done = true;
@@ -562,7 +530,7 @@ void TestVcam::sinkQueueIsBoundedAndNeverWaits()
         done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
-    provider.notifyScheduledOutput(1, sinkSource.started[0], taken->sequence, 5);
+    provider.notifyScheduledOutput(1, sinkSource.startedClients()[0], taken->sequence, 5);
     QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 0, 5000);
     QVERIFY(sink->acquire() && sink->acquire());
     QVERIFY(!sink->acquire());
@@ -613,7 +581,7 @@ void TestVcam::readerThatKeepsFramesNeverStallsTheProducer()
     auto producer = Connection::open(device);
     auto sink = producer->startSink(provider.streamObjectID(1), 3);
     QVERIFY(sink);
-    Forwarder forwarder(provider, sinkSource.started[0], video.started[1]);
+    Forwarder forwarder(provider, sinkSource.startedClients()[0], video.startedClients()[1]);
     forwarder.start();
 
     auto feed = [&](std::uint8_t seed) -> std::uint64_t {
@@ -664,11 +632,7 @@ void TestVcam::cardsStillReachAReaderAfterManyProducers()
         QVERIFY(producer);
         auto sink = producer->startSink(provider.streamObjectID(1), 2);
         QVERIFY(sink);
-        ClientID client = 0;
-        {
-            std::lock_guard lock(sinkSource.mutex);
-            client = sinkSource.started.back();
-        }
+        const ClientID client = sinkSource.lastStarted();
         Forwarder forwarder(provider, client);
         forwarder.start();
         auto slot = waitForSlot(*sink);

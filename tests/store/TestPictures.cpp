@@ -6,6 +6,8 @@
 #include <libheif/heif.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace testpictures {
 
 namespace {
@@ -218,6 +220,40 @@ QByteArray heic(const QImage &picture)
         heif_encoder_release(encoder);
     heif_context_free(context);
     return bytes;
+}
+
+std::vector<PngChunk> pngChunks(const QByteArray &png)
+{
+    std::vector<PngChunk> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = readU32(png, at);
+        chunks.push_back({png.mid(at + 4, 4), png.mid(at + 8, length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+QByteArray pngFromChunks(const std::vector<PngChunk> &chunks)
+{
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    for (const PngChunk &c : chunks)
+        chunk(out, c.type.constData(), c.data);
+    return out;
+}
+
+QByteArray withBrands(QByteArray heif, const char *majorBrand, bool compatibleHeic)
+{
+    // The file-type box: size, "ftyp", major brand, minor version, compatible brands.
+    if (heif.size() < 16 || heif.mid(4, 4) != "ftyp")
+        return {};
+    const auto *p = reinterpret_cast<const uchar *>(heif.constData());
+    const qsizetype boxSize = qsizetype(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    heif.replace(8, 4, QByteArray(majorBrand, 4));
+    for (qsizetype at = 16; !compatibleHeic && at + 4 <= std::min(boxSize, heif.size()); at += 4) {
+        if (heif.mid(at, 4) == "heic")
+            heif.replace(at, 4, "miaf");
+    }
+    return heif;
 }
 
 QByteArray pngHeaderOnly(QSize size)

@@ -30,11 +30,24 @@ struct ApngFrame {
 // know no animation and is not one of the frames.
 QByteArray apng(QSize canvas, const std::vector<ApngFrame> &frames, const QImage &defaultImage = QImage());
 
+// The chunks of a PNG file, to take apart and put together again (with
+// fresh lengths and checksums).
+struct PngChunk {
+    QByteArray type;
+    QByteArray data;
+};
+std::vector<PngChunk> pngChunks(const QByteArray &png);
+QByteArray pngFromChunks(const std::vector<PngChunk> &chunks);
+
 // A JPEG whose EXIF data asks viewers to turn it by the given orientation.
 QByteArray jpegWithOrientation(const QImage &image, int orientation);
 
 // A HEIC file of the picture, or nothing when libheif has no HEVC encoder here.
 QByteArray heic(const QImage &image);
+// A HEIF file with the file-type box rewritten as other writers make it: the
+// major brand, and with `compatibleHeic` false no "heic" among the
+// compatible brands (which then are "mif1" and "miaf" only).
+QByteArray withBrands(QByteArray heif, const char *majorBrand, bool compatibleHeic);
 
 // Only a PNG header and an image header announcing the given size.
 QByteArray pngHeaderOnly(QSize size);

@@ -147,8 +147,11 @@ void TestAssetImport::importImage_data()
     QTest::newRow("animated gif without extension") << "animation" << threeGif << true << "png" << s;
     QTest::newRow("bmp") << "scan.BMP" << encoded(solid(s, Qt::red), "BMP") << false << "png" << s;
     const QByteArray heicBytes = heic(solid(QSize(64, 48), Qt::red));
-    if (!heicBytes.isEmpty())
+    if (!heicBytes.isEmpty()) {
         QTest::newRow("heic") << "photo.HEIC" << heicBytes << false << "png" << QSize(64, 48);
+        QTest::newRow("heic of major brand mif1")
+            << "camera.heic" << withBrands(heicBytes, "mif1", true) << false << "png" << QSize(64, 48);
+    }
     QTest::newRow("tiff of one page") << "page.tiff" << encoded(solid(s, Qt::red), "TIFF") << false << "png" << s;
 }
 

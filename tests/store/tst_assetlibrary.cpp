@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace quorvel;
@@ -58,6 +59,8 @@ private slots:
     void apngComposition_data();
     void apngComposition();
     void brokenApngFallsBackToItsDefaultImage();
+    void apngBreakingTheAnimationRulesShowsItsDefaultImage_data();
+    void apngBreakingTheAnimationRulesShowsItsDefaultImage();
     void damagedAnimatedPngsAreSafe();
     void missingAssetCountIsRemembered();
     void stillPictureIsNoAnimation();
@@ -68,6 +71,7 @@ private slots:
     void framesPastTheBudgetAreDecodedWhenShown();
     void exifOrientationIsApplied();
     void concurrentUseGivesOneAnswer();
+    void heicDecodes_data();
     void heicDecodes();
 
 private:
@@ -295,6 +299,110 @@ void TestAssetLibrary::brokenApngFallsBackToItsDefaultImage()
     QCOMPARE(library.image(QStringLiteral("broken.png")).pixelColor(0, 0), QColor(Qt::red));
 }
 
+namespace {
+
+// Edits of a valid animation's chunks.
+using ChunkEdit = std::function<void(std::vector<PngChunk> &)>;
+
+qsizetype indexOf(const std::vector<PngChunk> &chunks, const char *type, int nth = 0)
+{
+    for (qsizetype i = 0; i < qsizetype(chunks.size()); ++i) {
+        if (chunks[size_t(i)].type == type && nth-- == 0)
+            return i;
+    }
+    return -1;
+}
+
+void setU32(QByteArray &data, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[i] = char(value >> (24 - 8 * i));
+}
+
+// Numbers the fcTL and fdAT chunks 0, 1, 2, … again, so that an edit shows
+// only the fault it is about.
+void renumber(std::vector<PngChunk> &chunks)
+{
+    quint32 sequence = 0;
+    for (PngChunk &c : chunks) {
+        if (c.type == "fcTL" || c.type == "fdAT")
+            setU32(c.data, sequence++);
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ChunkEdit)
+
+void TestAssetLibrary::apngBreakingTheAnimationRulesShowsItsDefaultImage_data()
+{
+    QTest::addColumn<ChunkEdit>("edit");
+    QTest::addColumn<int>("frames"); // 1: the default image alone
+
+    QTest::newRow("valid") << ChunkEdit([](std::vector<PngChunk> &) {}) << 3;
+    const auto setFrameCount = [](quint32 count) {
+        return ChunkEdit([count](std::vector<PngChunk> &c) { setU32(c[size_t(indexOf(c, "acTL"))].data, count); });
+    };
+    QTest::newRow("acTL counts more frames") << setFrameCount(4) << 1;
+    QTest::newRow("acTL counts fewer frames") << setFrameCount(2) << 1;
+    QTest::newRow("acTL counts no frames") << setFrameCount(0) << 1;
+    QTest::newRow("second acTL") << ChunkEdit([](std::vector<PngChunk> &c) {
+        const qsizetype at = indexOf(c, "acTL");
+        c.insert(c.begin() + at + 1, c[size_t(at)]);
+    }) << 1;
+    QTest::newRow("missing fcTL") << ChunkEdit([](std::vector<PngChunk> &c) {
+        c.erase(c.begin() + indexOf(c, "fcTL", 2));
+        renumber(c);
+    }) << 1;
+    QTest::newRow("repeated fcTL") << ChunkEdit([](std::vector<PngChunk> &c) {
+        const qsizetype at = indexOf(c, "fcTL", 1);
+        c.insert(c.begin() + at + 1, c[size_t(at)]);
+        setU32(c[size_t(indexOf(c, "acTL"))].data, 4);
+        renumber(c);
+    }) << 1;
+    QTest::newRow("fdAT numbers out of order") << ChunkEdit([](std::vector<PngChunk> &c) {
+        QByteArray &first = c[size_t(indexOf(c, "fdAT", 0))].data, &second = c[size_t(indexOf(c, "fdAT", 1))].data;
+        const QByteArray number = first.left(4);
+        first.replace(0, 4, second.left(4));
+        second.replace(0, 4, number);
+    }) << 1;
+    QTest::newRow("a gap in the numbers")
+        << ChunkEdit([](std::vector<PngChunk> &c) { setU32(c[size_t(indexOf(c, "fdAT", 1))].data, 5); }) << 1;
+    QTest::newRow("numbers from 1") << ChunkEdit([](std::vector<PngChunk> &c) {
+        quint32 sequence = 1;
+        for (PngChunk &chunk : c) {
+            if (chunk.type == "fcTL" || chunk.type == "fdAT")
+                setU32(chunk.data, sequence++);
+        }
+    }) << 1;
+    QTest::newRow("frame data before the image data") << ChunkEdit([](std::vector<PngChunk> &c) {
+        const qsizetype idat = indexOf(c, "IDAT");
+        const PngChunk control = c[size_t(indexOf(c, "fcTL", 1))], data = c[size_t(indexOf(c, "fdAT", 0))];
+        c.erase(c.begin() + indexOf(c, "fdAT", 0));
+        c.erase(c.begin() + indexOf(c, "fcTL", 1));
+        c.insert(c.begin() + idat, {control, data});
+        renumber(c);
+    }) << 1;
+}
+
+// The animation rules of the format, one broken at a time: the file shows
+// its default image, as a viewer that knows no animation would.
+void TestAssetLibrary::apngBreakingTheAnimationRulesShowsItsDefaultImage()
+{
+    QFETCH(ChunkEdit, edit);
+    QFETCH(int, frames);
+    const QSize canvas(4, 4);
+    std::vector<PngChunk> chunks = pngChunks(
+        apng(canvas, {{solid(canvas, Qt::red)}, {solid(canvas, Qt::blue)}, {solid(QSize(2, 2), Qt::green), 1, 1}}));
+    QCOMPARE(int(chunks.size()), 9); // IHDR acTL fcTL IDAT fcTL fdAT fcTL fdAT IEND
+    edit(chunks);
+    put(QStringLiteral("edited.png"), pngFromChunks(chunks));
+    AssetLibrary library = libraryIn(m_dir.path());
+    QCOMPARE(library.frameCount(QStringLiteral("edited.png")), frames);
+    QCOMPARE(bool(library.animation(QStringLiteral("edited.png"))), frames > 1);
+    QCOMPARE(library.image(QStringLiteral("edited.png")).pixelColor(0, 0), QColor(Qt::red));
+}
+
 void TestAssetLibrary::damagedAnimatedPngsAreSafe()
 {
     // Seeded damage to lengths, sizes, offsets and data of a small animation;
@@ -462,14 +570,28 @@ void TestAssetLibrary::concurrentUseGivesOneAnswer()
     }
 }
 
+void TestAssetLibrary::heicDecodes_data()
+{
+    QTest::addColumn<QByteArray>("majorBrand");
+    QTest::addColumn<bool>("compatibleHeic");
+    QTest::newRow("heic") << QByteArray("heic") << true;
+    // As libheif's own sample photos and many cameras write them.
+    QTest::newRow("mif1, compatible with heic") << QByteArray("mif1") << true;
+    QTest::newRow("mif1 only") << QByteArray("mif1") << false;
+}
+
 void TestAssetLibrary::heicDecodes()
 {
+    QFETCH(QByteArray, majorBrand);
+    QFETCH(bool, compatibleHeic);
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     QPainter(&picture).fillRect(0, 0, 64, 24, Qt::red);
-    const QByteArray bytes = heic(picture);
-    if (bytes.isEmpty())
+    const QByteArray encoded = heic(picture);
+    if (encoded.isEmpty())
         QSKIP("libheif has no HEVC encoder on this machine");
+    const QByteArray bytes = withBrands(encoded, majorBrand.constData(), compatibleHeic);
+    QVERIFY(!bytes.isEmpty());
     put(QStringLiteral("photo.heic"), bytes);
     AssetLibrary library = libraryIn(m_dir.path());
     QCOMPARE(library.frameCount(QStringLiteral("photo.heic")), 1);

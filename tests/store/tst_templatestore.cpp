@@ -117,6 +117,9 @@ private slots:
     void importedAssetNames_data();
     void importedAssetNames();
     void importAndExportFailures();
+    void importChecksEveryAssetBeforeWritingAny();
+    void importReadsFilesOfOtherJSONWriters();
+    void filesPastTheSizeLimitAreRefused();
     void importsLandInTheStoreFolders();
     void sweepKeepsHeldAssetsAndTheirPartialFiles();
 
@@ -618,6 +621,75 @@ void TestTemplateStore::importAndExportFailures()
     QVERIFY(!QFile::exists(target));
     QVERIFY_THROWS_EXCEPTION(ImportError,
                              store->exportTemplate(bareTemplate(), m_temp->filePath("no/such/folder/x.quorvel")));
+}
+
+void TestTemplateStore::importChecksEveryAssetBeforeWritingAny()
+{
+    auto store = makeStore();
+    Template t = bareTemplate();
+    t.layers << imageLayer(QStringLiteral("a.png")) << imageLayer(QStringLiteral("b.png"));
+    const QString path = m_temp->filePath(QStringLiteral("half.quorvel"));
+    writeFile(path,
+              "{\"version\":1,\"assets\":{\"a.png\":\"QUJD\",\"b.png\":\"QU*D\"},\"template\":"
+                  + TemplateJSON::encodeTemplate(t) + "}");
+    try {
+        store->importTemplate(path);
+        QFAIL("imported");
+    } catch (const TemplateJSONError &error) {
+        QCOMPARE(error.codingPath(), QStringLiteral("assets.b.png"));
+    }
+    QCOMPARE(QDir(store->assetsURL()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Other writers escape the slashes of Base64 text and may add spaces.
+void TestTemplateStore::importReadsFilesOfOtherJSONWriters()
+{
+    auto store = makeStore();
+    Template t = bareTemplate();
+    t.layers << imageLayer(QStringLiteral("a.png"));
+    const QByteArray bytes("\xff\xff\xfe picture", 11);
+    QByteArray text = bytes.toBase64();
+    QVERIFY(text.contains('/'));
+    text.replace("/", "\\/");
+    const QString path = m_temp->filePath(QStringLiteral("other.quorvel"));
+    writeFile(path,
+              "{\n  \"template\" : " + TemplateJSON::encodeTemplate(t, TemplateJSON::Style::pretty)
+                  + ",\n  \"assets\" : {\n    \"a.png\" : \"" + text + "\"\n  },\n  \"version\" : 1\n}\n");
+    const Template imported = store->importTemplate(path);
+    QCOMPARE(readFile(*store->assetURL(imported.assetIDs().value(0))), bytes);
+}
+
+void TestTemplateStore::filesPastTheSizeLimitAreRefused()
+{
+    auto store = makeStore();
+    // Sparse files: large in size, nothing on disk or in memory.
+    const QString big = m_temp->filePath(QStringLiteral("big.quorvel"));
+    {
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(TemplateStore::maxTemplateFileBytes + 1));
+    }
+    try {
+        store->importTemplate(big);
+        QFAIL("imported");
+    } catch (const ImportError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("The file \u201Cbig.quorvel\u201D is too large to import. Template "
+                                "files of up to 1 GB can be imported."));
+    }
+    QCOMPARE(QDir(store->assetsURL()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // What import would refuse is not exported either.
+    Template t = bareTemplate();
+    for (const QString &name : {QStringLiteral("one.mov"), QStringLiteral("two.mov")}) {
+        QFile file(store->assetsURL() + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(TemplateStore::maxTemplateFileBytes / 5 * 2));
+        t.layers << videoLayer(name);
+    }
+    const QString target = m_temp->filePath(QStringLiteral("out.quorvel"));
+    QVERIFY_THROWS_EXCEPTION(ImportError, store->exportTemplate(t, target));
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestTemplateStore::importsLandInTheStoreFolders()

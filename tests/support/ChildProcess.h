@@ -1,21 +1,28 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace quorvel::testing {
 
 // A program run by a cross-process test, killed when the test is done with it.
 class ChildProcess {
 public:
-    ChildProcess(const QString &program, const QStringList &arguments)
+    // `childSetup` runs in the child before the program starts (limits, say).
+    ChildProcess(const QString &program, const QStringList &arguments, std::function<void()> childSetup = {})
     {
         process.setProgram(program);
         process.setArguments(arguments);
         process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        if (childSetup)
+            process.setChildProcessModifier(childSetup);
         process.start();
     }
     ~ChildProcess()
@@ -59,8 +66,45 @@ public:
         ::kill(pid_t(process.processId()), SIGKILL);
         process.waitForFinished(10000);
     }
+
+    // Whether the program still runs (its end is noticed here as well).
+    bool running() { return process.state() != QProcess::NotRunning && !process.waitForFinished(0); }
+
+    // What the running program uses, from /proc; -1 when it is gone.
+    double cpuSeconds() const
+    {
+        // After the command's closing parenthesis, utime and stime are the
+        // 12th and 13th fields.
+        const QByteArray stat = procFile("stat");
+        const qsizetype end = stat.lastIndexOf(')');
+        if (end < 0)
+            return -1;
+        const QList<QByteArray> rest = stat.mid(end + 2).split(' ');
+        if (rest.size() < 13)
+            return -1;
+        return double(rest[11].toLongLong() + rest[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    qint64 residentBytes() const
+    {
+        for (const QByteArray &line : procFile("status").split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return -1;
+    }
+    int openDescriptors() const
+    {
+        QDir dir(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+        return dir.exists() ? int(dir.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()) : -1;
+    }
     QProcess process;
     QByteArray output;
+
+private:
+    QByteArray procFile(const char *name) const
+    {
+        QFile file(QStringLiteral("/proc/%1/%2").arg(process.processId()).arg(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 };
 
 } // namespace quorvel::testing

@@ -80,9 +80,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-headless-pipeline"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Feeds the Quorvel camera from a synthetic camera and a template."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.process(app);
 
     auto cameras = std::make_shared<SyntheticCameraBackend>();

@@ -10,8 +10,8 @@
 
 #include "tools/starterpictures/Drawing.h"
 #include "tools/starterpictures/Random.h"
+#include "tools/starterpictures/TextFrames.h"
 
-#include "Quorvel/model/LibraryEntry.h"
 #include "Quorvel/model/StarterPictures.h"
 
 #include <QDir>
@@ -27,6 +27,7 @@
 
 using namespace quorvel;
 using namespace drawing;
+using starterpictures::textFramesOver;
 
 namespace {
 
@@ -42,23 +43,6 @@ QImage blank(int width, int height)
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
-}
-
-// Frames of every layer that is not the picture itself, in the template that
-// uses the picture.
-QList<QRectF> textFramesOver(const QString &assetID)
-{
-    QList<QRectF> frames;
-    for (const LibraryEntry &row : LibraryEntry::all()) {
-        const Template t = row.build();
-        if (!t.assetIDs().contains(assetID))
-            continue;
-        for (const Layer &layer : t.layers) {
-            if (!std::holds_alternative<ImageContent>(layer.content))
-                frames << QRectF(layer.frame.x, layer.frame.y, layer.frame.width, layer.frame.height);
-        }
-    }
-    return frames;
 }
 
 // Fades the picture out towards the protected rectangles: fully transparent

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Quorvel/importer/PackScene.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+
+#include <optional>
+
+namespace quorvel {
+
+// Reads OBS Studio scene collections.
+class OBSReader {
+public:
+    // Whether a file is an OBS scene collection: a .json file of fewer than
+    // ImportLimits::maxSceneCollectionBytes bytes (checked before it is read)
+    // whose top level is an object with a "sources" list and a "scene_order"
+    // or "current_scene" key. Never blocks on a FIFO.
+    static bool isSceneCollection(const QString &path);
+
+    // ---- scene-item geometry
+    //
+    // Transforms map (x, y) to (m11·x + m21·y + dx, m12·x + m22·y + dy), and
+    // A * B applies A first; canvas y grows downwards, so positive angles turn
+    // clockwise on screen.
+
+    // How a scene item places its source in the scene that holds it.
+    struct ItemTransform {
+        // From the cropped source's pixels (origin at the top left of what the
+        // crop leaves) to the scene's coordinates.
+        QTransform matrix;
+        // (crop left, crop top) in source pixels.
+        QPointF cropOrigin;
+        // What the crop leaves of the source, in source pixels.
+        QSizeF croppedSize;
+    };
+
+    // An item's transform from its "crop_*", "pos", "scale", "rot", "align",
+    // "bounds_type", "bounds" and "bounds_align" keys over a source of
+    // sourceSize pixels; none when the crop leaves nothing.
+    static std::optional<ItemTransform> transform(const QJsonObject &item, QSizeF sourceSize);
+
+    // Where an item lands on the pack canvas.
+    struct ItemGeometry {
+        QPointF center;
+        QSizeF size;
+        // Degrees, clockwise on screen.
+        double rotation = 0;
+        // Pictures: the crop in source pixels, when the item shows less than
+        // the whole source.
+        std::optional<QRectF> crop;
+    };
+
+    // The item under its parent's transform (identity at the top of a
+    // scene). keepCrop is true for picture items only.
+    static ItemGeometry geometry(const ItemTransform &item, const QTransform &parent, QSizeF sourceSize, bool keepCrop);
+
+    // The canvas the pack was made for: the first unrotated item that fills
+    // a standard canvas, else the smallest of 1920 × 1080, 2560 × 1440 and
+    // 3840 × 2160 that holds every item with 5 % to spare, else 1920 × 1080.
+    static QSizeF guessCanvas(const QList<PackScene> &scenes);
+};
+
+} // namespace quorvel

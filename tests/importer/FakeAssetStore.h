@@ -1,0 +1,81 @@
+#pragma once
+
+// A template store in memory for the media import's tests: it records every
+// call, and pictures are read from their files the way the real store would.
+
+#include "Quorvel/importer/PackAssetStore.h"
+#include "Quorvel/model/ImportError.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QSet>
+#include <QStringList>
+
+namespace quorvel::test {
+
+class FakeAssetStore final : public PackAssetStore {
+public:
+    QStringList calls;
+    // Asset id → the picture written or imported for it.
+    QHash<QString, QImage> pictures;
+    QHash<QString, int> held;
+    QSet<QString> removed;
+    // Writing PNG assets fails with this message when set.
+    QString writeFailure;
+
+    QString importImage(const QString &path) override
+    {
+        calls << QStringLiteral("importImage ") + QFileInfo(path).fileName();
+        QImageReader reader(path);
+        if (!reader.canRead())
+            throw ImportError(QStringLiteral("The file “%1” couldn't be opened because it isn't a picture that "
+                                             "Quorvel can read.")
+                                  .arg(QFileInfo(path).fileName()));
+        const QString id = QStringLiteral("IMG-%1.%2").arg(++m_count).arg(QFileInfo(path).suffix().toLower());
+        // A file named "undecodable" copies but never decodes, like a PNG whose
+        // data is broken after its header.
+        pictures.insert(id, path.contains(QLatin1String("undecodable")) ? QImage() : reader.read());
+        return id;
+    }
+
+    ImportedVideo importVideo(const QString &path) override
+    {
+        calls << QStringLiteral("importVideo ") + QFileInfo(path).fileName();
+        if (!QFileInfo(path).isFile())
+            throw ImportError(QStringLiteral("“%1” couldn't be read.").arg(QFileInfo(path).fileName()));
+        return ImportedVideo{QStringLiteral("VID-%1.mov").arg(++m_count), QSize(64, 48)};
+    }
+
+    QString newAssetID(const QString &extension) override
+    {
+        return QStringLiteral("NEW-%1.%2").arg(++m_count).arg(extension);
+    }
+
+    void writePNG(const QImage &image, const QString &assetID) override
+    {
+        calls << QStringLiteral("writePNG %1×%2").arg(image.width()).arg(image.height());
+        if (!writeFailure.isEmpty())
+            throw ImportError(writeFailure);
+        pictures.insert(assetID, image);
+    }
+
+    QImage image(const QString &assetID) override { return pictures.value(assetID); }
+
+    void holdAsset(const QString &assetID) override { ++held[assetID]; }
+    void releaseAsset(const QString &assetID) override
+    {
+        if (--held[assetID] == 0)
+            held.remove(assetID);
+    }
+    void removeAsset(const QString &assetID) override
+    {
+        removed.insert(assetID);
+        pictures.remove(assetID);
+    }
+
+private:
+    int m_count = 0;
+};
+
+} // namespace quorvel::test
