@@ -70,6 +70,8 @@ StatusHeader::Form StatusHeader::makeForm(QWidget *parent, bool titles)
     Form form;
     form.titles = titles;
     form.pill = new GlassFrame(GlassFrame::Shape::capsule, 0, parent);
+    // As wide as its text, narrower (the text cut at the end) when room is short.
+    form.pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *pillRow = new QHBoxLayout(form.pill);
     pillRow->setContentsMargins(12, 7, 12, 7);
     pillRow->setSpacing(6);
