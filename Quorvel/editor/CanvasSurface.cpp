@@ -114,7 +114,7 @@ void CanvasSurface::makeChecker()
     }
 }
 
-void CanvasSurface::compose(QImage picture, std::optional<double> gridSpacing)
+void CanvasSurface::compose(QImage picture, bool opaque, std::optional<double> gridSpacing)
 {
     if (m_checker.isNull())
         makeChecker();
@@ -125,8 +125,10 @@ void CanvasSurface::compose(QImage picture, std::optional<double> gridSpacing)
         m_surface = std::move(picture);
         m_surface.setDevicePixelRatio(1);
         QPainter p(&m_surface);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        p.drawImage(QPoint(0, 0), m_checker);
+        if (!opaque) {
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.drawImage(QPoint(0, 0), m_checker);
+        }
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         const int corner = int(std::ceil((CanvasChrome::cornerRadius + 1) * m_ratio));
         const int w = m_pixels.width(), h = m_pixels.height();

@@ -24,8 +24,9 @@ public:
 
     // Lays the picture (stretched to the canvas) over the checkerboard, then
     // the grid when a spacing in points is given, then the border. A picture
-    // of the surface's size becomes the surface itself.
-    void compose(QImage picture, std::optional<double> gridSpacing);
+    // of the surface's size becomes the surface itself; over an opaque one
+    // the checkerboard is left out.
+    void compose(QImage picture, bool opaque, std::optional<double> gridSpacing);
     // Ready to draw at the canvas's top-left, in points.
     const QImage &image() const { return m_surface; }
 

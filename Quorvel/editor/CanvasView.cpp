@@ -216,7 +216,7 @@ void CanvasView::refreshSurface(const CanvasFit &fit)
     ++m_renderCount;
     const std::optional<double> grid
         = m_grid.showGrid ? std::optional<double>(m_grid.gridSize * fit.scale) : std::nullopt;
-    m_surface.compose(picture ? std::move(*picture) : QImage(), grid);
+    m_surface.compose(picture ? std::move(*picture) : QImage(), m_renderer->lastPictureIsOpaque(), grid);
     m_pictureStale = false;
 }
 

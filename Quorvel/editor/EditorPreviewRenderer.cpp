@@ -87,6 +87,7 @@ std::optional<QImage> EditorPreviewRenderer::render(const Template &tpl, const Q
     const QDateTime date = m_date();
 
     const bool underlay = cameraPicture && !hasCameraLayer(tpl);
+    m_lastOpaque = false;
     QImage picture;
     if (underlay && m_filledOpaque) {
         // An opaque camera under everything hides the background: start from
@@ -113,6 +114,7 @@ std::optional<QImage> EditorPreviewRenderer::render(const Template &tpl, const Q
         m_renderer.render(painter, tpl, cameraPicture, activatedAt, true, now, scale, date);
     }
     m_renderer.purge(now);
+    m_lastOpaque = underlay && m_filledOpaque;
     return picture;
 }
 

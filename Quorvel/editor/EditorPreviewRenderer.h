@@ -43,6 +43,10 @@ public:
     // The picture's rectangle in pixels, rounded outward.
     static QRect targetRect(double width);
 
+    // Whether the last picture is opaque all over (an opaque camera under
+    // everything), so nothing behind it can show.
+    bool lastPictureIsOpaque() const { return m_lastOpaque; }
+
     // The wall clock the template's clocks show; the current time by default.
     void setDateSource(DateSource source) { m_date = std::move(source); }
     OverlayRenderer &renderer() { return m_renderer; }
@@ -59,6 +63,7 @@ private:
     qint64 m_filledKey = 0;
     QImage m_filled;
     bool m_filledOpaque = false;
+    bool m_lastOpaque = false;
 };
 
 } // namespace quorvel

@@ -65,6 +65,7 @@ private slots:
     void transparentWhereNothingPaints();
     void fadesCountFromActivation();
     void emptyCameraIsIgnored();
+    void opaqueOnlyOverAnOpaqueCamera();
 
 private:
     VirtualScheduler m_clock{5000};
@@ -168,6 +169,28 @@ void EditorPreviewRendererTest::emptyCameraIsIgnored()
     const QImage flat(0, 10, QImage::Format_ARGB32_Premultiplied);
     QVERIFY(near(at(*renderer.render(tpl, &empty, 0, 640), 500, 500), Qt::blue));
     QVERIFY(near(at(*renderer.render(tpl, &flat, 0, 640), 500, 500), Qt::blue));
+}
+
+void EditorPreviewRendererTest::opaqueOnlyOverAnOpaqueCamera()
+{
+    EditorPreviewRenderer renderer(m_clock);
+    Template tpl = withBlueBackground();
+    tpl.layers << shape({0, 0, 200, 200}, QColor(0, 255, 0, 128));
+    const QImage camera = solid(Qt::red);
+    const QImage picture = *renderer.render(tpl, &camera, 0, 640);
+    QVERIFY(renderer.lastPictureIsOpaque());
+    // The background stays hidden under the camera; layers still blend over it.
+    QVERIFY(near(at(picture, 1000, 600), Qt::red));
+    const QColor blended = at(picture, 100, 100);
+    QVERIFY(blended.red() > 100 && blended.green() > 100 && blended.alpha() == 255);
+    const QImage seeThrough = solid(QColor(255, 0, 0, 200));
+    renderer.render(tpl, &seeThrough, 0, 640);
+    QVERIFY(!renderer.lastPictureIsOpaque());
+    renderer.render(tpl, nullptr, 0, 640);
+    QVERIFY(!renderer.lastPictureIsOpaque());
+    tpl.layers << webcam({0, 0, 10, 10}, true);
+    renderer.render(tpl, &camera, 0, 640);
+    QVERIFY(!renderer.lastPictureIsOpaque());
 }
 
 QTEST_MAIN(EditorPreviewRendererTest)
