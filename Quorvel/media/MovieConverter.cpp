@@ -2,6 +2,7 @@
 
 #include "Quorvel/media/MovieWriter.h"
 #include "Quorvel/media/WebMFrameReader.h"
+#include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <QFile>
@@ -168,7 +169,8 @@ QString MovieConverter::partialPath(const QString &destination)
     return destination + QStringLiteral(".part");
 }
 
-QSize MovieConverter::convert(const QString &source, const QString &destination, const Progress &progress)
+QSize MovieConverter::convert(const QString &source, const QString &destination, const Progress &progress,
+                              const CancelCheck &cancelled)
 {
     const QString name = QFileInfo(source).fileName();
     // Reading, parsing, the codec and size checks and both decoders.
@@ -204,6 +206,9 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
         const std::int64_t count = reader.frameCount();
         DecodeAhead frames(reader);
         for (std::int64_t i = 0; i < count; ++i) {
+            // Leaving here stops the decoder and drops the partial movie.
+            if (cancelled && cancelled())
+                throw ImportCancelled();
             const WebMFrameReader::DecodedFrame frame = frames.next();
             if (frame.image) {
                 const std::int64_t time = toMovieTime(frame.presentationTime);

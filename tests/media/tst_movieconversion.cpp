@@ -2,6 +2,7 @@
 #include "Quorvel/media/MovieWriter.h"
 #include "Quorvel/media/WebMFrameReader.h"
 #include "Quorvel/media/WebMParser.h"
+#include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/pipeline/VideoFrameSource.h"
 
@@ -459,6 +460,35 @@ private slots:
         MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {});
         QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.mov")});
+    }
+
+    // Stopped between frames: nothing is left, neither the movie nor its
+    // partial file, and an existing destination stays as it was.
+    void cancelledConversionLeavesNothing_data()
+    {
+        QTest::addColumn<int>("framesBeforeCancel");
+        QTest::newRow("before the first frame") << 0;
+        QTest::newRow("after three frames") << 3;
+        QTest::newRow("at the last frame") << 5;
+    }
+
+    void cancelledConversionLeavesNothing()
+    {
+        QFETCH(int, framesBeforeCancel);
+        QTemporaryDir dir;
+        const QString destination = dir.filePath(QStringLiteral("out.mov"));
+        int asked = 0;
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled,
+                                 MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {},
+                                                         [&] { return asked++ == framesBeforeCancel; }));
+        QCOMPARE(asked, framesBeforeCancel + 1);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
+
+        // A check that never answers true changes nothing.
+        QCOMPARE(
+            MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {}, [] { return false; }),
+            QSize(64, 64));
+        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
     }
 
     void unreadableSourceAndUnwritableDestinationFail()

@@ -85,6 +85,9 @@ public:
         // the client queue (up to 10 ms later): wait out both before the
         // members go away.
         m_running = false;
+        // A request waiting for a frame would otherwise complete after we
+        // are gone, when the sink stops.
+        m_provider.endStream(1, m_client);
         QTRY_VERIFY_WITH_TIMEOUT(!m_outstanding, 5000);
         QTest::qWait(30);
         m_provider.frameQueue().sync([] {});

@@ -12,38 +12,16 @@
 #include "Quorvel/pipeline/VirtualCameraSink.h"
 #include "Quorvel/store/TemplateStore.h"
 #include "platform/MainThreadScheduler.h"
+#include "platform/XdgLoginItem.h"
 #include "platform/camera/CameraBackend.h"
 #include "platform/camera/CameraWatcher.h"
+#include "platform/camera/V4l2CameraAuthorization.h"
 #include "platform/sysext/SystemExtensionHost.h"
-
-#include <QTimer>
 
 namespace quorvel {
 
 namespace {
-// Stand-ins until the session's own services land: no login item, cameras
-// open to this user, and no global key grabs.
-class NoLoginItem final : public ILoginItem {
-public:
-    bool isEnabled() const override { return false; }
-    bool registerItem(QString *error) override
-    {
-        if (error)
-            *error = QStringLiteral("login items are not available in this build");
-        return false;
-    }
-    bool unregisterItem(QString *) override { return true; }
-};
-
-class OpenCameraAuthorization final : public ICameraAuthorization {
-public:
-    CameraAuthorizationStatus status() const override { return CameraAuthorizationStatus::authorized; }
-    void requestAccess(std::function<void(bool)> answer) override
-    {
-        QTimer::singleShot(0, [answer = std::move(answer)] { answer(true); });
-    }
-};
-
+// Stands in until the global shortcuts land: no key grabs.
 class NoHotkeyBackend final : public IHotkeyBackend {
 public:
     QString unavailableReason() const override
@@ -79,8 +57,8 @@ struct ProductionServices::Parts {
     CameraWatcher cameraWatcher;
     DesktopUrlOpener urlOpener;
     SystemFontCatalog fonts;
-    NoLoginItem loginItem;
-    OpenCameraAuthorization cameraAuthorization;
+    XdgLoginItem loginItem{XdgLoginItem::defaultFolder(), location.programPath};
+    V4l2CameraAuthorization cameraAuthorization;
     NoHotkeyBackend hotkeys;
 };
 
