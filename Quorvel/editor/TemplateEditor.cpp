@@ -1,0 +1,268 @@
+#include "Quorvel/editor/TemplateEditor.h"
+
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/editor/BusyCapsule.h"
+#include "Quorvel/editor/CanvasView.h"
+#include "Quorvel/editor/EditorSelection.h"
+#include "Quorvel/editor/EditorSettings.h"
+#include "Quorvel/editor/SaveAsSheet.h"
+#include "Quorvel/editor/StatusHeader.h"
+#include "Quorvel/editor/TemplateBinding.h"
+
+#include <QBoxLayout>
+
+namespace quorvel {
+
+// The editor's template binding over the model: the draft, else the saved
+// template, else an empty template with a new id on every read.
+class TemplateEditor::Binding final : public TemplateBinding {
+public:
+    explicit Binding(TemplateEditor &editor) : m_editor(editor) { }
+
+    Template value() const override
+    {
+        if (std::optional<Template> tpl = m_editor.editableTemplate())
+            return *tpl;
+        Template empty;
+        empty.transitionDuration = 0.4;
+        return empty;
+    }
+    void setValue(const Template &tpl) override { m_editor.recordEdit(tpl); }
+
+    using TemplateBinding::valueChanged;
+
+private:
+    TemplateEditor &m_editor;
+};
+
+TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorSelection &selection,
+                               EditorSettings &settings, const Clock &clock, QWidget *parent)
+    : EditorBackdrop(parent),
+      m_model(model),
+      m_templateID(templateID),
+      m_selection(selection),
+      m_settings(settings),
+      m_binding(std::make_unique<Binding>(*this))
+{
+    setMinimumWidth(minimumWidth);
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    m_toolbarSlot = new QWidget(this);
+    auto *toolbarRow = new QVBoxLayout(m_toolbarSlot);
+    toolbarRow->setContentsMargins(14, 12, 14, 6);
+    m_column->addWidget(m_toolbarSlot);
+
+    auto *headerSlot = new QWidget(this);
+    auto *headerRow = new QVBoxLayout(headerSlot);
+    headerRow->setContentsMargins(14, 0, 14, 4);
+    m_header = new StatusHeader(headerSlot);
+    headerRow->addWidget(m_header);
+    m_column->addWidget(headerSlot);
+
+    m_canvas = new CanvasView(*m_binding, clock, this);
+    m_canvas->setCameraFrames(&m_model.cameraFrames());
+    m_canvas->setGrid(m_settings.gridSettings());
+    m_canvas->setSelectedLayerID(m_selection.selectedLayerID());
+    m_column->addWidget(m_canvas, 1);
+
+    m_busy = new BusyCapsule(this);
+
+    connect(m_header, &StatusHeader::triggered, this, [this](StatusHeader::Action action) {
+        switch (action) {
+        case StatusHeader::Action::revert:
+            discardDraft();
+            break;
+        case StatusHeader::Action::save:
+            save();
+            break;
+        case StatusHeader::Action::saveAs:
+            beginSaveAs();
+            break;
+        case StatusHeader::Action::goLive:
+            toggleLive();
+            break;
+        }
+    });
+    // The selected layer is the window's; the canvas shows and sets it.
+    connect(m_canvas, &CanvasView::selectedLayerIDChanged, this,
+            [this] { m_selection.setSelectedLayerID(m_canvas->selectedLayerID()); });
+    connect(&m_selection, &EditorSelection::selectedLayerIDChanged, this,
+            [this] { m_canvas->setSelectedLayerID(m_selection.selectedLayerID()); });
+    connect(&m_settings, &EditorSettings::gridSettingsChanged, this,
+            [this] { m_canvas->setGrid(m_settings.gridSettings()); });
+
+    const auto changed = [this] {
+        m_binding->valueChanged();
+        refreshStatus();
+    };
+    connect(&m_model, &AppModel::templatesChanged, this, changed);
+    connect(&m_model, &AppModel::draftsChanged, this, changed);
+    connect(&m_model, &AppModel::activeTemplateIDChanged, this, &TemplateEditor::refreshStatus);
+    connect(&m_model, &AppModel::busyMessageChanged, this, [this] {
+        m_busy->setMessage(m_model.busyMessage());
+        placeBusyCapsule();
+    });
+    m_busy->setMessage(m_model.busyMessage());
+    refreshStatus();
+}
+
+TemplateEditor::~TemplateEditor()
+{
+    // The canvas reads the binding; it goes first.
+    delete m_canvas;
+    m_canvas = nullptr;
+}
+
+TemplateBinding &TemplateEditor::templateBinding()
+{
+    return *m_binding;
+}
+
+SaveAsSheet *TemplateEditor::saveAsSheet() const
+{
+    return m_sheet;
+}
+
+void TemplateEditor::setToolbar(QWidget *toolbar)
+{
+    if (m_toolbar == toolbar)
+        return;
+    delete m_toolbar;
+    m_toolbar = toolbar;
+    if (toolbar)
+        m_toolbarSlot->layout()->addWidget(toolbar);
+}
+
+std::optional<Template> TemplateEditor::savedTemplate() const
+{
+    for (const Template &tpl : m_model.templates()) {
+        if (tpl.id == m_templateID)
+            return tpl;
+    }
+    return std::nullopt;
+}
+
+std::optional<Template> TemplateEditor::editableTemplate() const
+{
+    const auto draft = m_model.drafts().constFind(m_templateID);
+    if (draft != m_model.drafts().constEnd())
+        return *draft;
+    return savedTemplate();
+}
+
+// The draft operations are the model's; until it has them the editor
+// changes nothing.
+void TemplateEditor::recordEdit(const Template &)
+{ }
+
+void TemplateEditor::discardDraft()
+{ }
+
+void TemplateEditor::saveDraft()
+{ }
+
+std::optional<Template> TemplateEditor::saveDraftAsNew(const QString &)
+{
+    return std::nullopt;
+}
+
+void TemplateEditor::toggleLive()
+{ }
+
+TemplateEditorStatus::State TemplateEditor::status() const
+{
+    const std::optional<Template> saved = savedTemplate();
+    const auto draft = m_model.drafts().constFind(m_templateID);
+    const bool hasDraft = draft != m_model.drafts().constEnd();
+    TemplateEditorStatus::State state;
+    state.name = m_binding->value().name;
+    state.builtIn = saved && saved->libraryID.has_value();
+    state.unsavedChanges = hasDraft && (!saved || !(*draft == *saved));
+    state.live = isLive();
+    return state;
+}
+
+bool TemplateEditor::isLive() const
+{
+    return m_model.activeTemplateID() == m_templateID;
+}
+
+void TemplateEditor::refreshStatus()
+{
+    m_header->setState(status());
+}
+
+void TemplateEditor::setPreviewActivatedAt(double activatedAt)
+{
+    m_previewActivatedAt = activatedAt;
+    m_canvas->setPreviewActivatedAt(activatedAt);
+}
+
+void TemplateEditor::setShowCamera(bool show)
+{
+    m_showCamera = show;
+    m_canvas->setShowCamera(show);
+}
+
+void TemplateEditor::save()
+{
+    const std::optional<Template> saved = savedTemplate();
+    if (saved && saved->libraryID) {
+        beginSaveAs();
+        return;
+    }
+    saveDraft();
+}
+
+void TemplateEditor::beginSaveAs()
+{
+    const std::optional<Template> saved = savedTemplate();
+    const bool builtIn = saved && saved->libraryID.has_value();
+    m_saveAsName = TemplateEditorStatus::proposedName(m_binding->value().name, builtIn);
+    if (m_sheet)
+        m_sheet->close();
+    // Window-modal over the editor's window; it outlives the editor, which a
+    // commit replaces with the new template's.
+    auto *sheet = new SaveAsSheet(
+        m_saveAsName, builtIn,
+        [editor = QPointer<TemplateEditor>(this)](const QString &name) {
+            if (editor)
+                editor->commitSaveAs(name);
+        },
+        window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &SaveAsSheet::nameEdited, this, [this](const QString &name) { m_saveAsName = name; });
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void TemplateEditor::commitSaveAs(const QString &name)
+{
+    const std::optional<Template> created = saveDraftAsNew(name);
+    // Opening the copy replaces this editor: nothing may follow.
+    if (created)
+        m_selection.openTemplate(created->id);
+}
+
+void TemplateEditor::resizeEvent(QResizeEvent *event)
+{
+    EditorBackdrop::resizeEvent(event);
+    placeBusyCapsule();
+}
+
+void TemplateEditor::placeBusyCapsule()
+{
+    if (!m_busy || !m_canvas)
+        return;
+    m_busy->adjustSize();
+    const QRect canvas = m_canvas->geometry();
+    const QSize size = m_busy->sizeHint();
+    m_busy->setGeometry(canvas.center().x() - size.width() / 2, canvas.bottom() + 1 - 30 - size.height(), size.width(),
+                        size.height());
+    m_busy->raise();
+}
+
+} // namespace quorvel
