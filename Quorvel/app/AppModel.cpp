@@ -15,6 +15,9 @@ AppModel::AppModel(const AppServices &services, QObject *parent)
     m_cameraFrames = new FrameStore(this);
     m_launchAtLogin = m_services.loginItem.isEnabled();
     m_extensionManager = new ExtensionManager(m_services, this);
+    m_hotkeyCenter = new HotkeyCenter(m_services.hotkeys, m_services.scheduler, this);
+    m_hotkeysUnavailableReason = m_hotkeyCenter->unavailableReason();
+    connect(m_hotkeyCenter, &HotkeyCenter::registrationRenewed, this, &AppModel::hotkeyRegistrationRenewed);
 }
 
 AppModel::~AppModel()

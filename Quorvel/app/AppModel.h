@@ -2,6 +2,7 @@
 
 #include "Quorvel/app/ExtensionManager.h"
 #include "Quorvel/app/ProcessActivity.h"
+#include "Quorvel/app/hotkeys/HotkeyCenter.h"
 #include "Quorvel/app/services/AppServices.h"
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/CameraInfo.h"
@@ -49,6 +50,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(std::optional<quorvel::Hotkey> previousHotkey READ previousHotkey WRITE setPreviousHotkey NOTIFY
                    previousHotkeyChanged)
     Q_PROPERTY(QList<quorvel::Hotkey> failedHotkeys READ failedHotkeys NOTIFY failedHotkeysChanged)
+    Q_PROPERTY(QString hotkeysUnavailableReason READ hotkeysUnavailableReason NOTIFY hotkeysUnavailableReasonChanged)
     Q_PROPERTY(std::optional<qint64> virtualCameraClients READ virtualCameraClients NOTIFY virtualCameraClientsChanged)
     Q_PROPERTY(QStringList videoEffects READ videoEffects NOTIFY videoEffectsChanged)
     Q_PROPERTY(bool blockVideoEffects READ blockVideoEffects WRITE setBlockVideoEffects NOTIFY blockVideoEffectsChanged)
@@ -120,6 +122,10 @@ public:
     const std::optional<Hotkey> &previousHotkey() const { return m_previousHotkey; }
     void setPreviousHotkey(const std::optional<Hotkey> &hotkey);
     const QList<Hotkey> &failedHotkeys() const { return m_failedHotkeys; }
+    // Why global shortcuts cannot work everywhere in this session (Wayland,
+    // XWayland, no display); empty when they can. The settings show it above
+    // the shortcut rows.
+    const QString &hotkeysUnavailableReason() const { return m_hotkeysUnavailableReason; }
     const std::optional<qint64> &virtualCameraClients() const { return m_virtualCameraClients; }
     const QStringList &videoEffects() const { return m_videoEffects; }
     bool blockVideoEffects() const { return m_blockVideoEffects; }
@@ -141,6 +147,9 @@ public:
     FrameStore &outputFrames() { return *m_outputFrames; }
     FrameStore &cameraFrames() { return *m_cameraFrames; }
     ExtensionManager &extensionManager() { return *m_extensionManager; }
+    // The one owner of the system-wide key grabs. A shortcut recorder
+    // suspends it while it records and calls registerHotkeys() when it stops.
+    HotkeyCenter &hotkeyCenter() { return *m_hotkeyCenter; }
     IOutputPipeline &pipeline() { return m_services.pipeline; }
     ITemplateStore &store() { return m_services.store; }
 
@@ -187,9 +196,27 @@ public:
     std::optional<Hotkey> loadHotkey(const QString &key) const;
     void saveHotkey(const std::optional<Hotkey> &hotkey, const QString &key);
 
-    // Registers every global shortcut again (the templates' and the three
-    // fixed ones); nothing while loading.
+    // Registers every global shortcut again: the templates' in list order,
+    // then clear, next and previous; publishes the failures. Nothing while
+    // loading or while a recorder records (the centre is suspended).
     void registerHotkeys();
+    // The name of what uses the combination: the first saved template other
+    // than `excluded` with that shortcut, else "No Overlay", "Next Template"
+    // or "Previous Template"; none when it is free.
+    std::optional<QString> hotkeyConflict(std::uint32_t keyCode, std::uint32_t modifiers,
+                                          const std::optional<QUuid> &excluded = std::nullopt) const;
+
+    // The live template.
+    // The draft of the template, else its saved version; none for an id that
+    // names neither.
+    std::optional<Template> editableTemplate(const QUuid &id) const;
+    // Puts the template on the camera; none, or an id no template has, takes
+    // the overlay off.
+    void setActiveTemplate(const std::optional<QUuid> &id);
+    // The live template goes off, any other goes live.
+    void toggleActiveTemplate(const QUuid &id);
+    // The next (+1) or previous (-1) saved template goes live, round the list.
+    void cycleActiveTemplate(int step);
     // What follows every write of the template list; nothing while loading.
     void templatesDidChange();
 
@@ -216,6 +243,7 @@ signals:
     void nextHotkeyChanged();
     void previousHotkeyChanged();
     void failedHotkeysChanged();
+    void hotkeysUnavailableReasonChanged();
     void virtualCameraClientsChanged();
     void videoEffectsChanged();
     void blockVideoEffectsChanged();
@@ -267,6 +295,8 @@ private:
     void startOutput();
     void stopOutput();
     QList<std::optional<Hotkey>> templateHotkeys() const;
+    QList<HotkeyBinding> hotkeyBindings();
+    void hotkeyRegistrationRenewed(const QList<Hotkey> &failed);
 
     AppServices m_services;
     std::shared_ptr<Hops> m_hops;
@@ -285,6 +315,7 @@ private:
     std::optional<Hotkey> m_nextHotkey;
     std::optional<Hotkey> m_previousHotkey;
     QList<Hotkey> m_failedHotkeys;
+    QString m_hotkeysUnavailableReason;
     std::optional<qint64> m_virtualCameraClients;
     QStringList m_videoEffects;
     bool m_blockVideoEffects = true;
@@ -296,6 +327,7 @@ private:
     FrameStore *m_cameraFrames = nullptr;
     bool m_launchAtLogin = false;
     ExtensionManager *m_extensionManager = nullptr;
+    HotkeyCenter *m_hotkeyCenter = nullptr;
     std::optional<QString> m_busyMessage;
     qint64 m_previewDemand = 0;
     qint64 m_snapshotDemand = 0;

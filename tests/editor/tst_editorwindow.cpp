@@ -22,7 +22,7 @@ using namespace quorvel::testing;
 
 namespace {
 
-Template named(const QString &name, const std::optional<QString> &folder = std::nullopt)
+Template userTemplate(const QString &name, const std::optional<QString> &folder = std::nullopt)
 {
     Template tpl(name);
     tpl.folder = folder;
@@ -84,7 +84,7 @@ private slots:
 
 void EditorWindowTest::windowIsSized()
 {
-    Rig rig({named("A")});
+    Rig rig({userTemplate("A")});
     QCOMPARE(rig.window->windowTitle(), QStringLiteral("Template Editor"));
     QCOMPARE(rig.window->minimumSize(), QSize(980, 620));
     QCOMPARE(rig.window->size(), QSize(1360, 840));
@@ -99,7 +99,7 @@ void EditorWindowTest::windowIsSized()
 
 void EditorWindowTest::showingAndHidingArePaired()
 {
-    Rig rig({named("A")});
+    Rig rig({userTemplate("A")});
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
     QCOMPARE(rig.model().previewDemand(), 1);
@@ -143,7 +143,7 @@ void EditorWindowTest::opensLiveElseFirst()
     QFETCH(int, opened);
     QList<Template> list;
     for (int i = 0; i < templates; ++i)
-        list << named(QStringLiteral("T%1").arg(i));
+        list << userTemplate(QStringLiteral("T%1").arg(i));
     Rig rig(list, live >= 0 ? std::optional<int>(live) : std::nullopt);
     rig.window->show();
     if (opened < 0) {
@@ -162,7 +162,7 @@ void EditorWindowTest::opensLiveElseFirst()
 
 void EditorWindowTest::everyOpenedTemplateGetsItsOwnEditor()
 {
-    Rig rig({named("A"), named("B")});
+    Rig rig({userTemplate("A"), userTemplate("B")});
     rig.window->show();
     QPointer<TemplateEditor> first = rig.window->templateEditor();
     QVERIFY(first);
@@ -181,7 +181,7 @@ void EditorWindowTest::everyOpenedTemplateGetsItsOwnEditor()
 
 void EditorWindowTest::detailAndInspectorFollowSelection()
 {
-    Rig rig({named("A"), named("B"), named("C")});
+    Rig rig({userTemplate("A"), userTemplate("B"), userTemplate("C")});
     rig.window->show();
     QCOMPARE(rig.window->detail(), EditorSelection::Detail::editor);
     // The open template goes from the list: the placeholder, no editor.
@@ -199,7 +199,7 @@ void EditorWindowTest::detailAndInspectorFollowSelection()
 
 void EditorWindowTest::inspectorFollowsItsSetting()
 {
-    Rig rig({named("A")});
+    Rig rig({userTemplate("A")});
     rig.window->show();
     QVERIFY(rig.window->isInspectorShown());
     rig.window->editorSettings().setShowInspector(false);
@@ -213,7 +213,7 @@ void EditorWindowTest::inspectorFollowsItsSetting()
 
 void EditorWindowTest::cardsFollowTheirKind()
 {
-    Rig rig({named("A"), named("B"), named("F", QStringLiteral("Work"))});
+    Rig rig({userTemplate("A"), userTemplate("B"), userTemplate("F", QStringLiteral("Work"))});
     QList<EditorSelection::Card> made;
     rig.window->setCardFactory([&](EditorSelection::Card kind, QWidget *parent) {
         made << kind;
@@ -242,7 +242,7 @@ void EditorWindowTest::cardsFollowTheirKind()
 
 void EditorWindowTest::editorShowsTheTemplateAndItsState()
 {
-    Rig rig({named("Intro"), builtIn()}, 0);
+    Rig rig({userTemplate("Intro"), builtIn()}, 0);
     rig.window->show();
     TemplateEditor *editor = rig.window->templateEditor();
     QCOMPARE(editor->templateBinding().value(), rig.stored[0]);
@@ -267,7 +267,7 @@ void EditorWindowTest::editorShowsTheTemplateAndItsState()
 
 void EditorWindowTest::canvasAndWindowShareTheSelectedLayer()
 {
-    Rig rig({named("A")});
+    Rig rig({userTemplate("A")});
     rig.window->show();
     TemplateEditor *editor = rig.window->templateEditor();
     editor->setShowCamera(false);
@@ -300,7 +300,7 @@ void EditorWindowTest::saveOnBuiltInOpensSaveAs()
 
 void EditorWindowTest::saveAsProposesACopy()
 {
-    Rig rig({named("Intro")});
+    Rig rig({userTemplate("Intro")});
     rig.window->show();
     TemplateEditor *editor = rig.window->templateEditor();
     QTest::mouseClick(editor->header()->button(StatusHeader::Action::saveAs), Qt::LeftButton, {},
@@ -314,7 +314,7 @@ void EditorWindowTest::saveAsProposesACopy()
 
 void EditorWindowTest::busyCapsuleFollowsTheModel()
 {
-    Rig rig({named("A")});
+    Rig rig({userTemplate("A")});
     rig.window->show();
     BusyCapsule *busy = rig.window->templateEditor()->busyCapsule();
     QVERIFY(!busy->isShowing());
