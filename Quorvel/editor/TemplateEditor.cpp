@@ -147,14 +147,11 @@ std::optional<Template> TemplateEditor::savedTemplate() const
 
 std::optional<Template> TemplateEditor::editableTemplate() const
 {
-    const auto draft = m_model.drafts().constFind(m_templateID);
-    if (draft != m_model.drafts().constEnd())
-        return *draft;
-    return savedTemplate();
+    return m_model.editableTemplate(m_templateID);
 }
 
 // The draft operations are the model's; until it has them the editor
-// changes nothing.
+// changes no draft.
 void TemplateEditor::recordEdit(const Template &)
 { }
 
@@ -170,7 +167,9 @@ std::optional<Template> TemplateEditor::saveDraftAsNew(const QString &)
 }
 
 void TemplateEditor::toggleLive()
-{ }
+{
+    m_model.toggleActiveTemplate(m_templateID);
+}
 
 TemplateEditorStatus::State TemplateEditor::status() const
 {

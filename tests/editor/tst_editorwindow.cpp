@@ -1,4 +1,5 @@
 #include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
@@ -80,6 +81,7 @@ private slots:
     void saveOnBuiltInOpensSaveAs();
     void saveAsProposesACopy();
     void busyCapsuleFollowsTheModel();
+    void goLiveTogglesTheCamera();
 };
 
 void EditorWindowTest::windowIsSized()
@@ -328,6 +330,30 @@ void EditorWindowTest::busyCapsuleFollowsTheModel()
     rig.model().setBusyMessage(std::nullopt);
     QVERIFY(!busy->isShowing());
     QTRY_VERIFY(!busy->isVisible());
+}
+
+void EditorWindowTest::goLiveTogglesTheCamera()
+{
+    Rig rig({userTemplate("Intro"), userTemplate("Outro")}, 1);
+    rig.window->show();
+    rig.selection().openTemplate(rig.id(0));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    StatusHeader *header = rig.window->templateEditor()->header();
+    // The form with titles, once the header has its width.
+    QTRY_COMPARE(header->forms()->currentIndex(), 0);
+    GlassButton *button = header->button(StatusHeader::Action::goLive);
+    const auto press = [&] { QTest::mouseClick(button, Qt::LeftButton, {}, button->capsuleRect().center()); };
+    QTRY_VERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Go Live"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Show this template on the Quorvel camera now"));
+    press();
+    QCOMPARE(rig.model().activeTemplateID(), std::optional<QUuid>(rig.id(0)));
+    QCOMPARE(button->text(), QStringLiteral("On Air"));
+    QCOMPARE(button->tint(), std::optional<QColor>(UiColors::of(header).red));
+    QCOMPARE(button->toolTip(), QStringLiteral("Take this template off the camera"));
+    press();
+    QCOMPARE(rig.model().activeTemplateID(), std::nullopt);
+    QCOMPARE(button->text(), QStringLiteral("Go Live"));
 }
 
 QTEST_MAIN(EditorWindowTest)
