@@ -1,14 +1,24 @@
 // Times the design canvas: one frame of the canvas 1600 pixels wide over a
 // camera picture with the typical template and all its chrome, and one drag
 // step from the mouse move through the template write to the repainted
-// canvas. Prints median and 95th percentile.
+// canvas. The write is a recorded edit of the application model's draft
+// (over the test fakes) when those are built, else a write to memory.
+// Prints median and 95th percentile.
 #include "bench/BenchTemplates.h"
 
+#include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/editor/CanvasView.h"
-#include "Quorvel/editor/TemplateBinding.h"
 #include "Quorvel/pipeline/FrameStore.h"
 #include "Quorvel/store/AssetLibrary.h"
 #include "platform/Clock.h"
+
+#ifdef QUORVEL_BENCH_WITH_MODEL
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/controls/TemplateLens.h"
+#include "Quorvel/model/LibraryEntry.h"
+#include "tests/support/FakeServices.h"
+#endif
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -79,7 +89,19 @@ int main(int argc, char **argv)
     const auto resolve = bench::assetResolver(dir.path());
     AssetLibrary assets(resolve);
 
+#ifdef QUORVEL_BENCH_WITH_MODEL
+    testing::FakeServices fakes;
+    const Template typical = bench::typicalTemplate();
+    fakes.store.stored = QList<Template>{typical};
+    fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+    AppModel model(fakes.services());
+    model.start();
+    TemplateLens binding(model, typical.id);
+    const char *writes = "recorded edits of the model's draft";
+#else
     MemoryTemplateBinding binding(bench::typicalTemplate());
+    const char *writes = "writes to memory";
+#endif
     // Two camera pictures: each canvas frame gets a new snapshot, as it does
     // while the camera runs.
     const QImage cameras[2] = {syntheticCamera(0), syntheticCamera(40)};
@@ -110,7 +132,8 @@ int main(int argc, char **argv)
     // A frame as the redraw timer makes one: a new picture, then the paint.
     const Figures frame = time(20, runs, [&](int i) {
         camera.setImage(cameras[i % 2]);
-        binding.setValue(binding.value());
+        // What the redraw timer does: the picture is made again.
+        emit binding.valueChanged();
         canvas.repaint();
     });
     std::printf("canvas frame: median %.2f ms, p95 %.2f ms (target median <= 10 ms)\n", frame.median, frame.p95);
@@ -125,7 +148,6 @@ int main(int argc, char **argv)
         canvas.repaint();
     });
     canvas.pointerReleased();
-    std::printf("drag step: median %.2f ms, p95 %.2f ms (target median <= 16 ms); %d writes\n", drag.median, drag.p95,
-                binding.writeCount());
+    std::printf("drag step: median %.2f ms, p95 %.2f ms (target median <= 16 ms), %s\n", drag.median, drag.p95, writes);
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "Quorvel/editor/CanvasView.h"
 
+#include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/controls/TextStyles.h"
 #include "Quorvel/controls/UiColors.h"
 #include "Quorvel/editor/CanvasChrome.h"
-#include "Quorvel/editor/TemplateBinding.h"
 #include "Quorvel/pipeline/FrameStore.h"
 #include "Quorvel/store/AssetLibrary.h"
 

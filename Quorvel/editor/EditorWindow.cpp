@@ -50,13 +50,7 @@ EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &cl
       m_model(model),
       m_clock(clock),
       m_settings(std::make_unique<EditorSettings>(settings)),
-      m_selection(std::make_unique<EditorSelection>([&model](const QUuid &id) -> std::optional<Template> {
-          for (const Template &tpl : model.templates()) {
-              if (tpl.id == id)
-                  return tpl;
-          }
-          return std::nullopt;
-      })),
+      m_selection(std::make_unique<EditorSelection>([&model](const QUuid &id) { return model.savedTemplate(id); })),
       m_presence(windows),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {

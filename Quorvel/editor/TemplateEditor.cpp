@@ -1,39 +1,17 @@
 #include "Quorvel/editor/TemplateEditor.h"
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/controls/TemplateLens.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/EditorSettings.h"
 #include "Quorvel/editor/SaveAsSheet.h"
 #include "Quorvel/editor/StatusHeader.h"
-#include "Quorvel/editor/TemplateBinding.h"
 
 #include <QBoxLayout>
 
 namespace quorvel {
-
-// The editor's template binding over the model: the draft, else the saved
-// template, else an empty template with a new id on every read.
-class TemplateEditor::Binding final : public TemplateBinding {
-public:
-    explicit Binding(TemplateEditor &editor) : m_editor(editor) { }
-
-    Template value() const override
-    {
-        if (std::optional<Template> tpl = m_editor.editableTemplate())
-            return *tpl;
-        Template empty;
-        empty.transitionDuration = 0.4;
-        return empty;
-    }
-    void setValue(const Template &tpl) override { m_editor.recordEdit(tpl); }
-
-    using TemplateBinding::valueChanged;
-
-private:
-    TemplateEditor &m_editor;
-};
 
 TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorSelection &selection,
                                EditorSettings &settings, const Clock &clock, QWidget *parent)
@@ -42,7 +20,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
       m_templateID(templateID),
       m_selection(selection),
       m_settings(settings),
-      m_binding(std::make_unique<Binding>(*this))
+      m_binding(std::make_unique<TemplateLens>(model, templateID))
 {
     setMinimumWidth(minimumWidth);
 
@@ -73,7 +51,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     connect(m_header, &StatusHeader::triggered, this, [this](StatusHeader::Action action) {
         switch (action) {
         case StatusHeader::Action::revert:
-            discardDraft();
+            m_model.discardDraft(m_templateID);
             break;
         case StatusHeader::Action::save:
             save();
@@ -82,7 +60,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
             beginSaveAs();
             break;
         case StatusHeader::Action::goLive:
-            toggleLive();
+            m_model.toggleActiveTemplate(m_templateID);
             break;
         }
     });
@@ -94,12 +72,8 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     connect(&m_settings, &EditorSettings::gridSettingsChanged, this,
             [this] { m_canvas->setGrid(m_settings.gridSettings()); });
 
-    const auto changed = [this] {
-        m_binding->valueChanged();
-        refreshStatus();
-    };
-    connect(&m_model, &AppModel::templatesChanged, this, changed);
-    connect(&m_model, &AppModel::draftsChanged, this, changed);
+    connect(&m_model, &AppModel::templatesChanged, this, &TemplateEditor::refreshStatus);
+    connect(&m_model, &AppModel::draftsChanged, this, &TemplateEditor::refreshStatus);
     connect(&m_model, &AppModel::activeTemplateIDChanged, this, &TemplateEditor::refreshStatus);
     connect(&m_model, &AppModel::busyMessageChanged, this, [this] {
         m_busy->setMessage(m_model.busyMessage());
@@ -136,50 +110,18 @@ void TemplateEditor::setToolbar(QWidget *toolbar)
         m_toolbarSlot->layout()->addWidget(toolbar);
 }
 
-std::optional<Template> TemplateEditor::savedTemplate() const
+bool TemplateEditor::isBuiltIn() const
 {
-    for (const Template &tpl : m_model.templates()) {
-        if (tpl.id == m_templateID)
-            return tpl;
-    }
-    return std::nullopt;
-}
-
-std::optional<Template> TemplateEditor::editableTemplate() const
-{
-    return m_model.editableTemplate(m_templateID);
-}
-
-// The draft operations are the model's; until it has them the editor
-// changes no draft.
-void TemplateEditor::recordEdit(const Template &)
-{ }
-
-void TemplateEditor::discardDraft()
-{ }
-
-void TemplateEditor::saveDraft()
-{ }
-
-std::optional<Template> TemplateEditor::saveDraftAsNew(const QString &)
-{
-    return std::nullopt;
-}
-
-void TemplateEditor::toggleLive()
-{
-    m_model.toggleActiveTemplate(m_templateID);
+    const std::optional<Template> saved = m_model.savedTemplate(m_templateID);
+    return saved && saved->libraryID.has_value();
 }
 
 TemplateEditorStatus::State TemplateEditor::status() const
 {
-    const std::optional<Template> saved = savedTemplate();
-    const auto draft = m_model.drafts().constFind(m_templateID);
-    const bool hasDraft = draft != m_model.drafts().constEnd();
     TemplateEditorStatus::State state;
     state.name = m_binding->value().name;
-    state.builtIn = saved && saved->libraryID.has_value();
-    state.unsavedChanges = hasDraft && (!saved || !(*draft == *saved));
+    state.builtIn = isBuiltIn();
+    state.unsavedChanges = m_model.hasUnsavedChanges(m_templateID);
     state.live = isLive();
     return state;
 }
@@ -208,18 +150,16 @@ void TemplateEditor::setShowCamera(bool show)
 
 void TemplateEditor::save()
 {
-    const std::optional<Template> saved = savedTemplate();
-    if (saved && saved->libraryID) {
+    if (isBuiltIn()) {
         beginSaveAs();
         return;
     }
-    saveDraft();
+    m_model.saveDraft(m_templateID);
 }
 
 void TemplateEditor::beginSaveAs()
 {
-    const std::optional<Template> saved = savedTemplate();
-    const bool builtIn = saved && saved->libraryID.has_value();
+    const bool builtIn = isBuiltIn();
     m_saveAsName = TemplateEditorStatus::proposedName(m_binding->value().name, builtIn);
     if (m_sheet)
         m_sheet->close();
@@ -240,7 +180,7 @@ void TemplateEditor::beginSaveAs()
 
 void TemplateEditor::commitSaveAs(const QString &name)
 {
-    const std::optional<Template> created = saveDraftAsNew(name);
+    const std::optional<Template> created = m_model.saveDraftAsNew(m_templateID, name);
     // Opening the copy replaces this editor: nothing may follow.
     if (created)
         m_selection.openTemplate(created->id);

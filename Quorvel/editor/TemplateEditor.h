@@ -24,6 +24,7 @@ class EditorSettings;
 class SaveAsSheet;
 class StatusHeader;
 class TemplateBinding;
+class TemplateLens;
 
 // The open template's editor: the toolbar slot, the status header with
 // Revert, Save, Save As… and Go Live, and the design canvas with the busy
@@ -75,16 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class Binding;
-
-    // The model's template and draft operations for this editor's template.
-    std::optional<Template> savedTemplate() const;
-    std::optional<Template> editableTemplate() const;
-    void recordEdit(const Template &tpl);
-    void discardDraft();
-    void saveDraft();
-    std::optional<Template> saveDraftAsNew(const QString &name);
-    void toggleLive();
+    bool isBuiltIn() const;
     void refreshStatus();
     void placeBusyCapsule();
 
@@ -92,7 +84,7 @@ private:
     const QUuid m_templateID;
     EditorSelection &m_selection;
     EditorSettings &m_settings;
-    std::unique_ptr<Binding> m_binding;
+    std::unique_ptr<TemplateLens> m_binding;
 
     QVBoxLayout *m_column = nullptr;
     QWidget *m_toolbarSlot = nullptr;

@@ -1,5 +1,5 @@
+#include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/editor/CanvasView.h"
-#include "Quorvel/editor/TemplateBinding.h"
 
 #include "platform/VirtualScheduler.h"
 

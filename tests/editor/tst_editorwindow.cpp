@@ -1,13 +1,13 @@
 #include "Quorvel/app/AppSettingsKeys.h"
 #include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/controls/GlassButton.h"
+#include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSettings.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/SaveAsSheet.h"
 #include "Quorvel/editor/StatusHeader.h"
-#include "Quorvel/editor/TemplateBinding.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/model/LibraryEntry.h"
 #include "tests/app/AppModelRig.h"
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
@@ -82,6 +83,10 @@ private slots:
     void saveAsProposesACopy();
     void busyCapsuleFollowsTheModel();
     void goLiveTogglesTheCamera();
+    void canvasDragRecordsEditsThroughTheModel();
+    void revertAndSaveFollowTheDraft();
+    void editedBuiltInSavesOnlyAsNew();
+    void oneReturnMakesOneTemplateAndOpensIt();
 };
 
 void EditorWindowTest::windowIsSized()
@@ -354,6 +359,124 @@ void EditorWindowTest::goLiveTogglesTheCamera()
     press();
     QCOMPARE(rig.model().activeTemplateID(), std::nullopt);
     QCOMPARE(button->text(), QStringLiteral("Go Live"));
+}
+
+void EditorWindowTest::canvasDragRecordsEditsThroughTheModel()
+{
+    Rig rig({userTemplate("Intro")});
+    rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    TemplateEditor *editor = rig.window->templateEditor();
+    editor->setShowCamera(false);
+    CanvasView *canvas = editor->canvas();
+    const CanvasFit fit = canvas->fit();
+    const QPointF grab = fit.canvas.topLeft() + QPointF(250, 200) * fit.scale;
+    QSignalSpy drafts(&rig.model(), &AppModel::draftsChanged);
+    // A click selects and records nothing.
+    canvas->pointerPressed(grab, {});
+    canvas->pointerReleased();
+    QCOMPARE(drafts.count(), 0);
+    QVERIFY(!rig.model().hasUnsavedChanges(rig.id(0)));
+    // Each step that changes the frame is one edit of the draft.
+    canvas->pointerPressed(grab, {});
+    canvas->pointerDragged(grab + QPointF(30, 0), Qt::AltModifier);
+    canvas->pointerDragged(grab + QPointF(30, 0), Qt::AltModifier);
+    canvas->pointerDragged(grab + QPointF(60, 20), Qt::AltModifier);
+    canvas->pointerReleased();
+    QCOMPARE(drafts.count(), 2);
+    const LayerFrame moved = rig.model().editableTemplate(rig.id(0))->layers[0].frame;
+    QVERIFY(qAbs(moved.x - (100 + 60 / fit.scale)) < 1e-6 && qAbs(moved.y - (100 + 20 / fit.scale)) < 1e-6);
+    QVERIFY(rig.model().hasUnsavedChanges(rig.id(0)));
+    QCOMPARE(rig.model().savedTemplate(rig.id(0))->layers[0].frame, (LayerFrame{100, 100, 300, 200}));
+    QCOMPARE(editor->header()->pillText(), QStringLiteral("Intro \u00B7 unsaved changes"));
+    QVERIFY(rig.model().canUndo(rig.id(0)));
+}
+
+void EditorWindowTest::revertAndSaveFollowTheDraft()
+{
+    Rig rig({userTemplate("Intro")});
+    rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    TemplateEditor *editor = rig.window->templateEditor();
+    StatusHeader *header = editor->header();
+    QTRY_COMPARE(header->forms()->currentIndex(), 0);
+    const auto click = [&](StatusHeader::Action action) {
+        GlassButton *button = header->button(action);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->capsuleRect().center());
+    };
+    QVERIFY(header->button(StatusHeader::Action::revert)->isHidden());
+    Template edited = editor->templateBinding().value();
+    edited.layers[0].frame.x = 500;
+    editor->templateBinding().setValue(edited);
+    QVERIFY(!header->button(StatusHeader::Action::revert)->isHidden());
+    QVERIFY(header->button(StatusHeader::Action::save)->isEnabled());
+    QVERIFY(header->button(StatusHeader::Action::save)->isProminent());
+    QTRY_VERIFY(header->button(StatusHeader::Action::revert)->isVisible());
+    click(StatusHeader::Action::revert);
+    QVERIFY(!rig.model().hasUnsavedChanges(rig.id(0)));
+    QCOMPARE(header->pillText(), QStringLiteral("Intro \u00B7 saved"));
+    QVERIFY(header->button(StatusHeader::Action::revert)->isHidden());
+    QCOMPARE(editor->templateBinding().value().layers[0].frame.x, 100.0);
+    // Undo brings the draft back; Save makes it the saved template.
+    rig.model().undo(rig.id(0));
+    QVERIFY(rig.model().hasUnsavedChanges(rig.id(0)));
+    QCOMPARE(editor->templateBinding().value().layers[0].frame.x, 500.0);
+    QTRY_VERIFY(header->button(StatusHeader::Action::save)->isVisible());
+    click(StatusHeader::Action::save);
+    QVERIFY(!rig.model().hasUnsavedChanges(rig.id(0)));
+    QCOMPARE(rig.model().savedTemplate(rig.id(0))->layers[0].frame.x, 500.0);
+    QVERIFY(!header->button(StatusHeader::Action::save)->isEnabled());
+}
+
+void EditorWindowTest::editedBuiltInSavesOnlyAsNew()
+{
+    Rig rig({builtIn()});
+    rig.window->show();
+    TemplateEditor *editor = rig.window->templateEditor();
+    Template edited = editor->templateBinding().value();
+    edited.layers[0].opacity = 0.5;
+    editor->templateBinding().setValue(edited);
+    const TemplateEditorStatus::State state = editor->status();
+    QVERIFY(state.builtIn && state.unsavedChanges);
+    QCOMPARE(editor->header()->pillText(), rig.stored[0].name + QStringLiteral(" \u00B7 built-in \u00B7 edited"));
+    QVERIFY(!editor->header()->button(StatusHeader::Action::save)->isEnabled());
+    QVERIFY(editor->header()->button(StatusHeader::Action::saveAs)->isProminent());
+    // Save never overwrites it: the sheet opens instead.
+    editor->save();
+    QVERIFY(rig.model().hasUnsavedChanges(rig.id(0)));
+    QVERIFY(editor->saveAsSheet());
+    QCOMPARE(editor->saveAsName(), QStringLiteral("My ") + rig.stored[0].name);
+    editor->saveAsSheet()->reject();
+}
+
+void EditorWindowTest::oneReturnMakesOneTemplateAndOpensIt()
+{
+    Rig rig({userTemplate("Intro"), userTemplate("Outro")});
+    rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    QPointer<TemplateEditor> editor = rig.window->templateEditor();
+    Template edited = editor->templateBinding().value();
+    edited.layers[0].frame.y = 700;
+    editor->templateBinding().setValue(edited);
+    editor->beginSaveAs();
+    QPointer<SaveAsSheet> sheet = editor->saveAsSheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    sheet->nameField()->setText(QStringLiteral("  Quiz \n"));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    if (sheet)
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    const QList<Template> templates = rig.model().templates();
+    QCOMPARE(templates.size(), 3);
+    QCOMPARE(templates[1].name, QStringLiteral("Quiz"));
+    QCOMPARE(templates[1].layers[0].frame.y, 700.0);
+    // The copy is open and selected alone; the source lost its draft.
+    QCOMPARE(rig.selection().openTemplateID(), std::optional<QUuid>(templates[1].id));
+    QCOMPARE(rig.selection().selectedTemplateIDs(), QSet<QUuid>{templates[1].id});
+    QVERIFY(!rig.model().hasUnsavedChanges(rig.id(0)));
+    QCOMPARE(rig.model().savedTemplate(rig.id(0))->layers[0].frame.y, 100.0);
+    QTRY_VERIFY(!editor);
+    QCOMPARE(rig.window->templateEditor()->templateID(), templates[1].id);
+    QTRY_VERIFY(!sheet);
 }
 
 QTEST_MAIN(EditorWindowTest)

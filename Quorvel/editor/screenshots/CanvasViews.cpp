@@ -1,8 +1,8 @@
 // The design canvas mid-drag, registered with quorvel-screenshot.
 
+#include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorBackdrop.h"
-#include "Quorvel/editor/TemplateBinding.h"
 #include "Quorvel/pipeline/FrameStore.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 

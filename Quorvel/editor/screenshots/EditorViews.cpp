@@ -1,11 +1,11 @@
 // The editor window, registered with quorvel-screenshot: the placeholder, an
-// open user template, a built-in template and the busy capsule. They run on
-// the "app-model" fixture.
+// open user template, a built-in template untouched and edited, and the busy
+// capsule. They run on the "app-model" fixture.
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorWindow.h"
-#include "Quorvel/editor/TemplateBinding.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
@@ -15,7 +15,7 @@ namespace quorvel {
 
 namespace {
 
-enum class Pose { placeholder, userTemplate, builtIn, busy };
+enum class Pose { placeholder, userTemplate, builtIn, editedBuiltIn, busy };
 
 std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context, Pose pose)
 {
@@ -38,6 +38,7 @@ std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context, Pose pose)
         window->selection().openTemplate(templates.first().id);
         break;
     case Pose::builtIn:
+    case Pose::editedBuiltIn:
         for (const Template &tpl : templates) {
             if (tpl.libraryID) {
                 window->selection().openTemplate(tpl.id);
@@ -45,6 +46,14 @@ std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context, Pose pose)
             }
         }
         break;
+    }
+    if (pose == Pose::editedBuiltIn) {
+        if (TemplateEditor *editor = window->templateEditor()) {
+            Template edited = editor->templateBinding().value();
+            if (!edited.layers.isEmpty())
+                edited.layers.first().frame.y -= 120;
+            editor->templateBinding().setValue(edited);
+        }
     }
     if (pose == Pose::busy)
         model->setBusyMessage(QStringLiteral("Converting \u201Cinterview.webm\u201D \u2013 42%"));
@@ -67,6 +76,7 @@ const ScreenshotRegistration registration({
     view("editor", "the editor window with a user template open on the canvas over the camera", Pose::userTemplate),
     view("editor.placeholder", "the editor window with no template to open", Pose::placeholder),
     view("editor.builtin", "the editor window with a built-in template open", Pose::builtIn),
+    view("editor.edited", "the editor window with a built-in template edited", Pose::editedBuiltIn),
     view("editor.busy", "the editor window while a video is converted", Pose::busy),
 });
 

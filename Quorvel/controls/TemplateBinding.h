@@ -7,9 +7,9 @@
 namespace quorvel {
 
 // The template being edited, read and written whole. The editor's views
-// (canvas, toolbar, key commands) change the template only through one of
-// these; the editor's own binding turns every write into a recorded edit of
-// the template's draft.
+// (canvas, toolbar, key commands, inspector) change the template only
+// through one of these; the editor's own binding (TemplateLens) turns every
+// write into a recorded edit of the template's draft.
 class TemplateBinding : public QObject {
     Q_OBJECT
 public:
