@@ -44,14 +44,12 @@ QWidget *holder(QWidget *parent)
 
 } // namespace
 
-EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &clock, OpenWindowCount &windows,
-                           QWidget *parent)
+EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &clock, QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
       m_model(model),
       m_clock(clock),
       m_settings(std::make_unique<EditorSettings>(settings)),
       m_selection(std::make_unique<EditorSelection>([&model](const QUuid &id) { return model.savedTemplate(id); })),
-      m_presence(windows),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {
     setWindowTitle(QStringLiteral("Template Editor"));
@@ -99,12 +97,13 @@ EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &cl
 
 EditorWindow::~EditorWindow()
 {
-    // A window destroyed while shown gives its preview back (the presence
-    // gives back its count).
-    if (m_presence.isCounted())
-        m_model.endPreview(true);
     // The editor reads the selection and settings: it goes first.
     delete m_editor;
+}
+
+TemplateEditor *EditorWindow::templateEditor() const
+{
+    return m_editor;
 }
 
 bool EditorWindow::isInspectorShown() const
@@ -246,15 +245,10 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 void EditorWindow::showEvent(QShowEvent *event)
 {
     MaterialSurface::showEvent(event);
-    // Minimising and restoring send more of these; each showing counts once.
-    if (!m_presence.isCounted()) {
-        m_model.beginPreview(true);
-        m_presence.shown();
-        if (!m_selection->openTemplateID()) {
-            const QList<Template> &templates = m_model.templates();
-            m_selection->openInitial(m_model.activeTemplateID(),
-                                     templates.isEmpty() ? std::nullopt : std::optional<QUuid>(templates.first().id));
-        }
+    if (!m_selection->openTemplateID()) {
+        const QList<Template> &templates = m_model.templates();
+        m_selection->openInitial(m_model.activeTemplateID(),
+                                 templates.isEmpty() ? std::nullopt : std::optional<QUuid>(templates.first().id));
     }
     if (!m_sizedOnce) {
         m_sizedOnce = true;
@@ -263,15 +257,6 @@ void EditorWindow::showEvent(QShowEvent *event)
         const int room = m_splitter->width() - 2 * m_splitter->handleWidth();
         m_splitter->setSizes({sidebarIdeal, std::max(0, room - sidebarIdeal - inspector), inspector});
     }
-}
-
-void EditorWindow::hideEvent(QHideEvent *event)
-{
-    MaterialSurface::hideEvent(event);
-    if (!m_presence.isCounted())
-        return;
-    m_model.endPreview(true);
-    m_presence.hidden();
 }
 
 } // namespace quorvel

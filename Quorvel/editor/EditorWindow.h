@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Quorvel/controls/MaterialSurface.h"
-#include "Quorvel/controls/OpenWindowCount.h"
 #include "Quorvel/editor/EditorSelection.h"
 
 #include "platform/Clock.h"
@@ -23,8 +22,9 @@ class TemplateEditor;
 
 // The "Template Editor" window: the template list, the open template's
 // editor (or the multi-selection view, or a placeholder) and the inspector,
-// side by side, with a floating card over the editor. While shown it asks the
-// model for previews with camera snapshots and counts as an open window.
+// side by side, with a floating card over the editor. Shown with nothing
+// open, it opens the live template, else the first one. (The preview demand
+// and the window count of the root view are the application's view demand.)
 class EditorWindow : public MaterialSurface {
     Q_OBJECT
 public:
@@ -41,13 +41,13 @@ public:
 
     // The model and the settings outlive the window.
     EditorWindow(AppModel &model, ISettings &settings, const Clock &clock = MonotonicClock::instance(),
-                 OpenWindowCount &windows = OpenWindowCount::shared(), QWidget *parent = nullptr);
+                 QWidget *parent = nullptr);
     ~EditorWindow() override;
 
     EditorSelection &selection() { return *m_selection; }
     EditorSettings &editorSettings() { return *m_settings; }
     // The open template's editor; none while no template is open.
-    TemplateEditor *templateEditor() const { return m_editor; }
+    TemplateEditor *templateEditor() const;
     QSplitter *splitter() const { return m_splitter; }
     EditorSelection::Detail detail() const { return m_detailShown; }
     QWidget *card() const { return m_card; }
@@ -62,7 +62,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -77,7 +76,6 @@ private:
     const Clock &m_clock;
     std::unique_ptr<EditorSettings> m_settings;
     std::unique_ptr<EditorSelection> m_selection;
-    WindowPresence m_presence;
 
     QSplitter *m_splitter;
     QWidget *m_sidebarPane;

@@ -1,6 +1,8 @@
 #include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/app/ui/AppViews.h"
 #include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/controls/GlassButton.h"
+#include "Quorvel/controls/OpenWindowCount.h"
 #include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
@@ -43,7 +45,6 @@ Template builtIn()
 // A window over a started model with the given templates, one of them live.
 struct Rig {
     AppModelRig app;
-    OpenWindowCount windows;
     QList<Template> stored;
     std::unique_ptr<EditorWindow> window;
 
@@ -56,7 +57,7 @@ struct Rig {
             app.fakes.settings.setString(AppSettingsKeys::activeTemplateID,
                                          stored[*live].id.toString(QUuid::WithoutBraces));
         app.started();
-        window = std::make_unique<EditorWindow>(*app.model, app.fakes.settings, app.fakes.scheduler, windows);
+        window = std::make_unique<EditorWindow>(*app.model, app.fakes.settings, app.fakes.scheduler);
     }
     AppModel &model() { return *app.model; }
     EditorSelection &selection() { return window->selection(); }
@@ -106,31 +107,39 @@ void EditorWindowTest::windowIsSized()
 
 void EditorWindowTest::showingAndHidingArePaired()
 {
+    // The application's editor view: the window with its view demand.
     Rig rig({userTemplate("A")});
-    rig.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    rig.window.reset();
+    OpenWindowCount &windows = OpenWindowCount::shared();
+    const std::int64_t before = windows.count();
+    std::unique_ptr<QWidget> view = AppViews::editor(rig.model(), rig.app.fakes.settings);
+    QVERIFY(qobject_cast<EditorWindow *>(view.get()));
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     QCOMPARE(rig.model().previewDemand(), 1);
     QCOMPARE(rig.model().snapshotDemand(), 1);
-    QCOMPARE(rig.windows.count(), 1);
+    QCOMPARE(windows.count(), before + 1);
     // Extra show events (restoring a minimised window) count once.
     QShowEvent again;
-    QApplication::sendEvent(rig.window.get(), &again);
+    QApplication::sendEvent(view.get(), &again);
     QCOMPARE(rig.model().previewDemand(), 1);
-    QCOMPARE(rig.windows.count(), 1);
-    rig.window->hide();
+    QCOMPARE(windows.count(), before + 1);
+    view->hide();
     QCOMPARE(rig.model().previewDemand(), 0);
     QCOMPARE(rig.model().snapshotDemand(), 0);
-    QCOMPARE(rig.windows.count(), 0);
+    QCOMPARE(windows.count(), before);
     QHideEvent hiddenAgain;
-    QApplication::sendEvent(rig.window.get(), &hiddenAgain);
-    QCOMPARE(rig.windows.count(), 0);
-    rig.window->show();
+    QApplication::sendEvent(view.get(), &hiddenAgain);
+    QCOMPARE(windows.count(), before);
+    view->show();
     QCOMPARE(rig.model().previewDemand(), 1);
+    // It opened the first template on showing.
+    QCOMPARE(static_cast<EditorWindow *>(view.get())->selection().openTemplateID(), std::optional<QUuid>(rig.id(0)));
     // Destroyed while shown: both given back.
-    rig.window.reset();
+    view.reset();
     QCOMPARE(rig.model().previewDemand(), 0);
     QCOMPARE(rig.model().snapshotDemand(), 0);
-    QCOMPARE(rig.windows.count(), 0);
+    QCOMPARE(windows.count(), before);
 }
 
 void EditorWindowTest::opensLiveElseFirst_data()
@@ -213,7 +222,7 @@ void EditorWindowTest::inspectorFollowsItsSetting()
     QVERIFY(!rig.window->isInspectorShown());
     QCOMPARE(rig.app.fakes.settings.boolean(QLatin1String(EditorSettings::showInspectorKey)), false);
     // A window made later reads it back.
-    EditorWindow later(rig.model(), rig.app.fakes.settings, rig.app.fakes.scheduler, rig.windows);
+    EditorWindow later(rig.model(), rig.app.fakes.settings, rig.app.fakes.scheduler);
     later.show();
     QVERIFY(!later.isInspectorShown());
 }

@@ -5,6 +5,7 @@
 #include "Quorvel/app/ui/ViewDemand.h"
 #include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
+#include "Quorvel/editor/EditorWindow.h"
 
 #include <QCoreApplication>
 
@@ -30,10 +31,9 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
     return view;
 }
 
-std::unique_ptr<QWidget> AppViews::editor(AppModel &model)
+std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
-    auto view = std::make_unique<WindowPlaceholder>(WindowRouter::titleFor(WindowRouter::editor),
-                                                    WindowRouter::editorDefaultSize);
+    auto view = std::make_unique<EditorWindow>(model, settings);
     new ViewDemand(view.get(), model, ViewDemand::Kind::editor);
     return view;
 }
