@@ -6,8 +6,8 @@
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/EditorSettings.h"
+#include "Quorvel/editor/EditorStatusHeader.h"
 #include "Quorvel/editor/SaveAsSheet.h"
-#include "Quorvel/editor/StatusHeader.h"
 
 #include <QBoxLayout>
 
@@ -36,7 +36,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     auto *headerSlot = new QWidget(this);
     auto *headerRow = new QVBoxLayout(headerSlot);
     headerRow->setContentsMargins(14, 0, 14, 4);
-    m_header = new StatusHeader(headerSlot);
+    m_header = new EditorStatusHeader(headerSlot);
     headerRow->addWidget(m_header);
     m_column->addWidget(headerSlot);
 
@@ -48,18 +48,18 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
 
     m_busy = new BusyCapsule(this);
 
-    connect(m_header, &StatusHeader::triggered, this, [this](StatusHeader::Action action) {
+    connect(m_header, &EditorStatusHeader::triggered, this, [this](EditorStatusHeader::Action action) {
         switch (action) {
-        case StatusHeader::Action::revert:
+        case EditorStatusHeader::Action::revert:
             m_model.discardDraft(m_templateID);
             break;
-        case StatusHeader::Action::save:
+        case EditorStatusHeader::Action::save:
             save();
             break;
-        case StatusHeader::Action::saveAs:
+        case EditorStatusHeader::Action::saveAs:
             beginSaveAs();
             break;
-        case StatusHeader::Action::goLive:
+        case EditorStatusHeader::Action::goLive:
             m_model.toggleActiveTemplate(m_templateID);
             break;
         }

@@ -22,7 +22,7 @@ class CanvasView;
 class EditorSelection;
 class EditorSettings;
 class SaveAsSheet;
-class StatusHeader;
+class EditorStatusHeader;
 class TemplateBinding;
 class TemplateLens;
 
@@ -46,7 +46,7 @@ public:
     // writes record an edit of the draft.
     TemplateBinding &templateBinding();
     CanvasView *canvas() const { return m_canvas; }
-    StatusHeader *header() const { return m_header; }
+    EditorStatusHeader *header() const { return m_header; }
     BusyCapsule *busyCapsule() const { return m_busy; }
 
     // The toolbar row above the header; the editor owns it.
@@ -89,7 +89,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_toolbarSlot = nullptr;
     QWidget *m_toolbar = nullptr;
-    StatusHeader *m_header = nullptr;
+    EditorStatusHeader *m_header = nullptr;
     CanvasView *m_canvas = nullptr;
     BusyCapsule *m_busy = nullptr;
     QPointer<SaveAsSheet> m_sheet;

@@ -2,8 +2,8 @@
 #include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/editor/BusyCapsule.h"
+#include "Quorvel/editor/EditorStatusHeader.h"
 #include "Quorvel/editor/SaveAsSheet.h"
-#include "Quorvel/editor/StatusHeader.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -101,7 +101,7 @@ void EditorWidgetsTest::explanationFollowsBuiltIn()
 
 void EditorWidgetsTest::headerFormsFollowWidth()
 {
-    StatusHeader header;
+    EditorStatusHeader header;
     header.setState({QStringLiteral("Evening News"), false, true, false});
     header.show();
     QVERIFY(QTest::qWaitForWindowExposed(&header));
@@ -110,31 +110,31 @@ void EditorWidgetsTest::headerFormsFollowWidth()
     QVERIFY(symbols < titled);
     header.resize(titled + 40, 60);
     QTRY_COMPARE(header.forms()->currentIndex(), 0);
-    QCOMPARE(header.button(StatusHeader::Action::save)->text(), QStringLiteral("Save"));
+    QCOMPARE(header.button(EditorStatusHeader::Action::save)->text(), QStringLiteral("Save"));
     header.resize(symbols + 5, 60);
     QTRY_COMPARE(header.forms()->currentIndex(), 1);
-    QVERIFY(header.button(StatusHeader::Action::save)->text().isEmpty());
-    QCOMPARE(header.button(StatusHeader::Action::save)->accessibleName(), QStringLiteral("Save"));
+    QVERIFY(header.button(EditorStatusHeader::Action::save)->text().isEmpty());
+    QCOMPARE(header.button(EditorStatusHeader::Action::save)->accessibleName(), QStringLiteral("Save"));
     header.resize(symbols / 2, 120);
     QTRY_COMPARE(header.forms()->currentIndex(), 2);
 }
 
 void EditorWidgetsTest::headerButtonsFollowState()
 {
-    StatusHeader header;
+    EditorStatusHeader header;
     header.resize(1200, 60);
     header.show();
     QVERIFY(QTest::qWaitForWindowExposed(&header));
-    QSignalSpy triggered(&header, &StatusHeader::triggered);
+    QSignalSpy triggered(&header, &EditorStatusHeader::triggered);
     header.setState({QStringLiteral("Intro"), false, false, false});
-    QVERIFY(header.button(StatusHeader::Action::revert)->isHidden());
-    QVERIFY(!header.button(StatusHeader::Action::save)->isEnabled());
+    QVERIFY(header.button(EditorStatusHeader::Action::revert)->isHidden());
+    QVERIFY(!header.button(EditorStatusHeader::Action::save)->isEnabled());
     QCOMPARE(header.pillText(), QStringLiteral("Intro \u00B7 saved"));
     header.setState({QStringLiteral("Intro"), false, true, true});
-    QVERIFY(!header.button(StatusHeader::Action::revert)->isHidden());
-    GlassButton *save = header.button(StatusHeader::Action::save);
+    QVERIFY(!header.button(EditorStatusHeader::Action::revert)->isHidden());
+    GlassButton *save = header.button(EditorStatusHeader::Action::save);
     QVERIFY(save->isEnabled() && save->isProminent());
-    GlassButton *live = header.button(StatusHeader::Action::goLive);
+    GlassButton *live = header.button(EditorStatusHeader::Action::goLive);
     QCOMPARE(live->text(), QStringLiteral("On Air"));
     QCOMPARE(live->tint(), std::optional<QColor>(UiColors::of(&header).red));
     QCOMPARE(live->toolTip(), QStringLiteral("Take this template off the camera"));
@@ -142,8 +142,8 @@ void EditorWidgetsTest::headerButtonsFollowState()
     QTest::mouseClick(save, Qt::LeftButton, {}, save->capsuleRect().center());
     QTest::mouseClick(live, Qt::LeftButton, {}, live->capsuleRect().center());
     QCOMPARE(triggered.count(), 2);
-    QCOMPARE(triggered[0][0].value<StatusHeader::Action>(), StatusHeader::Action::save);
-    QCOMPARE(triggered[1][0].value<StatusHeader::Action>(), StatusHeader::Action::goLive);
+    QCOMPARE(triggered[0][0].value<EditorStatusHeader::Action>(), EditorStatusHeader::Action::save);
+    QCOMPARE(triggered[1][0].value<EditorStatusHeader::Action>(), EditorStatusHeader::Action::goLive);
 }
 
 void EditorWidgetsTest::busyCapsuleFollowsMessage()

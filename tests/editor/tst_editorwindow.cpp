@@ -7,9 +7,9 @@
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSettings.h"
+#include "Quorvel/editor/EditorStatusHeader.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/SaveAsSheet.h"
-#include "Quorvel/editor/StatusHeader.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/model/LibraryEntry.h"
 #include "tests/app/AppModelRig.h"
@@ -266,7 +266,7 @@ void EditorWindowTest::editorShowsTheTemplateAndItsState()
     QCOMPARE(user.name, QStringLiteral("Intro"));
     QVERIFY(!user.builtIn && !user.unsavedChanges && user.live);
     QCOMPARE(editor->header()->pillText(), QStringLiteral("Intro \u00B7 saved"));
-    QCOMPARE(editor->header()->button(StatusHeader::Action::goLive)->text(), QStringLiteral("On Air"));
+    QCOMPARE(editor->header()->button(EditorStatusHeader::Action::goLive)->text(), QStringLiteral("On Air"));
     rig.selection().openTemplate(rig.id(1));
     editor = rig.window->templateEditor();
     const TemplateEditorStatus::State library = editor->status();
@@ -319,8 +319,8 @@ void EditorWindowTest::saveAsProposesACopy()
     Rig rig({userTemplate("Intro")});
     rig.window->show();
     TemplateEditor *editor = rig.window->templateEditor();
-    QTest::mouseClick(editor->header()->button(StatusHeader::Action::saveAs), Qt::LeftButton, {},
-                      editor->header()->button(StatusHeader::Action::saveAs)->capsuleRect().center());
+    QTest::mouseClick(editor->header()->button(EditorStatusHeader::Action::saveAs), Qt::LeftButton, {},
+                      editor->header()->button(EditorStatusHeader::Action::saveAs)->capsuleRect().center());
     QVERIFY(editor->saveAsSheet());
     QCOMPARE(editor->saveAsName(), QStringLiteral("Intro Copy"));
     QCOMPARE(editor->saveAsSheet()->windowModality(), Qt::WindowModal);
@@ -352,10 +352,10 @@ void EditorWindowTest::goLiveTogglesTheCamera()
     rig.window->show();
     rig.selection().openTemplate(rig.id(0));
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-    StatusHeader *header = rig.window->templateEditor()->header();
+    EditorStatusHeader *header = rig.window->templateEditor()->header();
     // The form with titles, once the header has its width.
     QTRY_COMPARE(header->forms()->currentIndex(), 0);
-    GlassButton *button = header->button(StatusHeader::Action::goLive);
+    GlassButton *button = header->button(EditorStatusHeader::Action::goLive);
     const auto press = [&] { QTest::mouseClick(button, Qt::LeftButton, {}, button->capsuleRect().center()); };
     QTRY_VERIFY(button->isVisible());
     QCOMPARE(button->text(), QStringLiteral("Go Live"));
@@ -407,34 +407,34 @@ void EditorWindowTest::revertAndSaveFollowTheDraft()
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
     TemplateEditor *editor = rig.window->templateEditor();
-    StatusHeader *header = editor->header();
+    EditorStatusHeader *header = editor->header();
     QTRY_COMPARE(header->forms()->currentIndex(), 0);
-    const auto click = [&](StatusHeader::Action action) {
+    const auto click = [&](EditorStatusHeader::Action action) {
         GlassButton *button = header->button(action);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->capsuleRect().center());
     };
-    QVERIFY(header->button(StatusHeader::Action::revert)->isHidden());
+    QVERIFY(header->button(EditorStatusHeader::Action::revert)->isHidden());
     Template edited = editor->templateBinding().value();
     edited.layers[0].frame.x = 500;
     editor->templateBinding().setValue(edited);
-    QVERIFY(!header->button(StatusHeader::Action::revert)->isHidden());
-    QVERIFY(header->button(StatusHeader::Action::save)->isEnabled());
-    QVERIFY(header->button(StatusHeader::Action::save)->isProminent());
-    QTRY_VERIFY(header->button(StatusHeader::Action::revert)->isVisible());
-    click(StatusHeader::Action::revert);
+    QVERIFY(!header->button(EditorStatusHeader::Action::revert)->isHidden());
+    QVERIFY(header->button(EditorStatusHeader::Action::save)->isEnabled());
+    QVERIFY(header->button(EditorStatusHeader::Action::save)->isProminent());
+    QTRY_VERIFY(header->button(EditorStatusHeader::Action::revert)->isVisible());
+    click(EditorStatusHeader::Action::revert);
     QVERIFY(!rig.model().hasUnsavedChanges(rig.id(0)));
     QCOMPARE(header->pillText(), QStringLiteral("Intro \u00B7 saved"));
-    QVERIFY(header->button(StatusHeader::Action::revert)->isHidden());
+    QVERIFY(header->button(EditorStatusHeader::Action::revert)->isHidden());
     QCOMPARE(editor->templateBinding().value().layers[0].frame.x, 100.0);
     // Undo brings the draft back; Save makes it the saved template.
     rig.model().undo(rig.id(0));
     QVERIFY(rig.model().hasUnsavedChanges(rig.id(0)));
     QCOMPARE(editor->templateBinding().value().layers[0].frame.x, 500.0);
-    QTRY_VERIFY(header->button(StatusHeader::Action::save)->isVisible());
-    click(StatusHeader::Action::save);
+    QTRY_VERIFY(header->button(EditorStatusHeader::Action::save)->isVisible());
+    click(EditorStatusHeader::Action::save);
     QVERIFY(!rig.model().hasUnsavedChanges(rig.id(0)));
     QCOMPARE(rig.model().savedTemplate(rig.id(0))->layers[0].frame.x, 500.0);
-    QVERIFY(!header->button(StatusHeader::Action::save)->isEnabled());
+    QVERIFY(!header->button(EditorStatusHeader::Action::save)->isEnabled());
 }
 
 void EditorWindowTest::editedBuiltInSavesOnlyAsNew()
@@ -448,8 +448,8 @@ void EditorWindowTest::editedBuiltInSavesOnlyAsNew()
     const TemplateEditorStatus::State state = editor->status();
     QVERIFY(state.builtIn && state.unsavedChanges);
     QCOMPARE(editor->header()->pillText(), rig.stored[0].name + QStringLiteral(" \u00B7 built-in \u00B7 edited"));
-    QVERIFY(!editor->header()->button(StatusHeader::Action::save)->isEnabled());
-    QVERIFY(editor->header()->button(StatusHeader::Action::saveAs)->isProminent());
+    QVERIFY(!editor->header()->button(EditorStatusHeader::Action::save)->isEnabled());
+    QVERIFY(editor->header()->button(EditorStatusHeader::Action::saveAs)->isProminent());
     // Save never overwrites it: the sheet opens instead.
     editor->save();
     QVERIFY(rig.model().hasUnsavedChanges(rig.id(0)));

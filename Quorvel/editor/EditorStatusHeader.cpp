@@ -1,4 +1,4 @@
-#include "Quorvel/editor/StatusHeader.h"
+#include "Quorvel/editor/EditorStatusHeader.h"
 
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/FitContainer.h"
@@ -15,19 +15,20 @@ namespace quorvel {
 
 namespace {
 
-constexpr StatusHeader::Action allActions[] = {StatusHeader::Action::revert, StatusHeader::Action::save,
-                                               StatusHeader::Action::saveAs, StatusHeader::Action::goLive};
+constexpr EditorStatusHeader::Action allActions[]
+    = {EditorStatusHeader::Action::revert, EditorStatusHeader::Action::save, EditorStatusHeader::Action::saveAs,
+       EditorStatusHeader::Action::goLive};
 
-TemplateEditorStatus::Button buttonState(StatusHeader::Action action, const TemplateEditorStatus::State &state)
+TemplateEditorStatus::Button buttonState(EditorStatusHeader::Action action, const TemplateEditorStatus::State &state)
 {
     switch (action) {
-    case StatusHeader::Action::revert:
+    case EditorStatusHeader::Action::revert:
         return TemplateEditorStatus::revert(state);
-    case StatusHeader::Action::save:
+    case EditorStatusHeader::Action::save:
         return TemplateEditorStatus::save(state);
-    case StatusHeader::Action::saveAs:
+    case EditorStatusHeader::Action::saveAs:
         return TemplateEditorStatus::saveAs(state);
-    case StatusHeader::Action::goLive:
+    case EditorStatusHeader::Action::goLive:
         break;
     }
     return TemplateEditorStatus::goLive(state);
@@ -35,7 +36,7 @@ TemplateEditorStatus::Button buttonState(StatusHeader::Action action, const Temp
 
 } // namespace
 
-StatusHeader::StatusHeader(QWidget *parent) : QWidget(parent), m_forms(new FitContainer(this))
+EditorStatusHeader::EditorStatusHeader(QWidget *parent) : QWidget(parent), m_forms(new FitContainer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +66,7 @@ StatusHeader::StatusHeader(QWidget *parent) : QWidget(parent), m_forms(new FitCo
     setState({});
 }
 
-StatusHeader::Form StatusHeader::makeForm(QWidget *parent, bool titles)
+EditorStatusHeader::Form EditorStatusHeader::makeForm(QWidget *parent, bool titles)
 {
     Form form;
     form.titles = titles;
@@ -90,7 +91,7 @@ StatusHeader::Form StatusHeader::makeForm(QWidget *parent, bool titles)
     return form;
 }
 
-void StatusHeader::apply(Form &form)
+void EditorStatusHeader::apply(Form &form)
 {
     const TemplateEditorStatus::Pill pill = TemplateEditorStatus::pill(m_state);
     form.icon->setSymbol(pill.symbol);
@@ -112,20 +113,20 @@ void StatusHeader::apply(Form &form)
     }
 }
 
-void StatusHeader::setState(const TemplateEditorStatus::State &state)
+void EditorStatusHeader::setState(const TemplateEditorStatus::State &state)
 {
     m_state = state;
     for (Form &form : m_formParts)
         apply(form);
 }
 
-GlassButton *StatusHeader::button(Action action) const
+GlassButton *EditorStatusHeader::button(Action action) const
 {
     const int index = std::max(0, m_forms->currentIndex());
     return m_formParts.value(index).buttons.value(int(action));
 }
 
-QString StatusHeader::pillText() const
+QString EditorStatusHeader::pillText() const
 {
     const int index = std::max(0, m_forms->currentIndex());
     return m_formParts.value(index).text ? m_formParts.value(index).text->text() : QString();

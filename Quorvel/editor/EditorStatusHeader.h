@@ -17,12 +17,12 @@ class SymbolView;
 // template is built-in, edited or saved, and Revert, Save, Save As… and Go
 // Live. Of its three forms the first that fits the width shows: buttons with
 // titles, buttons with symbols only, and pill and buttons wrapped.
-class StatusHeader : public QWidget {
+class EditorStatusHeader : public QWidget {
     Q_OBJECT
 public:
     enum class Action { revert, save, saveAs, goLive };
 
-    explicit StatusHeader(QWidget *parent = nullptr);
+    explicit EditorStatusHeader(QWidget *parent = nullptr);
 
     void setState(const TemplateEditorStatus::State &state);
     const TemplateEditorStatus::State &state() const { return m_state; }
@@ -33,7 +33,7 @@ public:
     QString pillText() const;
 
 signals:
-    void triggered(StatusHeader::Action action);
+    void triggered(EditorStatusHeader::Action action);
 
 private:
     struct Form {
