@@ -3,8 +3,10 @@
 #include "tools/screenshot/ScreenshotRegistry.h"
 #include "tools/screenshot/ScreenshotRenderer.h"
 
+#include "Quorvel/app/AppModel.h"
 #include "platform/Clock.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FakeServices.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,6 +29,7 @@ private slots:
     void registryRefusesTakenAndUnusableNames();
     void fixtureBuildsWhatTheViewReads();
     void unknownViewOrFixtureIsAnError();
+    void appModelFixtureHoldsWhatViewsShow();
     void toolListsAndRendersTheGallery();
 };
 
@@ -189,6 +192,35 @@ void TestScreenshot::unknownViewOrFixtureIsAnError()
     QVERIFY2(failed.contains(QStringLiteral("no templates")), qPrintable(failed));
 }
 
+void TestScreenshot::appModelFixtureHoldsWhatViewsShow()
+{
+    ScreenshotContext context;
+    const std::optional<ScreenshotFixture> fixture = ScreenshotRegistry::fixture(QStringLiteral("app-model"));
+    QVERIFY(fixture);
+    QVERIFY(fixture->setUp(context).isEmpty());
+    AppModel *model = context.services.get<AppModel>();
+    QVERIFY(model);
+    QVERIFY(context.services.get<ISettings>());
+    QVERIFY(context.services.get<testing::FakeServices>());
+    QVERIFY(!model->isLoading());
+
+    const QList<Template> templates = model->templates();
+    QVERIFY(templates.size() >= 6);
+    QCOMPARE(templates[0].name, QStringLiteral("Evening Show"));
+    QVERIFY(!templates[0].libraryID && templates[0].hotkey);
+    QCOMPARE(model->activeTemplateID(), std::optional<QUuid>(templates[1].id));
+    QVERIFY(std::any_of(templates.begin(), templates.end(), [](const Template &t) { return t.libraryID.has_value(); }));
+    QCOMPARE(std::count_if(templates.begin(), templates.end(),
+                           [](const Template &t) { return t.folder == QStringLiteral("Interviews"); }),
+             2);
+    QVERIFY(model->clearHotkey() && model->nextHotkey() && model->previousHotkey());
+    QCOMPARE(model->failedHotkeys(), QList<Hotkey>());
+    QCOMPARE(model->hotkeyConflict(templates[0].hotkey->keyCode, templates[0].hotkey->modifiers),
+             std::optional<QString>(QStringLiteral("Evening Show")));
+    QVERIFY(!model->cameraFrames().image().isNull());
+    context.services.clear();
+}
+
 void TestScreenshot::toolListsAndRendersTheGallery()
 {
     const QString tool = QStringLiteral(QUORVEL_SCREENSHOT_TOOL);
@@ -198,6 +230,8 @@ void TestScreenshot::toolListsAndRendersTheGallery()
         QCOMPARE(list.process.exitCode(), 0);
         QVERIFY2(output.contains("controls.buttons\t"), output.constData());
         QVERIFY(output.contains("controls.values\t"));
+        QVERIFY(output.contains("controls.recorder\t"));
+        QVERIFY(output.contains("--fixture app-model\t"));
     }
     QTemporaryDir dir;
     const QString one = dir.filePath(QStringLiteral("one.png"));
