@@ -3,7 +3,7 @@
 #include "Quorvel/app/ui/PanelHost.h"
 #include "Quorvel/app/ui/PanelPlacement.h"
 #include "Quorvel/app/ui/QuorvelApp.h"
-#include "Quorvel/app/ui/ViewDemand.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 #include "platform/files/PrivateFolder.h"
