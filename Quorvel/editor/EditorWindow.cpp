@@ -3,6 +3,7 @@
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/controls/TextStyles.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/editor/EditorPlaceholder.h"
 #include "Quorvel/editor/EditorSettings.h"
 #include "Quorvel/editor/TemplateEditor.h"
@@ -52,6 +53,9 @@ EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &cl
       m_selection(std::make_unique<EditorSelection>([&model](const QUuid &id) { return model.savedTemplate(id); })),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {
+    // While in front of the user: previews with camera snapshots, and one
+    // more open window; given back exactly once.
+    new ViewDemand(this, model, ViewDemand::Kind::editor);
     setWindowTitle(QStringLiteral("Template Editor"));
     setMinimumSize(minimumWindowSize);
     resize(defaultWindowSize);

@@ -22,9 +22,10 @@ class TemplateEditor;
 
 // The "Template Editor" window: the template list, the open template's
 // editor (or the multi-selection view, or a placeholder) and the inspector,
-// side by side, with a floating card over the editor. Shown with nothing
-// open, it opens the live template, else the first one. (The preview demand
-// and the window count of the root view are the application's view demand.)
+// side by side, with a floating card over the editor. While in front of the
+// user it asks for previews with camera snapshots and counts as an open
+// window (its view demand); shown with nothing open, it opens the live
+// template, else the first one.
 class EditorWindow : public MaterialSurface {
     Q_OBJECT
 public:

@@ -107,7 +107,7 @@ void EditorWindowTest::windowIsSized()
 
 void EditorWindowTest::showingAndHidingArePaired()
 {
-    // The application's editor view: the window with its view demand.
+    // The application's editor view, which keeps its own view demand.
     Rig rig({userTemplate("A")});
     rig.window.reset();
     OpenWindowCount &windows = OpenWindowCount::shared();

@@ -37,9 +37,7 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
 
 std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
-    auto view = std::make_unique<EditorWindow>(model, settings);
-    new ViewDemand(view.get(), model, ViewDemand::Kind::editor);
-    return view;
+    return std::make_unique<EditorWindow>(model, settings);
 }
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)
