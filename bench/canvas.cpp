@@ -15,7 +15,7 @@
 #ifdef QUORVEL_BENCH_WITH_MODEL
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/AppSettingsKeys.h"
-#include "Quorvel/controls/TemplateLens.h"
+#include "Quorvel/controls/ModelTemplateBinding.h"
 #include "Quorvel/model/LibraryEntry.h"
 #include "tests/support/FakeServices.h"
 #endif
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
     AppModel model(fakes.services());
     model.start();
-    TemplateLens binding(model, typical.id);
+    ModelTemplateBinding binding(model, typical.id);
     const char *writes = "recorded edits of the model's draft";
 #else
     MemoryTemplateBinding binding(bench::typicalTemplate());

@@ -1,7 +1,7 @@
 #include "Quorvel/editor/TemplateEditor.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/controls/TemplateLens.h"
+#include "Quorvel/controls/ModelTemplateBinding.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSelection.h"
@@ -20,7 +20,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
       m_templateID(templateID),
       m_selection(selection),
       m_settings(settings),
-      m_binding(std::make_unique<TemplateLens>(model, templateID))
+      m_binding(std::make_unique<ModelTemplateBinding>(model, templateID))
 {
     setMinimumWidth(minimumWidth);
 

@@ -24,7 +24,7 @@ class EditorSettings;
 class SaveAsSheet;
 class EditorStatusHeader;
 class TemplateBinding;
-class TemplateLens;
+class ModelTemplateBinding;
 
 // The open template's editor: the toolbar slot, the status header with
 // Revert, Save, Save As… and Go Live, and the design canvas with the busy
@@ -84,7 +84,7 @@ private:
     const QUuid m_templateID;
     EditorSelection &m_selection;
     EditorSettings &m_settings;
-    std::unique_ptr<TemplateLens> m_binding;
+    std::unique_ptr<ModelTemplateBinding> m_binding;
 
     QVBoxLayout *m_column = nullptr;
     QWidget *m_toolbarSlot = nullptr;

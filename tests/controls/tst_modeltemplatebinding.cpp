@@ -1,5 +1,6 @@
 #include "Quorvel/app/AppSettingsKeys.h"
-#include "Quorvel/controls/TemplateLens.h"
+#include "Quorvel/app/LayerLens.h"
+#include "Quorvel/controls/ModelTemplateBinding.h"
 #include "Quorvel/model/LibraryEntry.h"
 #include "tests/app/AppModelRig.h"
 
@@ -34,7 +35,7 @@ struct Rig {
 
 } // namespace
 
-class TemplateLensTest : public QObject {
+class ModelTemplateBindingTest : public QObject {
     Q_OBJECT
 private slots:
     void readsDraftElseSavedElseEmpty();
@@ -43,16 +44,16 @@ private slots:
     void layerLensFindsTheLayerById();
 };
 
-void TemplateLensTest::readsDraftElseSavedElseEmpty()
+void ModelTemplateBindingTest::readsDraftElseSavedElseEmpty()
 {
     Rig rig;
-    TemplateLens lens(rig.model(), rig.stored.id);
+    ModelTemplateBinding lens(rig.model(), rig.stored.id);
     QCOMPARE(lens.value(), rig.stored);
     Template edited = rig.stored;
     edited.name = QStringLiteral("Intro, edited");
     rig.model().recordEdit(edited);
     QCOMPARE(lens.value().name, QStringLiteral("Intro, edited"));
-    TemplateLens unknown(rig.model(), QUuid::createUuid());
+    ModelTemplateBinding unknown(rig.model(), QUuid::createUuid());
     const Template empty = unknown.value();
     QVERIFY(empty.name.isEmpty() && empty.layers.isEmpty() && !empty.hotkey && !empty.libraryID && !empty.background
             && !empty.folder);
@@ -60,10 +61,10 @@ void TemplateLensTest::readsDraftElseSavedElseEmpty()
     QVERIFY(unknown.value().id != empty.id);
 }
 
-void TemplateLensTest::writesRecordAnEdit()
+void ModelTemplateBindingTest::writesRecordAnEdit()
 {
     Rig rig;
-    TemplateLens lens(rig.model(), rig.stored.id);
+    ModelTemplateBinding lens(rig.model(), rig.stored.id);
     QSignalSpy changed(&lens, &TemplateBinding::valueChanged);
     Template edited = lens.value();
     edited.layers[1].frame.x = 300;
@@ -76,14 +77,14 @@ void TemplateLensTest::writesRecordAnEdit()
     QCOMPARE(rig.model().savedTemplate(rig.stored.id)->layers[1].frame.x, 200.0);
 }
 
-void TemplateLensTest::writesForGoneOrOtherTemplatesDoNothing()
+void ModelTemplateBindingTest::writesForGoneOrOtherTemplatesDoNothing()
 {
     Rig rig;
-    TemplateLens orphan(rig.model(), QUuid::createUuid());
+    ModelTemplateBinding orphan(rig.model(), QUuid::createUuid());
     // The empty template it reads carries a fresh id: writing it back is no edit.
     orphan.setValue(orphan.value());
     QVERIFY(rig.model().drafts().isEmpty());
-    TemplateLens lens(rig.model(), rig.stored.id);
+    ModelTemplateBinding lens(rig.model(), rig.stored.id);
     Template other = withTwoLayers(QStringLiteral("Other"));
     lens.setValue(other);
     QVERIFY(rig.model().drafts().isEmpty());
@@ -96,19 +97,19 @@ void TemplateLensTest::writesForGoneOrOtherTemplatesDoNothing()
     QVERIFY(!rig.model().editableTemplate(rig.stored.id));
 }
 
-void TemplateLensTest::layerLensFindsTheLayerById()
+void ModelTemplateBindingTest::layerLensFindsTheLayerById()
 {
     Rig rig;
     const QUuid b = rig.stored.layers[1].id;
     LayerLens lens(rig.model(), rig.stored.id, b);
-    QCOMPARE(lens.value()->name, QStringLiteral("B"));
+    QCOMPARE(lens.read()->name, QStringLiteral("B"));
     // Found by id, not by place: the layers change order first.
     Template reordered = rig.stored;
     std::swap(reordered.layers[0], reordered.layers[1]);
     rig.model().recordEdit(reordered);
-    Layer layer = *lens.value();
+    Layer layer = *lens.read();
     layer.opacity = 0.5;
-    lens.setValue(layer);
+    lens.write(layer);
     const Template edited = *rig.model().editableTemplate(rig.stored.id);
     QCOMPARE(edited.layers[0].id, b);
     QCOMPARE(edited.layers[0].opacity, 0.5);
@@ -117,12 +118,12 @@ void TemplateLensTest::layerLensFindsTheLayerById()
     reordered = edited;
     reordered.layers.removeFirst();
     rig.model().recordEdit(reordered);
-    QVERIFY(!lens.value());
+    QVERIFY(!lens.read());
     layer.opacity = 0.2;
-    lens.setValue(layer);
+    lens.write(layer);
     QCOMPARE(rig.model().editableTemplate(rig.stored.id)->layers.size(), 1);
     QCOMPARE(rig.model().editableTemplate(rig.stored.id)->layers[0].opacity, 1.0);
 }
 
-QTEST_GUILESS_MAIN(TemplateLensTest)
-#include "tst_templatelens.moc"
+QTEST_GUILESS_MAIN(ModelTemplateBindingTest)
+#include "tst_modeltemplatebinding.moc"
