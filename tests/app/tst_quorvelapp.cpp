@@ -346,7 +346,7 @@ void TestQuorvelApp::viewGoneWhileShownGivesBack()
 {
     AppRig rig;
     AppModel &model = rig.model();
-    auto view = AppViews::editor(model);
+    auto view = AppViews::editor(model, rig.fakes.settings);
     view->show();
     QCOMPARE(model.previewDemand(), 2); // the panel's window and the editor
     QCOMPARE(OpenWindowCount::shared().count(), 1);

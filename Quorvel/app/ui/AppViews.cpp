@@ -4,6 +4,7 @@
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
+#include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/menubar/MenuContentView.h"
 
 #include <QCoreApplication>
@@ -34,12 +35,9 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
     return view;
 }
 
-std::unique_ptr<QWidget> AppViews::editor(AppModel &model)
+std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
-    auto view = std::make_unique<WindowPlaceholder>(WindowRouter::titleFor(WindowRouter::editor),
-                                                    WindowRouter::editorDefaultSize);
-    new ViewDemand(view.get(), model, ViewDemand::Kind::editor);
-    return view;
+    return std::make_unique<EditorWindow>(model, settings);
 }
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)
