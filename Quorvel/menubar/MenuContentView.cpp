@@ -14,8 +14,7 @@
 #include "Quorvel/menubar/PanelMetrics.h"
 #include "Quorvel/menubar/PanelTexts.h"
 #include "Quorvel/menubar/PlainLinkButton.h"
-#include "Quorvel/menubar/PreviewPresence.h"
-#include "Quorvel/controls/ViewPresence.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/StatusHeader.h"
 #include "Quorvel/menubar/TemplateSection.h"
 
@@ -31,16 +30,12 @@ constexpr int footerSpacing = 8;
 
 MenuContentView::MenuContentView(AppModel &model, PanelEnvironment environment, QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
-      m_panel(new MenuPanelModel(model, std::move(environment), this)),
-      m_presence(std::make_unique<PreviewPresence>(model, false))
+      m_panel(new MenuPanelModel(model, std::move(environment), this))
 {
     setAccessibleName(PanelTexts::appTitle());
     setFixedWidth(PanelMetrics::width);
-    // In front of the user only while shown in a window that is not
-    // minimised; Qt's extra show and hide events are folded into one each.
-    PreviewPresence *presence = m_presence.get();
-    m_viewPresence = new ViewPresence(
-        this, [presence] { presence->shown(); }, [presence] { presence->hidden(); });
+    // One unit of preview demand while in front of the user.
+    m_demand = new ViewDemand(this, model, ViewDemand::Kind::panel);
     // Buttons without a size of their own are the normal glass buttons.
     GlassStyle::setCompactDefault(this, false);
 
@@ -75,11 +70,7 @@ MenuContentView::MenuContentView(AppModel &model, PanelEnvironment environment, 
     fitHeight();
 }
 
-MenuContentView::~MenuContentView()
-{
-    // Gives the demand back while the presence it reports to still exists.
-    delete m_viewPresence;
-}
+MenuContentView::~MenuContentView() = default;
 
 QWidget *MenuContentView::makeFooter()
 {

@@ -14,8 +14,7 @@ class ExtensionRow;
 class GlassButton;
 class LivePreview;
 class MenuPanelModel;
-class PreviewPresence;
-class ViewPresence;
+class ViewDemand;
 class StatusHeader;
 class TemplateSection;
 
@@ -32,7 +31,7 @@ public:
     ~MenuContentView() override;
 
     MenuPanelModel &panelModel() const { return *m_panel; }
-    const PreviewPresence &previewPresence() const { return *m_presence; }
+    const ViewDemand &viewDemand() const { return *m_demand; }
     StatusHeader *statusHeader() const { return m_header; }
     LivePreview *livePreview() const { return m_preview; }
     ExtensionRow *extensionRow() const { return m_extensionRow; }
@@ -59,8 +58,7 @@ private:
     void fitHeight();
 
     MenuPanelModel *m_panel;
-    std::unique_ptr<PreviewPresence> m_presence;
-    ViewPresence *m_viewPresence = nullptr;
+    ViewDemand *m_demand = nullptr;
     StatusHeader *m_header;
     LivePreview *m_preview;
     ExtensionRow *m_extensionRow;

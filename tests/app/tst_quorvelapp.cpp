@@ -3,7 +3,7 @@
 #include "Quorvel/app/ui/PanelHost.h"
 #include "Quorvel/app/ui/PanelPlacement.h"
 #include "Quorvel/app/ui/QuorvelApp.h"
-#include "Quorvel/app/ui/ViewDemand.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
@@ -347,7 +347,7 @@ void TestQuorvelApp::viewGoneWhileShownGivesBack()
 {
     AppRig rig;
     AppModel &model = rig.model();
-    auto view = AppViews::editor(model);
+    auto view = AppViews::editor(model, rig.fakes.settings);
     view->show();
     QCOMPARE(model.previewDemand(), 2); // the panel's window and the editor
     QCOMPARE(OpenWindowCount::shared().count(), 1);

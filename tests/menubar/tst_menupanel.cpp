@@ -5,6 +5,7 @@
 #include "Quorvel/controls/ControlAnimation.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/CameraAccessRow.h"
 #include "Quorvel/menubar/CameraControls.h"
 #include "Quorvel/menubar/CameraPicker.h"
@@ -13,7 +14,6 @@
 #include "Quorvel/menubar/LivePreview.h"
 #include "Quorvel/menubar/MenuPanelModel.h"
 #include "Quorvel/menubar/PlainLinkButton.h"
-#include "Quorvel/menubar/PreviewPresence.h"
 #include "Quorvel/menubar/StatusHeader.h"
 #include "Quorvel/menubar/StatusPill.h"
 #include "Quorvel/menubar/TileButton.h"
@@ -82,7 +82,7 @@ void TestMenuPanel::previewDemandIsPairedPerView()
     a.hide();
     QCoreApplication::sendEvent(&a, &hide);
     QCOMPARE(model.previewDemand(), 1);
-    QVERIFY(a.previewPresence().isCounted() == false);
+    QVERIFY(a.viewDemand().isActive() == false);
     a.show();
     a.showMinimized();
     a.showNormal();
@@ -112,7 +112,7 @@ void TestMenuPanel::previewDemandFollowsTheHostWindow()
     auto *view = new MenuContentView(panel.model(), none, &host);
     host.show();
     QCOMPARE(panel.model().previewDemand(), 1);
-    QVERIFY(view->previewPresence().isCounted());
+    QVERIFY(view->viewDemand().isActive());
     host.hide();
     QCOMPARE(panel.model().previewDemand(), 0);
     host.show();

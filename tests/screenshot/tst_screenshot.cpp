@@ -52,6 +52,13 @@ const ScreenshotRegistration testRegistration(
                         layout->addWidget(label);
                         root->setProperty("clockNow", context.clock ? context.clock->now() : -1.0);
                         return root;
+                    }},
+     ScreenshotView{QStringLiteral("test.asked-width"), QStringLiteral("as wide as it is asked to be, or 111"), 0,
+                    {},
+                    [](ScreenshotContext &context) -> std::unique_ptr<QWidget> {
+                        auto root = std::make_unique<QWidget>();
+                        root->setFixedSize(context.width > 0 ? context.width : 111, 50);
+                        return root;
                     }}},
     {ScreenshotFixture{QStringLiteral("test.greeting"), QStringLiteral("a model with a greeting"),
                        [](ScreenshotContext &context) {
@@ -167,6 +174,11 @@ void TestScreenshot::fixtureBuildsWhatTheViewReads()
     const std::unique_ptr<QWidget> widget
         = ScreenshotRegistry::view(QStringLiteral("test.fixture-reader"))->make(context);
     QCOMPARE(widget->findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("Hello from the fixture"));
+
+    // A view learns the width asked for, so it can lay itself out for it.
+    const int ratio = int(qApp->devicePixelRatio());
+    QCOMPARE(ScreenshotRenderer::render(QStringLiteral("test.asked-width"), 300, {}).image.width(), 300 * ratio);
+    QCOMPARE(ScreenshotRenderer::render(QStringLiteral("test.asked-width"), 0, {}).image.width(), 111 * ratio);
 }
 
 void TestScreenshot::unknownViewOrFixtureIsAnError()

@@ -1,9 +1,10 @@
 #include "Quorvel/app/ui/AppViews.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/app/ui/ViewDemand.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
+#include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
 
@@ -30,12 +31,9 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
     return view;
 }
 
-std::unique_ptr<QWidget> AppViews::editor(AppModel &model)
+std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
-    auto view = std::make_unique<WindowPlaceholder>(WindowRouter::titleFor(WindowRouter::editor),
-                                                    WindowRouter::editorDefaultSize);
-    new ViewDemand(view.get(), model, ViewDemand::Kind::editor);
-    return view;
+    return std::make_unique<EditorWindow>(model, settings);
 }
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)
