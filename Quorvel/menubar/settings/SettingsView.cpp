@@ -2,9 +2,9 @@
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/controls/GlassStyle.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/settings/CameraSection.h"
 #include "Quorvel/menubar/settings/SettingsMetrics.h"
-#include "Quorvel/menubar/settings/SettingsPresence.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 #include "Quorvel/menubar/settings/SettingsToggle.h"
 #include "Quorvel/menubar/settings/ShortcutsSection.h"
@@ -21,7 +21,7 @@ namespace quorvel {
 
 SettingsView::SettingsView(AppModel &model, QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
-      m_presence(std::make_unique<SettingsPresence>(model)),
+      m_demand(new ViewDemand(this, model, ViewDemand::Kind::settings)),
       m_scroll(new QScrollArea)
 {
     using M = SettingsMetrics;
@@ -68,12 +68,6 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     setFixedSize(M::windowSize);
 }
 
-SettingsView::~SettingsView()
-{
-    // Give back what the window asked while the model is still there.
-    m_presence.reset();
-}
-
 SettingsGroup *SettingsView::makeGeneralSection(AppModel &model)
 {
     auto *group = new SettingsGroup(SettingsTexts::generalSection());
@@ -108,28 +102,6 @@ void SettingsView::showEvent(QShowEvent *event)
     // so no control is focused when it opens.
     if (!window()->focusWidget())
         setFocus(Qt::OtherFocusReason);
-    followPresence();
-}
-
-void SettingsView::hideEvent(QHideEvent *event)
-{
-    MaterialSurface::hideEvent(event);
-    m_presence->hidden();
-}
-
-void SettingsView::changeEvent(QEvent *event)
-{
-    MaterialSurface::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        followPresence();
-}
-
-void SettingsView::followPresence()
-{
-    if (isVisible() && !window()->isMinimized())
-        m_presence->shown();
-    else
-        m_presence->hidden();
 }
 
 bool SettingsView::eventFilter(QObject *watched, QEvent *event)

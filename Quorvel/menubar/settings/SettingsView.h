@@ -3,7 +3,6 @@
 #include "Quorvel/controls/MaterialSurface.h"
 
 #include <functional>
-#include <memory>
 
 class QScrollArea;
 
@@ -12,9 +11,9 @@ namespace quorvel {
 class AppModel;
 class CameraSection;
 class SettingsGroup;
-class SettingsPresence;
 class SettingsToggle;
 class ShortcutsSection;
+class ViewDemand;
 class VirtualCameraSection;
 
 // The settings window's root view, "Quorvel Settings": one grouped form of
@@ -24,16 +23,15 @@ class VirtualCameraSection;
 //
 // While shown it counts as an open window and as one preview of the output
 // (so the camera runs whatever the camera mode), and each showing asks the
-// extension manager for fresh properties of the installed extension.
-// Minimising gives both back, restoring takes them again. It opens with no
-// control focused; Tab reaches every control. Main thread only.
+// extension manager for fresh properties of the installed extension
+// (ViewDemand: minimising gives both back, restoring takes them again). It
+// opens with no control focused; Tab reaches every control. Main thread only.
 class SettingsView : public MaterialSurface {
     Q_OBJECT
 public:
     explicit SettingsView(AppModel &model, QWidget *parent = nullptr);
-    ~SettingsView() override;
 
-    const SettingsPresence &presence() const { return *m_presence; }
+    const ViewDemand &demand() const { return *m_demand; }
     QScrollArea *scrollArea() const { return m_scroll; }
     VirtualCameraSection *virtualCameraSection() const { return m_virtualCamera; }
     SettingsGroup *virtualCameraGroup() const { return m_virtualCameraGroup; }
@@ -52,15 +50,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void followPresence();
     SettingsGroup *makeGeneralSection(AppModel &model);
 
-    std::unique_ptr<SettingsPresence> m_presence;
+    ViewDemand *m_demand;
     QScrollArea *m_scroll;
     SettingsGroup *m_virtualCameraGroup = nullptr;
     VirtualCameraSection *m_virtualCamera = nullptr;

@@ -6,7 +6,6 @@
 #include "Quorvel/menubar/CameraPicker.h"
 #include "Quorvel/menubar/settings/CameraSection.h"
 #include "Quorvel/menubar/settings/SettingsGroup.h"
-#include "Quorvel/menubar/settings/SettingsPresence.h"
 #include "Quorvel/menubar/settings/SettingsToggle.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
 #include "Quorvel/menubar/settings/ShortcutsSection.h"
