@@ -17,7 +17,9 @@
 namespace quorvel {
 
 ImportSheetModel::ImportSheetModel(ImportSheetServices services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_readWatcher(new QFutureWatcher<ReadOutcome>(this)),
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_readWatcher(new QFutureWatcher<ReadOutcome>(this)),
       m_importWatcher(new QFutureWatcher<ImportResult>(this))
 {
     m_workers.setMaxThreadCount(2);
@@ -241,22 +243,22 @@ void ImportSheetModel::startImport()
 
     m_importToken = std::make_shared<CancellationToken>();
     m_importing = true;
-    const PackImporter::Progress progress = [model = QPointer<ImportSheetModel>(this)](const QString &text,
-                                                                                        double fraction) {
-        postProgress(model, text, fraction);
-    };
-    m_import = QtConcurrent::run(&m_workers, [run = m_services.run, scan = *m_scan, options, progress,
-                                              token = m_importToken] {
-        try {
-            return run(scan, options, progress, *token);
-        } catch (...) {
-            // The run promises not to throw; should it, the sheet still ends.
-            ImportResult result;
-            result.problems << QStringLiteral("The import stopped because of an unexpected error, so nothing was "
-                                              "imported.");
-            return result;
-        }
-    });
+    const PackImporter::Progress progress
+        = [model = QPointer<ImportSheetModel>(this)](const QString &text, double fraction) {
+              postProgress(model, text, fraction);
+          };
+    m_import = QtConcurrent::run(
+        &m_workers, [run = m_services.run, scan = *m_scan, options, progress, token = m_importToken] {
+            try {
+                return run(scan, options, progress, *token);
+            } catch (...) {
+                // The run promises not to throw; should it, the sheet still ends.
+                ImportResult result;
+                result.problems << QStringLiteral("The import stopped because of an unexpected error, so nothing was "
+                                                  "imported.");
+                return result;
+            }
+        });
     m_importWatcher->setFuture(m_import);
 }
 
@@ -342,7 +344,8 @@ ImportSheetModel::DoneSummary ImportSheetModel::doneSummary() const
     DoneSummary summary;
     summary.imported = count > 0;
     summary.title = ImportSheetTexts::doneTitle(count);
-    summary.symbol = count > 0 ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill");
+    summary.symbol
+        = count > 0 ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill");
     summary.converted = ImportSheetTexts::convertedLine(m_result.videosConverted);
     summary.fonts = ImportSheetTexts::fontsLine(m_result.fontsInstalled);
     summary.problems = ImportSheetTexts::problemLines(m_result.problems);

@@ -41,8 +41,8 @@ void ImportSheetModel::selectAll(bool all)
         return;
     ImportOptions options = m_options;
     if (m_scan->format == PackScan::Format::files) {
-        options.fileURLs = all ? QSet<QString>(m_scan->looseFiles.cbegin(), m_scan->looseFiles.cend())
-                               : QSet<QString>();
+        options.fileURLs
+            = all ? QSet<QString>(m_scan->looseFiles.cbegin(), m_scan->looseFiles.cend()) : QSet<QString>();
     } else {
         options.sceneIDs.clear();
         if (all) {
@@ -113,9 +113,8 @@ bool ImportSheetModel::showsWebcamToggle() const
         return false;
     return std::any_of(m_scan->scenes.cbegin(), m_scan->scenes.cend(), [&](const PackScene &scene) {
         return m_options.sceneIDs.contains(scene.id)
-            && std::any_of(scene.items.cbegin(), scene.items.cend(), [](const PackItem &item) {
-                   return std::holds_alternative<PackItem::Camera>(item.kind);
-               });
+            && std::any_of(scene.items.cbegin(), scene.items.cend(),
+                           [](const PackItem &item) { return std::holds_alternative<PackItem::Camera>(item.kind); });
     });
 }
 

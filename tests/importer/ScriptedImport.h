@@ -121,8 +121,7 @@ public:
             ++discardCalls;
             result.heldAssets.clear();
         };
-        services.addImportedTemplates = [this](const QList<Template> &templates,
-                                               const std::optional<QString> &folder) {
+        services.addImportedTemplates = [this](const QList<Template> &templates, const std::optional<QString> &folder) {
             addCalls.append({templates, folder});
             std::optional<QString> unique;
             if (folder) {
@@ -154,7 +153,8 @@ private:
 // A folder as the scan unpacks a pack into, with a file in it.
 inline QString makeUnpackedFolder(const QString &parent)
 {
-    const QString folder = parent + QStringLiteral("/QuorvelImport-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString folder
+        = parent + QStringLiteral("/QuorvelImport-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDir().mkpath(folder + QStringLiteral("/images"));
     QFile file(folder + QStringLiteral("/images/logo.png"));
     if (file.open(QIODevice::WriteOnly))

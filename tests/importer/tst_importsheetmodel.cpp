@@ -4,6 +4,8 @@
 
 #include "Quorvel/importer/ImportSheetModel.h"
 #include "Quorvel/importer/ImportSheetTexts.h"
+#include "Quorvel/store/FontFamilyCache.h"
+#include "tests/importer/FakeAssetStore.h"
 #include "tests/importer/ScriptedImport.h"
 #include "tests/support/PollFor.h"
 
@@ -105,6 +107,10 @@ private slots:
     void drops();
     void dropsWhileReadingAreIgnored();
 
+    // The real scan and run.
+    void packImportRefreshesTheEditorsFontList();
+    void packImportReadsARealPack();
+
 private:
     // A model in the review of `scan` (read from `path`).
     void review(ImportSheetModel &model, ScriptedImport &script, const QString &path, const PackScan &scan);
@@ -147,8 +153,9 @@ void TestImportSheetModel::chosenPackIsReadIntoTheReview()
 {
     ScriptedImport script;
     script.scanGate = std::make_shared<Gate>();
-    PackScan pack = obsPack(QStringLiteral("Neon"), {scene(QStringLiteral("Main"), {cameraItem()}),
-                                                     scene(QStringLiteral("BRB"), {pictureItem(QStringLiteral("b"))})});
+    PackScan pack = obsPack(QStringLiteral("Neon"),
+                            {scene(QStringLiteral("Main"), {cameraItem()}),
+                             scene(QStringLiteral("BRB"), {pictureItem(QStringLiteral("b"))})});
     pack.canvas = QSizeF(3840, 2160);
     pack.temporaryFolder = makeUnpackedFolder(m_dir->path());
     const QString path = m_dir->path() + QStringLiteral("/Neon.JSON");
@@ -249,8 +256,9 @@ void TestImportSheetModel::secondReadResetsTheOptions()
 {
     ScriptedImport script;
     ImportSheetModel model(script.services());
-    const PackScan first = obsPack(QStringLiteral("First"), {scene(QStringLiteral("Cam"), {cameraItem()}),
-                                                             scene(QStringLiteral("Still"), {pictureItem(QStringLiteral("s"))})});
+    const PackScan first = obsPack(QStringLiteral("First"),
+                                   {scene(QStringLiteral("Cam"), {cameraItem()}),
+                                    scene(QStringLiteral("Still"), {pictureItem(QStringLiteral("s"))})});
     review(model, script, QStringLiteral("/packs/first"), first);
     model.setFillWithWebcam(false);
     model.chooseCanvas(3);
@@ -258,8 +266,8 @@ void TestImportSheetModel::secondReadResetsTheOptions()
     model.setCombineFiles(true);
     QVERIFY(!model.options().fillWithWebcam);
 
-    const PackScan second = filesPack(QStringLiteral("Second"), {QStringLiteral("/packs/second/a.png"),
-                                                                 QStringLiteral("/packs/second/badge.png")});
+    const PackScan second = filesPack(
+        QStringLiteral("Second"), {QStringLiteral("/packs/second/a.png"), QStringLiteral("/packs/second/badge.png")});
     script.chooserAnswers << QStringLiteral("/packs/second");
     script.packs.insert(QStringLiteral("/packs/second"), second);
     model.choosePack(Choice::folder);
@@ -306,8 +314,9 @@ void TestImportSheetModel::importRunsThroughProgressToDone()
     script.runResult.templates = {importedTemplate(QStringLiteral("Main")), importedTemplate(QStringLiteral("BRB"))};
     script.runResult.heldAssets = {QStringLiteral("A.png")};
     ImportSheetModel model(script.services());
-    PackScan pack = obsPack(QStringLiteral("Neon"), {scene(QStringLiteral("Main"), {cameraItem()}),
-                                                     scene(QStringLiteral("BRB"), {pictureItem(QStringLiteral("b"))})});
+    PackScan pack = obsPack(QStringLiteral("Neon"),
+                            {scene(QStringLiteral("Main"), {cameraItem()}),
+                             scene(QStringLiteral("BRB"), {pictureItem(QStringLiteral("b"))})});
     pack.temporaryFolder = makeUnpackedFolder(m_dir->path());
     review(model, script, QStringLiteral("/packs/Neon.zip"), pack);
     model.chooseCanvas(0);
@@ -458,9 +467,10 @@ void TestImportSheetModel::threeScenesLandInTheUniqueFolder()
                                   importedTemplate(QStringLiteral("End"))};
     ImportSheetModel model(script.services());
     review(model, script, QStringLiteral("/packs/Neon.zip"),
-           obsPack(QStringLiteral("Neon"), {scene(QStringLiteral("Main"), {cameraItem()}),
-                                            scene(QStringLiteral("BRB"), {pictureItem(QStringLiteral("b"))}),
-                                            scene(QStringLiteral("End"), {pictureItem(QStringLiteral("e"))})}));
+           obsPack(QStringLiteral("Neon"),
+                   {scene(QStringLiteral("Main"), {cameraItem()}),
+                    scene(QStringLiteral("BRB"), {pictureItem(QStringLiteral("b"))}),
+                    scene(QStringLiteral("End"), {pictureItem(QStringLiteral("e"))})}));
     model.startImport();
     QCOMPARE(waitForStage(model, Stage::done), Stage::done);
     QCOMPARE(script.addCalls.first().second, QStringLiteral("Neon"));
@@ -511,14 +521,15 @@ void TestImportSheetModel::problemsAreDistinctSortedAndCut()
     model.startImport();
     QCOMPARE(waitForStage(model, Stage::done), Stage::done);
     QCOMPARE(model.result().problems, problems);
-    QCOMPARE(model.doneSummary().problems, (QStringList{
-                                               QStringLiteral("• “a.mov” is damaged."),
-                                               QStringLiteral("• “b.webm” is damaged."),
-                                               QStringLiteral("• “c.png” is damaged."),
-                                               QStringLiteral("• “e.png” is damaged."),
-                                               QStringLiteral("• “f.png” is damaged."),
-                                               QStringLiteral("• “g.png” is damaged."),
-                                           }));
+    QCOMPARE(model.doneSummary().problems,
+             (QStringList{
+                 QStringLiteral("• “a.mov” is damaged."),
+                 QStringLiteral("• “b.webm” is damaged."),
+                 QStringLiteral("• “c.png” is damaged."),
+                 QStringLiteral("• “e.png” is damaged."),
+                 QStringLiteral("• “f.png” is damaged."),
+                 QStringLiteral("• “g.png” is damaged."),
+             }));
 }
 
 void TestImportSheetModel::convertedAndFontsLines_data()
@@ -528,9 +539,10 @@ void TestImportSheetModel::convertedAndFontsLines_data()
     QTest::addColumn<QString>("converted");
     QTest::addColumn<QString>("fontsLine");
     QTest::newRow("none") << 0 << QStringList() << QString() << QString();
-    QTest::newRow("one video, one font")
-        << 1 << QStringList{QStringLiteral("Neon.Bold")} << QStringLiteral("1 WebM video was converted.")
-        << QStringLiteral("Fonts from the pack are now available in Quorvel: Neon.Bold");
+    QTest::newRow("one video, one font") << 1 << QStringList{QStringLiteral("Neon.Bold")}
+                                         << QStringLiteral("1 WebM video was converted.")
+                                         << QStringLiteral(
+                                                "Fonts from the pack are now available in Quorvel: Neon.Bold");
     QTest::newRow("three videos, two fonts")
         << 3 << QStringList{QStringLiteral("Bebas"), QStringLiteral("Orbitron")}
         << QStringLiteral("3 WebM videos were converted.")
@@ -849,8 +861,9 @@ void TestImportSheetModel::unknownCanvasShowsTheStandardChoice()
     QStringList choices;
     for (const QSizeF &size : standardCanvasSizes())
         choices << ImportSheetTexts::canvasChoice(size);
-    QCOMPARE(choices, (QStringList{QStringLiteral("1280 × 720"), QStringLiteral("1920 × 1080"),
-                                   QStringLiteral("2560 × 1440"), QStringLiteral("3840 × 2160")}));
+    QCOMPARE(choices,
+             (QStringList{QStringLiteral("1280 × 720"), QStringLiteral("1920 × 1080"), QStringLiteral("2560 × 1440"),
+                          QStringLiteral("3840 × 2160")}));
 }
 
 void TestImportSheetModel::leftOutBlockAndTip_data()
@@ -863,11 +876,11 @@ void TestImportSheetModel::leftOutBlockAndTip_data()
     const QString widgets = QStringLiteral("2 × browser source(s) left out");
     QTest::newRow("folder without notes") << QStringList() << QStringLiteral("/p/Neon") << false << false;
     QTest::newRow(".json without notes") << QStringList() << QStringLiteral("/p/scenes.json") << true << false;
-    QTest::newRow(".json with missing files") << QStringList{widgets, missing} << QStringLiteral("/p/scenes.json")
-                                              << true << true;
+    QTest::newRow(".json with missing files")
+        << QStringList{widgets, missing} << QStringLiteral("/p/scenes.json") << true << true;
     QTest::newRow("folder with missing files") << QStringList{missing} << QStringLiteral("/p/Neon") << true << false;
-    QTest::newRow(".JSON with other notes") << QStringList{widgets} << QStringLiteral("/p/Scenes.JSON") << true
-                                            << false;
+    QTest::newRow(".JSON with other notes")
+        << QStringList{widgets} << QStringLiteral("/p/Scenes.JSON") << true << false;
 }
 
 void TestImportSheetModel::leftOutBlockAndTip()
@@ -912,9 +925,9 @@ void TestImportSheetModel::drops()
     QFETCH(bool, remote);
     QFETCH(bool, read);
     QDir().mkpath(m_dir->path() + QStringLiteral("/Neon Pack"));
-    for (const QString &name : {QStringLiteral("Pack.ZIP"), QStringLiteral("scenes.json"),
-                                QStringLiteral("Neon.overlay"), QStringLiteral("pack.rar"), QStringLiteral("a.zip"),
-                                QStringLiteral("b.zip")}) {
+    for (const QString &name :
+         {QStringLiteral("Pack.ZIP"), QStringLiteral("scenes.json"), QStringLiteral("Neon.overlay"),
+          QStringLiteral("pack.rar"), QStringLiteral("a.zip"), QStringLiteral("b.zip")}) {
         QFile file(m_dir->path() + QLatin1Char('/') + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -951,6 +964,57 @@ void TestImportSheetModel::dropsWhileReadingAreIgnored()
     script.scanGate->open();
     QCOMPARE(waitForStage(model, Stage::choose), Stage::choose);
     QCOMPARE(script.scanned(), QStringList{m_dir->path() + QStringLiteral("/one")});
+}
+
+// ---- the real scan and run
+
+void TestImportSheetModel::packImportRefreshesTheEditorsFontList()
+{
+    auto assets = std::make_shared<FakeAssetStore>();
+    assets->installableFonts = {QStringLiteral("Neon.ttf")};
+    FontFamilyCache families([] { return QStringList{QStringLiteral("System"), QStringLiteral("Neon")}; });
+    const ImportSheetServices services = ImportSheetServices::packImport(assets, &families);
+    QSignalSpy changed(&families, &FontFamilyCache::familiesChanged);
+
+    PackScan pack = filesPack(QStringLiteral("Fonts"), {});
+    pack.fonts = {QStringLiteral("/p/Neon.ttf"), QStringLiteral("/p/Broken.ttf")};
+    CancellationToken token;
+    QStringList lines;
+    const ImportResult result = services.run(
+        pack, ImportOptions(), [&](const QString &line, double) { lines << line; }, token);
+    QCOMPARE(result.fontsInstalled, QStringList{QStringLiteral("Neon")});
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(families.families(), (QStringList{QStringLiteral("System"), QStringLiteral("Neon")}));
+    QCOMPARE(lines.last(), QStringLiteral("Done"));
+
+    // Held assets are let go or removed through the same store.
+    ImportResult held;
+    held.heldAssets = {QStringLiteral("A.png")};
+    assets->holdAsset(QStringLiteral("A.png"));
+    services.discardAssets(held);
+    QVERIFY(held.heldAssets.isEmpty());
+    QVERIFY(assets->removed.contains(QStringLiteral("A.png")));
+}
+
+void TestImportSheetModel::packImportReadsARealPack()
+{
+    // A folder of loose pictures through the standard readers, into the model.
+    const QString folder = m_dir->path() + QStringLiteral("/Loose Pack");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/Alerts")));
+    for (const QString &name : {QStringLiteral("/logo.png"), QStringLiteral("/Alerts/follow.png")}) {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(folder + name));
+    }
+    ImportSheetServices services = ImportSheetServices::packImport(std::make_shared<FakeAssetStore>(), nullptr);
+    ImportSheetModel model(std::move(services));
+    model.readPack(folder);
+    QCOMPARE(waitForStage(model, Stage::review), Stage::review);
+    QCOMPARE(model.scan()->format, PackScan::Format::files);
+    QCOMPARE(model.scan()->name, QStringLiteral("Loose Pack"));
+    QCOMPARE(model.scan()->looseFiles.size(), 2);
+    QCOMPARE(model.options().fileURLs, QSet<QString>{folder + QStringLiteral("/logo.png")});
+    QCOMPARE(model.importButtonTitle(), QStringLiteral("Import 1 Template"));
 }
 
 QTEST_GUILESS_MAIN(TestImportSheetModel)

@@ -1,0 +1,34 @@
+#include "Quorvel/importer/sheet/ImportPackPresenter.h"
+
+#include "Quorvel/importer/ImportSheetModel.h"
+#include "Quorvel/importer/sheet/ImportPackSheet.h"
+#include "Quorvel/importer/sheet/PackFileChooser.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace quorvel {
+
+ImportPackSheet *ImportPackPresenter::present(QWidget *parentWindow, ImportSheetServices services, QObject *owner)
+{
+    // The open dialogs sit over the sheet, which exists only once the model does.
+    auto dialogParent = std::make_shared<QPointer<QWidget>>();
+    if (!services.choose) {
+        services.choose = [dialogParent](ImportSheetServices::Choice choice) {
+            return PackFileChooser::choose(*dialogParent, choice);
+        };
+    }
+    auto *model = new ImportSheetModel(std::move(services), owner);
+    QObject::connect(model, &ImportSheetModel::released, model, &QObject::deleteLater);
+
+    auto *sheet = new ImportPackSheet(*model, parentWindow);
+    *dialogParent = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // An owner that goes (the application quitting) takes the sheet along.
+    QObject::connect(model, &QObject::destroyed, sheet, &QWidget::close);
+    sheet->open();
+    return sheet;
+}
+
+} // namespace quorvel
