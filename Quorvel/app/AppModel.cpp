@@ -15,6 +15,9 @@ AppModel::AppModel(const AppServices &services, QObject *parent)
     m_cameraFrames = new FrameStore(this);
     m_launchAtLogin = m_services.loginItem.isEnabled();
     m_extensionManager = new ExtensionManager(m_services, this);
+    m_hotkeyCenter = new HotkeyCenter(m_services.hotkeys, m_services.scheduler, this);
+    m_hotkeysUnavailableReason = m_hotkeyCenter->unavailableReason();
+    connect(m_hotkeyCenter, &HotkeyCenter::registrationRenewed, this, &AppModel::hotkeyRegistrationRenewed);
 }
 
 AppModel::~AppModel()
@@ -23,6 +26,12 @@ AppModel::~AppModel()
     m_hops->model = nullptr;
     if (m_pollTimer)
         m_services.scheduler.cancel(*m_pollTimer);
+    // A change still waiting for its save is not lost with the model; the
+    // store writes it on its own thread.
+    if (m_saveWorkItem) {
+        cancelPendingSave();
+        m_services.store.saveTemplates(m_templates);
+    }
 }
 
 QString AppModel::cameraModeName(CameraMode mode)

@@ -2,6 +2,7 @@
 
 #include "Quorvel/app/ExtensionManager.h"
 #include "Quorvel/app/ProcessActivity.h"
+#include "Quorvel/app/hotkeys/HotkeyCenter.h"
 #include "Quorvel/app/services/AppServices.h"
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/CameraInfo.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 
@@ -21,6 +23,16 @@ namespace quorvel {
 
 // Unsaved edited copies of templates, by template id.
 using TemplateDrafts = QHash<QUuid, Template>;
+
+// How AppModel::addLayers adds copies of layers.
+struct AddLayersOptions {
+    // Added to x and y of every copy's frame (design-canvas units).
+    double offset = 0;
+    // True: one undoable edit of the template's draft. False ("Copy to
+    // Template"): a user template without a draft changes in the saved list
+    // at once; any other still becomes a draft edit.
+    bool recordUndo = true;
+};
 
 // The one model of the running application. It starts the application
 // (templates, settings, cameras, shortcuts, the camera extension, the poll),
@@ -49,6 +61,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(std::optional<quorvel::Hotkey> previousHotkey READ previousHotkey WRITE setPreviousHotkey NOTIFY
                    previousHotkeyChanged)
     Q_PROPERTY(QList<quorvel::Hotkey> failedHotkeys READ failedHotkeys NOTIFY failedHotkeysChanged)
+    Q_PROPERTY(QString hotkeysUnavailableReason READ hotkeysUnavailableReason NOTIFY hotkeysUnavailableReasonChanged)
     Q_PROPERTY(std::optional<qint64> virtualCameraClients READ virtualCameraClients NOTIFY virtualCameraClientsChanged)
     Q_PROPERTY(QStringList videoEffects READ videoEffects NOTIFY videoEffectsChanged)
     Q_PROPERTY(bool blockVideoEffects READ blockVideoEffects WRITE setBlockVideoEffects NOTIFY blockVideoEffectsChanged)
@@ -120,6 +133,10 @@ public:
     const std::optional<Hotkey> &previousHotkey() const { return m_previousHotkey; }
     void setPreviousHotkey(const std::optional<Hotkey> &hotkey);
     const QList<Hotkey> &failedHotkeys() const { return m_failedHotkeys; }
+    // Why global shortcuts cannot work everywhere in this session (Wayland,
+    // XWayland, no display); empty when they can. The settings show it above
+    // the shortcut rows.
+    const QString &hotkeysUnavailableReason() const { return m_hotkeysUnavailableReason; }
     const std::optional<qint64> &virtualCameraClients() const { return m_virtualCameraClients; }
     const QStringList &videoEffects() const { return m_videoEffects; }
     bool blockVideoEffects() const { return m_blockVideoEffects; }
@@ -141,6 +158,9 @@ public:
     FrameStore &outputFrames() { return *m_outputFrames; }
     FrameStore &cameraFrames() { return *m_cameraFrames; }
     ExtensionManager &extensionManager() { return *m_extensionManager; }
+    // The one owner of the system-wide key grabs. A shortcut recorder
+    // suspends it while it records and calls registerHotkeys() when it stops.
+    HotkeyCenter &hotkeyCenter() { return *m_hotkeyCenter; }
     IOutputPipeline &pipeline() { return m_services.pipeline; }
     ITemplateStore &store() { return m_services.store; }
     // The font families and the list the text editors offer.
@@ -189,11 +209,129 @@ public:
     std::optional<Hotkey> loadHotkey(const QString &key) const;
     void saveHotkey(const std::optional<Hotkey> &hotkey, const QString &key);
 
-    // Registers every global shortcut again (the templates' and the three
-    // fixed ones); nothing while loading.
+    // Registers every global shortcut again: the templates' in list order,
+    // then clear, next and previous; publishes the failures. Nothing while
+    // loading or while a recorder records (the centre is suspended).
     void registerHotkeys();
-    // What follows every write of the template list; nothing while loading.
+    // The name of what uses the combination: the first saved template other
+    // than `excluded` with that shortcut, else "No Overlay", "Next Template"
+    // or "Previous Template"; none when it is free.
+    std::optional<QString> hotkeyConflict(std::uint32_t keyCode, std::uint32_t modifiers,
+                                          const std::optional<QUuid> &excluded = std::nullopt) const;
+
+    // Drafts and history. Every template edited since start-up has an undo
+    // and a redo stack (in memory only); an edited copy that differs from
+    // the saved template is its draft.
+    //
+    // The saved template with that id (drafts not consulted); none when no
+    // saved template has it.
+    std::optional<Template> savedTemplate(const QUuid &id) const;
+    // The draft of the template, else its saved version; none for an id that
+    // names neither.
+    std::optional<Template> editableTemplate(const QUuid &id) const;
+    // A draft exists and differs from the saved template (or none is saved).
+    bool hasUnsavedChanges(const QUuid &id) const;
+    bool canUndo(const QUuid &id) const;
+    bool canRedo(const QUuid &id) const;
+    // Stores an edit of the template (a whole new value) as its draft, with
+    // an undo step; edits less than 0.6 s apart extend one step. An edit
+    // equal to the editable version, or of an unknown template, does nothing.
+    void recordEdit(const Template &edited);
+    // Stores the template as the draft of its id (none when it equals the
+    // saved one), keeping the saved shortcut and folder; the live output
+    // follows.
+    void storeDraft(const Template &tpl);
+    void undo(const QUuid &id);
+    void redo(const QUuid &id);
+    // Revert: the draft goes, and undo brings it back.
+    void discardDraft(const QUuid &id);
+    // Save: the draft replaces the saved template (keeping its shortcut and
+    // folder). Refused for a built-in template, whose draft stays.
+    void saveDraft(const QUuid &id);
+    // Save As: a copy of the editable template with new ids, the trimmed name
+    // (its own " Copy" name when blank) made unique, placed right after the
+    // source, whose draft and history go. None for an unknown or unsaved id.
+    std::optional<Template> saveDraftAsNew(const QUuid &id, const QString &name);
+    // Appends the layer, unchanged, to the editable template as an undoable
+    // edit.
+    void addLayer(const Layer &layer, const QUuid &id);
+    // Adds copies with new ids (moved by the offset): a webcam layer only
+    // when the template has none yet, at the bottom; the others on top.
+    // Returns the new ids in the order of `layers`; nothing changes when
+    // none was added.
+    QList<QUuid> addLayers(const QList<Layer> &layers, const QUuid &id, AddLayersOptions options = {});
+
+    // The live template.
+    // Puts the template (its draft when it has one) on the camera; none, or
+    // an id no template has, takes the overlay off. Remembered for the next
+    // start.
+    void setActiveTemplate(const std::optional<QUuid> &id);
+    // The live template goes off, any other goes live.
+    void toggleActiveTemplate(const QUuid &id);
+    // The next (+1) or previous (-1) saved template goes live, round the
+    // list; with none live, the first or the last.
+    void cycleActiveTemplate(int step);
+
+    // The saved list. Every operation that writes it runs templatesDidChange.
+    //
+    // What follows every write of the template list: the live template is
+    // refreshed, the list is saved 0.5 s after the last change, and the
+    // shortcuts are registered again when a template's shortcut changed.
+    // Nothing while loading.
     void templatesDidChange();
+    // The debounced save; a change within 0.5 s replaces the waiting one.
+    void scheduleSave();
+    // Hands the current list to the store at once (instead of the waiting
+    // save) and returns once everything handed over is written. For quitting.
+    void flush();
+    // Writes the template over the saved one of its id when they differ.
+    void replaceTemplate(const Template &tpl);
+    // The name, or the name followed by " 2", " 3", ... that no saved
+    // template has.
+    QString uniqueTemplateName(const QString &name) const;
+    // "New Template" (made unique) with no layers, after the folder's last
+    // template, else at the end.
+    Template newTemplate(const std::optional<QString> &folder = std::nullopt);
+    // A copy of the saved template (not its draft) right after it.
+    std::optional<Template> duplicateTemplate(const QUuid &id);
+    // The built-in library's template of that entry, at the end.
+    std::optional<Template> addLibraryTemplate(const QString &entryID);
+    // Takes the live one off the camera, drops the templates with their
+    // drafts and history, saves the list at once and then deletes the asset
+    // files nothing uses any more.
+    void deleteTemplates(const QSet<QUuid> &ids);
+    // The asset sweep after the list is saved: keeps what the saved
+    // templates, every draft, every undo and redo snapshot, the layer
+    // clipboard and imports in flight use.
+    void removeUnusedAssets();
+    // Reorders the templates shown in one section (their ids in shown order)
+    // by a list move; they trade the places they hold in the full list.
+    // Ids that are not all saved and distinct, or offsets out of range,
+    // change nothing.
+    void moveTemplates(const QList<QUuid> &shownIDs, const QList<int> &fromOffsets, int toOffset);
+    // One template built from the layers of several (drafts where they
+    // exist), after the last of them; none when no id names a template.
+    std::optional<Template> combineTemplates(const QList<QUuid> &ids,
+                                             const std::optional<QString> &name = std::nullopt);
+    // Appends templates from an import, named uniquely, all in the folder
+    // (made unique) or in none; an id already listed is replaced by a new one.
+    QList<Template> addImportedTemplates(const QList<Template> &templates, const std::optional<QString> &folder);
+    // Sets a template's shortcut in the saved list (and its draft), saved
+    // at once: never an unsaved edit.
+    void setTemplateHotkey(const std::optional<Hotkey> &hotkey, const QUuid &id);
+
+    // Folders: the `folder` names that saved templates carry.
+    QStringList folderNames() const;
+    QList<Template> templatesInFolder(const QString &name) const;
+    // Trimmed ("Folder" when blank), numbered until no folder has it.
+    QString uniqueFolderName(const QString &name) const;
+    // Moves user templates into the folder (after its last template), or out
+    // of every folder for none; built-in templates keep folder and place.
+    void setFolder(const std::optional<QString> &folder, const QList<QUuid> &ids);
+    void renameFolder(const QString &oldName, const QString &newName);
+    void deleteFolder(const QString &name);
+    void ungroupFolder(const QString &name);
+    std::optional<Template> combineFolder(const QString &name);
 
     // Reports from the services' own threads; each reaches the fields on the
     // main loop. A preview or snapshot from before the output last started or
@@ -218,6 +356,7 @@ signals:
     void nextHotkeyChanged();
     void previousHotkeyChanged();
     void failedHotkeysChanged();
+    void hotkeysUnavailableReasonChanged();
     void virtualCameraClientsChanged();
     void videoEffectsChanged();
     void blockVideoEffectsChanged();
@@ -240,9 +379,25 @@ private:
     template<typename T> void assign(T &field, T value, void (AppModel::*notify)())
     {
         field = std::move(value);
+        announce(notify);
+    }
+    // The notices of a published field changed in place.
+    void announce(void (AppModel::*notify)())
+    {
         emit(this->*notify)();
         emit changed();
     }
+
+    using HistoryStacks = QHash<QUuid, QList<Template>>;
+    // The shared body of undo and redo.
+    void applyHistoryStep(const QUuid &id, HistoryStacks &from, HistoryStacks &to);
+    void bumpHistoryVersion();
+    void forgetHistory(const QUuid &id);
+    qsizetype indexOfTemplate(const QUuid &id) const;
+    // The index after the last template of `list` in the folder, else the
+    // list's end.
+    static qsizetype placeAfterFolder(const QList<Template> &list, const QString &folder);
+    void cancelPendingSave();
 
     // Follow-ups of the settings.
     void selectedCameraDidChange(const QString &previous);
@@ -269,6 +424,8 @@ private:
     void startOutput();
     void stopOutput();
     QList<std::optional<Hotkey>> templateHotkeys() const;
+    QList<HotkeyBinding> hotkeyBindings();
+    void hotkeyRegistrationRenewed(const QList<Hotkey> &failed);
 
     AppServices m_services;
     std::shared_ptr<Hops> m_hops;
@@ -287,6 +444,7 @@ private:
     std::optional<Hotkey> m_nextHotkey;
     std::optional<Hotkey> m_previousHotkey;
     QList<Hotkey> m_failedHotkeys;
+    QString m_hotkeysUnavailableReason;
     std::optional<qint64> m_virtualCameraClients;
     QStringList m_videoEffects;
     bool m_blockVideoEffects = true;
@@ -298,6 +456,7 @@ private:
     FrameStore *m_cameraFrames = nullptr;
     bool m_launchAtLogin = false;
     ExtensionManager *m_extensionManager = nullptr;
+    HotkeyCenter *m_hotkeyCenter = nullptr;
     std::optional<QString> m_busyMessage;
     qint64 m_previewDemand = 0;
     qint64 m_snapshotDemand = 0;
@@ -308,6 +467,12 @@ private:
     bool m_isLoading = true;
     QList<std::optional<Hotkey>> m_lastRegisteredHotkeys;
     QList<Layer> m_layerClipboard;
+    HistoryStacks m_undoStacks;
+    HistoryStacks m_redoStacks;
+    // Media-clock seconds of each template's last recorded edit.
+    QHash<QUuid, double> m_lastEditTime;
+    // The debounced save waiting to run.
+    std::optional<Scheduler::TaskID> m_saveWorkItem;
 };
 
 } // namespace quorvel

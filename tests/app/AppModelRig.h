@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/model/LibraryEntry.h"
 #include "tests/support/FakeServices.h"
 
 #include <QCoreApplication>
@@ -34,6 +36,13 @@ struct AppModelRig {
         model->start();
         return *model;
     }
+    // Started on a saved list that the library merge leaves as it is.
+    AppModel &startedWith(const QList<Template> &templates)
+    {
+        fakes.store.stored = templates;
+        fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+        return started();
+    }
 
     // The work the model handed to the main loop (pictures and format
     // reports from the services' threads).
@@ -51,6 +60,21 @@ struct AppModelRig {
     FakeServices fakes;
     std::unique_ptr<AppModel> model;
 };
+
+// A user template (no library name).
+inline Template named(const QString &name)
+{
+    Template t(name);
+    t.libraryID.reset();
+    return t;
+}
+
+// A saved list that the library merge leaves as it is.
+inline void storeTemplates(FakeServices &fakes, const QList<Template> &templates)
+{
+    fakes.store.stored = templates;
+    fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+}
 
 inline QImage picture(QRgb colour)
 {

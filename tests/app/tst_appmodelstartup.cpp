@@ -25,20 +25,6 @@ namespace {
 const Hotkey clearKeys{18, 0x1000 | 0x800, QStringLiteral("\u2303\u23251")};
 const Hotkey previousKeys{123, 0x100, QStringLiteral("\u2318\u2190")};
 
-Template named(const QString &name)
-{
-    Template t(name);
-    t.libraryID.reset();
-    return t;
-}
-
-// A saved list that the library merge leaves as it is.
-void storeTemplates(FakeServices &fakes, const QList<Template> &templates)
-{
-    fakes.store.stored = templates;
-    fakes.settings.setInteger(Keys::templateLibraryVersion, LibraryEntry::currentVersion);
-}
-
 QStringList keysOf(const MemorySettings &settings)
 {
     QStringList keys = settings.rawValues().keys();

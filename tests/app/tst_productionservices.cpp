@@ -1,6 +1,7 @@
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/ExtensionManager.h"
 #include "Quorvel/app/services/ProductionServices.h"
+#include "platform/hotkeys/HotkeySession.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -54,7 +55,9 @@ void TestProductionServices::wiresEveryServiceToTheSession()
     QVERIFY(!services.sink.connect());
     QVERIFY(!services.camera.defaultCameraID());
     QCOMPARE(services.cameraAuthorization.status(), CameraAuthorizationStatus::authorized);
-    QVERIFY(!services.hotkeys.unavailableReason().isEmpty());
+    // Offscreen there is no display to grab keys on, and the reason says so.
+    QCOMPARE(services.hotkeys.unavailableReason(), HotkeySession::noDisplayReason());
+    QVERIFY(!services.hotkeys.registerHotkey(18, 0x100, 1));
 
     // The output runs on black without a camera and stops again.
     services.pipeline.start(std::nullopt);

@@ -16,28 +16,10 @@
 #include "platform/camera/CameraBackend.h"
 #include "platform/camera/CameraWatcher.h"
 #include "platform/camera/V4l2CameraAuthorization.h"
+#include "platform/hotkeys/SystemHotkeyBackend.h"
 #include "platform/sysext/SystemExtensionHost.h"
 
 namespace quorvel {
-
-namespace {
-// Stands in until the global shortcuts land: no key grabs.
-class NoHotkeyBackend final : public IHotkeyBackend {
-public:
-    QString unavailableReason() const override
-    {
-        return QStringLiteral("Global shortcuts are not available in this build.");
-    }
-    bool installHandler(PressHandler) override { return true; }
-    std::optional<Registration> registerHotkey(std::uint32_t, std::uint32_t, std::uint32_t) override
-    {
-        return std::nullopt;
-    }
-    void unregisterHotkey(Registration) override { }
-    QString keyName(std::uint32_t) const override { return QString(); }
-    void setOnKeymapChanged(std::function<void()>) override { }
-};
-} // namespace
 
 struct ProductionServices::Parts {
     ApplicationLocation location = ApplicationLocation::current();
@@ -59,7 +41,7 @@ struct ProductionServices::Parts {
     SystemFontCatalog fonts;
     XdgLoginItem loginItem{XdgLoginItem::defaultFolder(), location.programPath};
     V4l2CameraAuthorization cameraAuthorization;
-    NoHotkeyBackend hotkeys;
+    std::unique_ptr<IHotkeyBackend> hotkeys = SystemHotkeyBackend::create();
 };
 
 ProductionServices::ProductionServices() : m_parts(std::make_unique<Parts>())
@@ -76,7 +58,7 @@ AppServices ProductionServices::services()
     Parts &p = *m_parts;
     return AppServices{
         p.store,     p.pipelineService,     p.cameraService, p.sinkService, p.systemExtensions, p.settings, p.scheduler,
-        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   p.hotkeys,          p.fonts,    p.location};
+        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   *p.hotkeys,          p.fonts,    p.location};
 }
 
 } // namespace quorvel
