@@ -11,12 +11,16 @@
 #include "Quorvel/importer/sheet/FileNameLabel.h"
 #include "Quorvel/importer/sheet/ImportChoosePage.h"
 #include "Quorvel/importer/sheet/ImportDonePage.h"
+#include "Quorvel/importer/sheet/ImportPackPresenter.h"
 #include "Quorvel/importer/sheet/ImportPackSheet.h"
 #include "Quorvel/importer/sheet/ImportProgressPage.h"
 #include "Quorvel/importer/sheet/ImportReadingPage.h"
 #include "Quorvel/importer/sheet/ImportReviewPage.h"
 #include "Quorvel/importer/sheet/LinearProgress.h"
 #include "Quorvel/importer/sheet/PackEntryRow.h"
+#include "Quorvel/store/FontFamilyCache.h"
+#include "tests/app/AppModelRig.h"
+#include "tests/importer/FakeAssetStore.h"
 #include "tests/importer/ScriptedImport.h"
 #include "tests/support/PollFor.h"
 #include "tools/screenshot/ScreenshotOptions.h"
@@ -89,6 +93,8 @@ private slots:
     void dropsOnTheSheet_data();
     void dropsOnTheSheet();
     void sheetGoneWhileImporting();
+    void presentedOverTheApplicationModel();
+    void presentedSheetClosedWhileImporting();
     void fileNamesKeepTheirExtension_data();
     void fileNamesKeepTheirExtension();
     void screenshotViewsWritePictures_data();
@@ -381,6 +387,86 @@ void TestImportPackSheet::sheetGoneWhileImporting()
     QCOMPARE(script.addCalls.first().second, QStringLiteral("Neon"));
     QCOMPARE(script.importedCalls.size(), 1);
     QVERIFY(!QFileInfo::exists(*pack.temporaryFolder));
+}
+
+void TestImportPackSheet::presentedOverTheApplicationModel()
+{
+    // A folder "Neon" of three pictures and a font, read and imported for
+    // real into an application model that already has a folder "Neon".
+    QTemporaryDir dir;
+    const QString pack = dir.path() + QStringLiteral("/Neon");
+    QVERIFY(QDir().mkpath(pack));
+    for (const QString &name :
+         {QStringLiteral("/frame.png"), QStringLiteral("/glow.png"), QStringLiteral("/bar.png")}) {
+        QImage picture(16, 9, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(pack + name));
+    }
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_TEST_DATA "/fonts/QuorvelTestSans.ttf"),
+                        pack + QStringLiteral("/QuorvelTestSans.ttf")));
+
+    quorvel::testing::AppModelRig rig;
+    Template intro = quorvel::testing::named(QStringLiteral("Intro"));
+    intro.folder = QStringLiteral("Neon");
+    AppModel &app = rig.startedWith({intro});
+    auto assets = std::make_shared<FakeAssetStore>();
+    assets->installableFonts = {QStringLiteral("QuorvelTestSans.ttf")};
+    QSignalSpy fonts(&app.fonts().familyCache(), &FontFamilyCache::familiesChanged);
+    QList<QList<Template>> imported;
+
+    QWidget window;
+    window.show();
+    QPointer<ImportPackSheet> sheet = ImportPackPresenter::present(
+        &window, ImportPackPresenter::services(app, assets, [&](const QList<Template> &added) { imported << added; }),
+        &app);
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->parentWidget(), &window);
+    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+    QPointer<ImportSheetModel> model = sheet->model();
+    QCOMPARE(model->parent(), &app);
+
+    model->readPack(pack);
+    QCOMPARE(waitFor([&] { return shows(*sheet, sheet->reviewPage()); }), true);
+    QCOMPARE(sheet->reviewPage()->importButton()->text(), QStringLiteral("Import 3 Templates"));
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QCOMPARE(waitFor([&] { return shows(*sheet, sheet->donePage()); }), true);
+
+    QCOMPARE(app.templates().size(), 4);
+    for (const Template &tpl : app.templates().mid(1))
+        QCOMPARE(tpl.folder, QStringLiteral("Neon 2"));
+    QCOMPARE(imported.size(), 1);
+    QCOMPARE(imported.first(), app.templates().mid(1));
+    QCOMPARE(fonts.size(), 1);
+    QVERIFY(sheet->donePage()->texts().last().startsWith(QStringLiteral("They're in the “Neon 2” folder")));
+
+    // Done closes the sheet; sheet and model go.
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QCOMPARE(waitFor([&] { return sheet.isNull() && model.isNull(); }), true);
+}
+
+void TestImportPackSheet::presentedSheetClosedWhileImporting()
+{
+    ScriptedImport script;
+    script.packs.insert(QStringLiteral("/p.zip"), obsPack());
+    script.runGate = std::make_shared<Gate>();
+    script.runResult.templates = {importedTemplate(QStringLiteral("Live"))};
+    QObject owner;
+    QWidget window;
+    window.show();
+    QPointer<ImportPackSheet> sheet = ImportPackPresenter::present(&window, script.services(), &owner);
+    QPointer<ImportSheetModel> model = sheet->model();
+    model->readPack(QStringLiteral("/p.zip"));
+    QCOMPARE(pollFor([&] { return model->stage(); }, Stage::review), Stage::review);
+    model->startImport();
+    sheet->close();
+    QCOMPARE(waitFor([&] { return sheet.isNull(); }), true);
+    QVERIFY(model);
+    QVERIFY(script.importedCalls.isEmpty());
+    script.runGate->open();
+    QCOMPARE(waitFor([&] { return model.isNull(); }), true);
+    QCOMPARE(script.importedCalls.size(), 1);
+    QCOMPARE(script.addCalls.size(), 1);
 }
 
 void TestImportPackSheet::fileNamesKeepTheirExtension_data()

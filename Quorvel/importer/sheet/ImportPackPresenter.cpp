@@ -1,14 +1,37 @@
 #include "Quorvel/importer/sheet/ImportPackPresenter.h"
 
+#include "Quorvel/app/AppModel.h"
 #include "Quorvel/importer/ImportSheetModel.h"
+#include "Quorvel/importer/TemplateStoreAssets.h"
 #include "Quorvel/importer/sheet/ImportPackSheet.h"
 #include "Quorvel/importer/sheet/PackFileChooser.h"
+
+#include "Quorvel/store/AssetLibrary.h"
+#include "Quorvel/store/TemplateStore.h"
 
 #include <QPointer>
 
 #include <memory>
 
 namespace quorvel {
+
+ImportPackSheet *ImportPackPresenter::present(QWidget *parentWindow, AppModel &model, OnImported onImported)
+{
+    auto assets = std::make_shared<TemplateStoreAssets>(TemplateStore::shared(), AssetLibrary::shared());
+    return present(parentWindow, services(model, std::move(assets), std::move(onImported)), &model);
+}
+
+ImportSheetServices ImportPackPresenter::services(AppModel &model, std::shared_ptr<PackAssetStore> assets,
+                                                  OnImported onImported)
+{
+    ImportSheetServices made = ImportSheetServices::packImport(std::move(assets), &model.fonts().familyCache());
+    made.addImportedTemplates
+        = [app = QPointer<AppModel>(&model)](const QList<Template> &templates, const std::optional<QString> &folder) {
+              return app ? app->addImportedTemplates(templates, folder) : QList<Template>();
+          };
+    made.onImported = std::move(onImported);
+    return made;
+}
 
 ImportPackSheet *ImportPackPresenter::present(QWidget *parentWindow, ImportSheetServices services, QObject *owner)
 {
