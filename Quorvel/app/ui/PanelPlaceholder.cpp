@@ -23,9 +23,9 @@ PanelPlaceholder::PanelPlaceholder(QWidget *parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
     auto *title = new ElidedLabel(QStringLiteral("Quorvel"));
-    title->setTextStyle(TextStyle::headline);
+    title->setTextStyle(UiTextStyle::headline);
     titles->addWidget(title);
-    m_status->setTextStyle(TextStyle::caption);
+    m_status->setTextStyle(UiTextStyle::caption);
     m_status->setRole(UiColorRole::secondaryLabel);
     m_status->setMaximumLines(2);
     titles->addWidget(m_status);
@@ -34,7 +34,7 @@ PanelPlaceholder::PanelPlaceholder(QWidget *parent)
 
     auto *note = new ElidedLabel(QStringLiteral("The panel's preview, camera controls and templates are not in this "
                                                 "build yet."));
-    note->setTextStyle(TextStyle::callout);
+    note->setTextStyle(UiTextStyle::callout);
     note->setRole(UiColorRole::secondaryLabel);
     note->setMaximumLines(3);
     column->addWidget(note);

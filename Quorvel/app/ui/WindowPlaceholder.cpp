@@ -21,11 +21,11 @@ WindowPlaceholder::WindowPlaceholder(const QString &title, const QSize &size, QW
     column->setSpacing(6);
     column->addStretch(1);
     auto *heading = new ElidedLabel(title);
-    heading->setTextStyle(TextStyle::title3, QFont::DemiBold);
+    heading->setTextStyle(UiTextStyle::title3, QFont::DemiBold);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     auto *note = new ElidedLabel(QStringLiteral("This window is not in this build yet."));
-    note->setTextStyle(TextStyle::callout);
+    note->setTextStyle(UiTextStyle::callout);
     note->setRole(UiColorRole::secondaryLabel);
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
