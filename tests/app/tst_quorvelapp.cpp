@@ -3,7 +3,7 @@
 #include "Quorvel/app/ui/PanelHost.h"
 #include "Quorvel/app/ui/PanelPlacement.h"
 #include "Quorvel/app/ui/QuorvelApp.h"
-#include "Quorvel/app/ui/ViewDemand.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 #include "platform/files/PrivateFolder.h"
@@ -346,7 +346,7 @@ void TestQuorvelApp::viewGoneWhileShownGivesBack()
 {
     AppRig rig;
     AppModel &model = rig.model();
-    auto view = AppViews::editor(model);
+    auto view = AppViews::editor(model, rig.fakes.settings);
     view->show();
     QCOMPARE(model.previewDemand(), 2); // the panel's window and the editor
     QCOMPARE(OpenWindowCount::shared().count(), 1);
@@ -401,15 +401,15 @@ void TestQuorvelApp::panelFooterOpensWindows()
     AppRig rig;
     QWidget *view = rig.app->panel()->view();
     QVERIFY(view);
-    QPushButton *edit = nullptr;
-    QPushButton *quit = nullptr;
-    QPushButton *settings = nullptr;
-    for (QPushButton *button : view->findChildren<QPushButton *>()) {
+    QAbstractButton *edit = nullptr;
+    QAbstractButton *quit = nullptr;
+    QAbstractButton *settings = nullptr;
+    for (QAbstractButton *button : view->findChildren<QAbstractButton *>()) {
         if (button->text() == QLatin1String("Edit Templates"))
             edit = button;
         else if (button->text() == QLatin1String("Quit"))
             quit = button;
-        else if (button->accessibleName() == QLatin1String("Settings"))
+        else if (button->accessibleName().startsWith(QLatin1String("Settings")))
             settings = button;
     }
     QVERIFY(edit && quit && settings);
@@ -418,7 +418,7 @@ void TestQuorvelApp::panelFooterOpensWindows()
     settings->click();
     QVERIFY(rig.app->windows().window(WindowRouter::settings));
 
-    QTimer::singleShot(0, quit, &QPushButton::click);
+    QTimer::singleShot(0, quit, &QAbstractButton::click);
     QTimer giveUp; // gone with the test, so it cannot end a later loop
     giveUp.setSingleShot(true);
     connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(42); });

@@ -1,12 +1,14 @@
 #include "Quorvel/app/ui/AppViews.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/app/ui/PanelPlaceholder.h"
-#include "Quorvel/app/ui/ViewDemand.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
+#include "Quorvel/editor/EditorWindow.h"
+#include "Quorvel/menubar/MenuContentView.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace quorvel {
 
@@ -17,25 +19,25 @@ constexpr QSize settingsSize{560, 720};
 
 std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
 {
-    auto view = std::make_unique<PanelPlaceholder>();
-    PanelPlaceholder *panel = view.get();
-    new ViewDemand(panel, model, ViewDemand::Kind::panel);
-    panel->setStatus(model.statusText());
-    QObject::connect(&model, &AppModel::changed, panel, [panel, &model] { panel->setStatus(model.statusText()); });
-    QObject::connect(panel, &PanelPlaceholder::editTemplatesRequested, &windows,
-                     [&windows] { windows.open(WindowRouter::editor); });
-    QObject::connect(panel, &PanelPlaceholder::settingsRequested, &windows,
-                     [&windows] { windows.open(WindowRouter::settings); });
-    QObject::connect(panel, &PanelPlaceholder::quitRequested, qApp, &QCoreApplication::quit);
+    // The panel keeps its own preview demand, paired with its showing.
+    auto panel = std::make_shared<QPointer<QWidget>>();
+    PanelEnvironment environment;
+    environment.openWindowAndActivate = [&windows, panel](const QString &id) {
+        // A popup would stay open over the window it just opened.
+        QWidget *host = *panel ? (*panel)->window() : nullptr;
+        if (host && host->windowFlags().testFlag(Qt::Popup))
+            host->hide();
+        windows.open(id);
+    };
+    environment.quit = [] { QCoreApplication::quit(); };
+    auto view = std::make_unique<MenuContentView>(model, std::move(environment));
+    *panel = view.get();
     return view;
 }
 
-std::unique_ptr<QWidget> AppViews::editor(AppModel &model)
+std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
-    auto view = std::make_unique<WindowPlaceholder>(WindowRouter::titleFor(WindowRouter::editor),
-                                                    WindowRouter::editorDefaultSize);
-    new ViewDemand(view.get(), model, ViewDemand::Kind::editor);
-    return view;
+    return std::make_unique<EditorWindow>(model, settings);
 }
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)

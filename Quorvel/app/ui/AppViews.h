@@ -7,6 +7,7 @@
 namespace quorvel {
 
 class AppModel;
+class ISettings;
 class WindowRouter;
 
 // The root views of the application's three places, each made with the one
@@ -17,8 +18,9 @@ class AppViews {
 public:
     // The menu-bar panel (tray popup, or the window where there is no tray).
     static std::unique_ptr<QWidget> panel(AppModel &model, WindowRouter &windows);
-    // The "editor" window's root view.
-    static std::unique_ptr<QWidget> editor(AppModel &model);
+    // The "editor" window's root view; the editor keeps its grid and
+    // inspector settings in `settings`.
+    static std::unique_ptr<QWidget> editor(AppModel &model, ISettings &settings);
     // The "settings" window's root view.
     static std::unique_ptr<QWidget> settings(AppModel &model);
 };

@@ -43,7 +43,8 @@ QuorvelApp::QuorvelApp(const AppServices &services, QObject *parent)
     // A tray program: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
     AppModel &model = *m_model;
-    m_windows->setFactory(WindowRouter::editor, [&model] { return AppViews::editor(model); });
+    ISettings &settings = services.settings;
+    m_windows->setFactory(WindowRouter::editor, [&model, &settings] { return AppViews::editor(model, settings); });
     m_windows->setFactory(WindowRouter::settings, [&model] { return AppViews::settings(model); });
 }
 

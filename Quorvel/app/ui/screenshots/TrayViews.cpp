@@ -1,31 +1,33 @@
-// The tray panel's popup and its window (where there is no tray), with the
-// panel's stand-in, registered with quorvel-screenshot.
+// The tray panel's popup and its window (where there is no tray), registered
+// with quorvel-screenshot over the panel's fixtures.
 
+#include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/ui/PanelHost.h"
-#include "Quorvel/app/ui/PanelPlaceholder.h"
+#include "Quorvel/menubar/MenuContentView.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 namespace quorvel {
 
 namespace {
-std::unique_ptr<QWidget> trayView(PanelHost::Mode mode)
+std::unique_ptr<QWidget> trayView(ScreenshotContext &context, PanelHost::Mode mode)
 {
-    auto panel = std::make_unique<PanelPlaceholder>();
-    panel->setStatus(QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app"));
-    return PanelHost::makeWindow(mode, std::move(panel));
+    AppModel *model = context.services.get<AppModel>();
+    if (!model)
+        return nullptr;
+    return PanelHost::makeWindow(mode, std::make_unique<MenuContentView>(*model, PanelEnvironment{}));
 }
 
 const ScreenshotRegistration views({
     ScreenshotView{QStringLiteral("tray.popup"),
                    QStringLiteral("The panel as the tray icon's popup"),
                    0,
-                   {},
-                   [](ScreenshotContext &) { return trayView(PanelHost::Mode::popup); }},
+                   QStringLiteral("panel.ready"),
+                   [](ScreenshotContext &context) { return trayView(context, PanelHost::Mode::popup); }},
     ScreenshotView{QStringLiteral("tray.window"),
                    QStringLiteral("The panel as a window, where there is no tray"),
                    0,
-                   {},
-                   [](ScreenshotContext &) { return trayView(PanelHost::Mode::window); }},
+                   QStringLiteral("panel.ready"),
+                   [](ScreenshotContext &context) { return trayView(context, PanelHost::Mode::window); }},
 });
 } // namespace
 

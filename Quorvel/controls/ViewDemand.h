@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/app/ui/ViewPresence.h"
+#include "Quorvel/controls/ViewPresence.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 
 #include <QObject>

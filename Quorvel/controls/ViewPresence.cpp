@@ -1,4 +1,4 @@
-#include "Quorvel/app/ui/ViewPresence.h"
+#include "Quorvel/controls/ViewPresence.h"
 
 #include <QEvent>
 

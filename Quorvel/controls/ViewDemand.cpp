@@ -1,4 +1,4 @@
-#include "Quorvel/app/ui/ViewDemand.h"
+#include "Quorvel/controls/ViewDemand.h"
 
 #include <QWidget>
 
