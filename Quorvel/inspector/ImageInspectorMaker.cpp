@@ -1,16 +1,15 @@
 #include "Quorvel/inspector/ContentInspectorMakers.h"
 
 #include "Quorvel/inspector/ContentInspectors.h"
+#include "Quorvel/inspector/ContentLens.h"
+#include "Quorvel/inspector/ImageInspector.h"
 
 namespace quorvel {
 
 InspectorPart *makeImageInspector(const ContentInspectorContext &context, QWidget *parent)
 {
-    // The image layer's inspector is made here, e.g.
-    //   return new ImageInspector(contentLens<ImageContent>(context.layer), parent);
-    Q_UNUSED(context);
-    Q_UNUSED(parent);
-    return nullptr;
+    return new ImageInspector(contentLens<ImageContent>(context.layer), layerField(context.layer).member(&Layer::frame),
+                              PictureAccess::standard(parent), ImageInspector::standardAnimations(), parent);
 }
 
 } // namespace quorvel
