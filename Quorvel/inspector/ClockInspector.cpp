@@ -19,6 +19,8 @@ namespace quorvel {
 
 namespace {
 
+constexpr int zoneNameLength = 14;
+
 // The zones the renderer knows, in its own order; asked once.
 const QStringList &knownZones()
 {
@@ -62,6 +64,9 @@ ClockInspector::ClockInspector(FieldLens<ClockContent> content, Now now, QString
     m_zone->insertSeparator(1);
     for (const QString &id : knownZones())
         m_zone->addItem(ClockInspectorRules::timeZoneDisplayName(id), id);
+    // Hundreds of names: the pop-up is as wide as a usual one, not the longest.
+    m_zone->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_zone->setMinimumContentsLength(zoneNameLength);
     m_zone->setAccessibleName(ClockInspectorRules::zoneTitle);
     InspectorKit::clickFocus(m_zone);
     m_timeSection->addRow(InspectorKit::labelled(ClockInspectorRules::zoneTitle, m_zone, ClockInspectorRules::zoneHelp));
