@@ -5,6 +5,7 @@
 #include "Quorvel/controls/UiColors.h"
 #include "Quorvel/inspector/FillOps.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,18 +43,37 @@ QSize GradientPreview::minimumSizeHint() const
 
 void GradientPreview::paintEvent(QPaintEvent *)
 {
+    // The gradient over the checkerboard first, then clipped once: two
+    // clipped layers would let the squares show along the antialiased edge.
+    const double ratio = devicePixelRatioF();
+    QImage strip(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    strip.setDevicePixelRatio(ratio);
+    strip.fill(Qt::transparent);
+    const QRectF area(rect());
+    {
+        QPainter layer(&strip);
+        Checkerboard::paint(layer, area, squareSize);
+        paintGradient(layer, area);
+    }
+
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(rect());
     const double hairline = 1.0;
     QPainterPath shape;
     shape.addRoundedRect(area.adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2), cornerRadius,
                          cornerRadius);
-    painter.setClipPath(shape);
-    Checkerboard::paint(painter, area, squareSize);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(strip);
+    painter.drawPath(shape);
+    QColor border = UiColors::of(this).primaryLabel;
+    border.setAlphaF(0.1f);
+    painter.setPen(QPen(border, hairline));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
 
-    // Qt wants its stops inside 0…1 and ascending; the stored locations are
-    // drawn as they stand wherever they are inside.
+void GradientPreview::paintGradient(QPainter &painter, const QRectF &area) const
+{
     // Qt keeps one colour per location, so stops at one location (a hard
     // edge) are set a hair apart.
     QGradientStops stops;
@@ -65,26 +85,20 @@ void GradientPreview::paintEvent(QPaintEvent *)
         previous = location;
         stops.append({location, stop.color});
     }
-    if (!stops.isEmpty()) {
-        if (m_fill.kind == FillKind::radial) {
-            QRadialGradient gradient(QPointF(0.5, 0.5), 0.5);
-            gradient.setCoordinateMode(QGradient::ObjectMode);
-            gradient.setStops(stops);
-            painter.fillRect(area, gradient);
-        } else {
-            const auto [start, end] = FillOps::linearEndPoints(std::isfinite(m_fill.angle) ? m_fill.angle : 0);
-            QLinearGradient gradient(start, end);
-            gradient.setCoordinateMode(QGradient::ObjectMode);
-            gradient.setStops(stops);
-            painter.fillRect(area, gradient);
-        }
+    if (stops.isEmpty())
+        return;
+    if (m_fill.kind == FillKind::radial) {
+        QRadialGradient gradient(QPointF(0.5, 0.5), 0.5);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setStops(stops);
+        painter.fillRect(area, gradient);
+        return;
     }
-    painter.setClipping(false);
-    QColor border = UiColors::of(this).primaryLabel;
-    border.setAlphaF(0.1f);
-    painter.setPen(QPen(border, hairline));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    const auto [start, end] = FillOps::linearEndPoints(std::isfinite(m_fill.angle) ? m_fill.angle : 0);
+    QLinearGradient gradient(start, end);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setStops(stops);
+    painter.fillRect(area, gradient);
 }
 
 } // namespace quorvel

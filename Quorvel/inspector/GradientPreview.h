@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace quorvel {
 
 // The fill editor's strip: the gradient over a checkerboard, in a rounded
@@ -28,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintGradient(QPainter &painter, const QRectF &area) const;
+
     Fill m_fill;
 };
 
