@@ -6,6 +6,7 @@
 #include "Quorvel/inspector/InspectorKit.h"
 #include "Quorvel/inspector/InspectorSection.h"
 #include "Quorvel/inspector/MediaInspectorRules.h"
+#include "Quorvel/inspector/StrokeEditor.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -19,7 +20,8 @@ CameraInspector::CameraInspector(FieldLens<CameraContent> content, QWidget *pare
       m_shape(new QComboBox),
       m_cornerRadius(new SliderRow({CameraInspectorRules::cornerRadiusTitle, 0, 300, 1, QString(), 0,
                                     CameraInspectorRules::cornerRadiusHelp})),
-      m_fit(new QComboBox)
+      m_fit(new QComboBox),
+      m_border(new StrokeEditor(CameraInspectorRules::borderTitle, m_content.member(&CameraContent::border)))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,6 +42,7 @@ CameraInspector::CameraInspector(FieldLens<CameraContent> content, QWidget *pare
     m_fit->setAccessibleName(CameraInspectorRules::fitLabel);
     InspectorKit::clickFocus(m_fit);
     m_section->addRow(InspectorKit::labelled(CameraInspectorRules::fitLabel, m_fit, CameraInspectorRules::fitHelp));
+    m_section->addRows(m_border);
     m_section->setFooter(CameraInspectorRules::footer);
 
     const FieldLens<CameraContent> lens = m_content;
@@ -65,6 +68,7 @@ void CameraInspector::refresh()
     m_cornerRadius->setVisible(CameraInspectorRules::showsCornerRadius(content->shape));
     InspectorKit::showValue(m_cornerRadius, content->cornerRadius);
     InspectorKit::showIndex(m_fit, CameraInspectorRules::fitRow(content->fit));
+    m_border->refresh();
 }
 
 } // namespace quorvel

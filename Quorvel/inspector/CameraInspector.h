@@ -10,6 +10,7 @@ namespace quorvel {
 class AdaptiveRow;
 class InspectorSection;
 class SliderRow;
+class StrokeEditor;
 
 // The "Webcam" section of a webcam layer: the window's shape (no
 // triangle: a stored one shows no selection and is left as it is), its
@@ -27,6 +28,7 @@ public:
     AdaptiveRow *shapeRow() const { return m_shapeRow; }
     SliderRow *cornerRadiusRow() const { return m_cornerRadius; }
     QComboBox *fitPicker() const { return m_fit; }
+    StrokeEditor *borderEditor() const { return m_border; }
 
 private:
     FieldLens<CameraContent> m_content;
@@ -35,6 +37,7 @@ private:
     AdaptiveRow *m_shapeRow;
     SliderRow *m_cornerRadius;
     QComboBox *m_fit;
+    StrokeEditor *m_border;
 };
 
 } // namespace quorvel

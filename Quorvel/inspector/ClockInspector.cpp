@@ -3,10 +3,13 @@
 #include "Quorvel/controls/AdaptiveRow.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/PlainText.h"
+#include "Quorvel/controls/SliderRow.h"
+#include "Quorvel/inspector/BoxStyleEditor.h"
 #include "Quorvel/inspector/ClockInspectorRules.h"
 #include "Quorvel/inspector/InspectorKit.h"
 #include "Quorvel/inspector/InspectorMetrics.h"
 #include "Quorvel/inspector/InspectorSection.h"
+#include "Quorvel/inspector/TextStyleEditor.h"
 #include "Quorvel/pipeline/ClockFormatter.h"
 
 #include <QBoxLayout>
@@ -30,7 +33,8 @@ const QStringList &knownZones()
 
 } // namespace
 
-ClockInspector::ClockInspector(FieldLens<ClockContent> content, Now now, QString localeName, QWidget *parent)
+ClockInspector::ClockInspector(FieldLens<ClockContent> content, const FontFamilyCache &families, Now now,
+                               QString localeName, QWidget *parent)
     : InspectorPart(parent),
       m_content(std::move(content)),
       m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTimeUtc(); })),
@@ -41,12 +45,20 @@ ClockInspector::ClockInspector(FieldLens<ClockContent> content, Now now, QString
       m_format(new QLineEdit),
       m_preview(InspectorKit::note(QString(), UiTextStyle::caption)),
       m_zone(new QComboBox),
-      m_timer(new QTimer(this))
+      m_timer(new QTimer(this)),
+      m_textSection(new InspectorSection(ClockInspectorRules::textHeader)),
+      m_backgroundSection(new InspectorSection(ClockInspectorRules::backgroundHeader)),
+      m_style(new TextStyleEditor(m_content.member(&ClockContent::style), true, families)),
+      m_box(new BoxStyleEditor(m_content.member(&ClockContent::background))),
+      m_padding(new SliderRow({ClockInspectorRules::paddingTitle, 0, 100, 1, QString(), 0,
+                               ClockInspectorRules::paddingHelp}))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(InspectorMetrics::sectionSpacing);
     layout->addWidget(m_timeSection);
+    layout->addWidget(m_textSection);
+    layout->addWidget(m_backgroundSection);
 
     m_preset->setAccessibleName(ClockInspectorRules::presetTitle);
     InspectorKit::clickFocus(m_preset);
@@ -72,6 +84,11 @@ ClockInspector::ClockInspector(FieldLens<ClockContent> content, Now now, QString
     m_timeSection->addRow(InspectorKit::labelled(ClockInspectorRules::zoneTitle, m_zone, ClockInspectorRules::zoneHelp));
     m_timeSection->setFooter(ClockInspectorRules::timeFooter);
 
+    m_textSection->addRows(m_style);
+    m_backgroundSection->addRows(m_box);
+    InspectorKit::clickFocus(m_padding);
+    m_backgroundSection->addRow(m_padding);
+
     const FieldLens<ClockContent> lens = m_content;
     connect(m_preset, &QComboBox::activated, this, [this, lens](int row) {
         const QString format = m_preset->itemData(row).toString();
@@ -85,6 +102,9 @@ ClockInspector::ClockInspector(FieldLens<ClockContent> content, Now now, QString
             return; // the divider
         lens.edit([zone = ClockInspectorRules::zoneFromTag(tag.toString())](ClockContent &c) { c.timeZoneID = zone; });
     });
+
+    connect(m_padding, &SliderRow::valueEdited, this,
+            [lens](double padding) { lens.edit([padding](ClockContent &c) { c.padding = padding; }); });
 
     m_timer->setInterval(tickMilliseconds);
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -111,6 +131,9 @@ void ClockInspector::refresh()
     // An id the list lacks shows no selection and stays stored as it is.
     const int zoneRow = m_zone->findData(ClockInspectorRules::zoneTag(content->timeZoneID));
     InspectorKit::showIndex(m_zone, zoneRow);
+    m_style->refresh();
+    m_box->refresh();
+    InspectorKit::showValue(m_padding, content->padding);
 }
 
 void ClockInspector::showPresets(const QString &format)

@@ -11,8 +11,12 @@ class QTimer;
 
 namespace quorvel {
 
+class BoxStyleEditor;
 class ElidedLabel;
+class FontFamilyCache;
 class InspectorSection;
+class SliderRow;
+class TextStyleEditor;
 
 // The sections of a clock layer: "Time & Date" (a preset or a typed
 // pattern, its live preview ticking every second, the time zone), then the
@@ -25,8 +29,8 @@ public:
     using Now = std::function<QDateTime()>;
 
     // An empty locale name is the user's locale.
-    explicit ClockInspector(FieldLens<ClockContent> content, Now now = {}, QString localeName = {},
-                            QWidget *parent = nullptr);
+    ClockInspector(FieldLens<ClockContent> content, const FontFamilyCache &families, Now now = {},
+                   QString localeName = {}, QWidget *parent = nullptr);
 
     void refresh() override;
     // What the timer does each second: the preview shows the clock's now.
@@ -38,6 +42,11 @@ public:
     ElidedLabel *previewLabel() const { return m_preview; }
     QComboBox *zonePicker() const { return m_zone; }
     QTimer *timer() const { return m_timer; }
+    InspectorSection *textSection() const { return m_textSection; }
+    InspectorSection *backgroundSection() const { return m_backgroundSection; }
+    TextStyleEditor *styleEditor() const { return m_style; }
+    BoxStyleEditor *boxEditor() const { return m_box; }
+    SliderRow *paddingRow() const { return m_padding; }
     const QDateTime &now() const { return m_nowValue; }
 
     static constexpr int tickMilliseconds = 1000;
@@ -57,6 +66,11 @@ private:
     ElidedLabel *m_preview;
     QComboBox *m_zone;
     QTimer *m_timer;
+    InspectorSection *m_textSection;
+    InspectorSection *m_backgroundSection;
+    TextStyleEditor *m_style;
+    BoxStyleEditor *m_box;
+    SliderRow *m_padding;
 };
 
 } // namespace quorvel

@@ -3,6 +3,9 @@
 #include "Quorvel/inspector/ContentInspectorMakers.h"
 #include "Quorvel/inspector/ContentInspectors.h"
 #include "Quorvel/inspector/ContentLens.h"
+#include "Quorvel/inspector/InspectorSection.h"
+#include "Quorvel/inspector/InspectorToggle.h"
+#include "Quorvel/inspector/StrokeEditor.h"
 #include "tests/inspector/InspectorRig.h"
 
 #include <QComboBox>
@@ -18,6 +21,7 @@ private slots:
     void shapeChoicesAndTheRadiusRow();
     void fitListsFillFirst();
     void storedTriangleShowsNoShapeAndIsKept();
+    void border();
     void madeForWebcamLayers();
 };
 
@@ -95,6 +99,17 @@ void TestCameraInspector::storedTriangleShowsNoShapeAndIsKept()
     QCOMPARE(c.inspector.shapePicker()->currentIndex(), -1);
     QVERIFY(c.inspector.cornerRadiusRow()->isHidden());
     QCOMPARE(c.rig.editable(), before);
+}
+
+void TestCameraInspector::border()
+{
+    CameraRig c;
+    StrokeEditor *border = c.inspector.borderEditor();
+    QVERIFY(c.inspector.section()->isAncestorOf(border));
+    QVERIFY(!border->toggle()->isChecked());
+    border->toggle()->click();
+    QVERIFY(c.content().border.enabled);
+    QCOMPARE(c.content().border.width, 6.0);
 }
 
 void TestCameraInspector::madeForWebcamLayers()

@@ -1,6 +1,11 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/inspector/ClockInspector.h"
+#include "Quorvel/controls/SliderRow.h"
+#include "Quorvel/inspector/BoxStyleEditor.h"
 #include "Quorvel/inspector/ContentLens.h"
+#include "Quorvel/inspector/InspectorSection.h"
+#include "Quorvel/inspector/TextStyleEditor.h"
+#include "Quorvel/app/services/IFontCatalog.h"
 #include "tests/inspector/InspectorRig.h"
 
 #include <QComboBox>
@@ -23,6 +28,7 @@ private slots:
     void zoneChoices();
     void unknownZoneShowsNoRowAndIsKept();
     void timerAdvancesThePreview();
+    void styleWithAlignmentAndPadding();
 };
 
 namespace {
@@ -30,7 +36,8 @@ namespace {
 struct ClockRig {
     ClockRig()
     {
-        inspector = std::make_unique<ClockInspector>(contentLens<ClockContent>(layer), [this] { return now; },
+        inspector = std::make_unique<ClockInspector>(contentLens<ClockContent>(layer),
+                                                     rig.model().fonts().familyCache(), [this] { return now; },
                                                      QStringLiteral("en_GB"));
     }
 
@@ -157,6 +164,18 @@ void TestClockInspector::timerAdvancesThePreview()
     const QPointer<QTimer> gone(timer);
     c.inspector.reset();
     QVERIFY(gone.isNull());
+}
+
+void TestClockInspector::styleWithAlignmentAndPadding()
+{
+    ClockRig c;
+    QVERIFY(c.inspector->styleEditor()->alignmentRow());
+    QVERIFY(c.inspector->textSection()->isAncestorOf(c.inspector->styleEditor()));
+    QVERIFY(c.inspector->backgroundSection()->isAncestorOf(c.inspector->boxEditor()));
+    c.inspector->paddingRow()->writeFromSlider(140);
+    QCOMPARE(c.content().padding, 100.0);
+    c.inspector->paddingRow()->writeFromSlider(-1);
+    QCOMPARE(c.content().padding, 0.0);
 }
 
 QTEST_MAIN(TestClockInspector)

@@ -3,12 +3,14 @@
 // side by side in the states worth seeing, on the "app-model" fixture.
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/services/IFontCatalog.h"
 #include "Quorvel/controls/MaterialSurface.h"
 #include "Quorvel/inspector/CameraInspector.h"
 #include "Quorvel/inspector/ClockInspector.h"
 #include "Quorvel/inspector/ContentLens.h"
 #include "Quorvel/inspector/ImageInspector.h"
 #include "Quorvel/inspector/InspectorMetrics.h"
+#include "Quorvel/inspector/TickerInspector.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 #include <QBoxLayout>
@@ -133,8 +135,8 @@ std::unique_ptr<QWidget> clockInspectors(ScreenshotContext &context)
         const std::optional<LayerLens> layer = addLayer(*model, QStringLiteral("Clock"), content);
         if (!layer)
             return nullptr;
-        view->add(new ClockInspector(contentLens<ClockContent>(*layer), [wall] { return wall; },
-                                     QStringLiteral("en_GB")));
+        view->add(new ClockInspector(contentLens<ClockContent>(*layer), model->fonts().familyCache(),
+                                     [wall] { return wall; }, QStringLiteral("en_GB")));
     }
     return view;
 }
@@ -161,6 +163,20 @@ std::unique_ptr<QWidget> cameraInspectors(ScreenshotContext &context)
     return view;
 }
 
+std::unique_ptr<QWidget> tickerInspectors(ScreenshotContext &context)
+{
+    AppModel *model = context.services.get<AppModel>();
+    if (!model)
+        return nullptr;
+    const std::optional<LayerLens> layer
+        = addLayer(*model, QStringLiteral("News"), TickerContent{}, LayerFrame{0, 980, 1920, 80});
+    if (!layer)
+        return nullptr;
+    auto view = std::make_unique<Columns>();
+    view->add(new TickerInspector(contentLens<TickerContent>(*layer), model->fonts().familyCache()));
+    return view;
+}
+
 ScreenshotView view(const char *name, const char *description,
                     std::function<std::unique_ptr<QWidget>(ScreenshotContext &)> make)
 {
@@ -171,6 +187,7 @@ ScreenshotView view(const char *name, const char *description,
 const ScreenshotRegistration registration({
     view("imageInspector", "picture layer inspectors: no picture, a still one, an animation, a missing file",
          imageInspectors),
+    view("tickerInspector", "the news-ticker layer inspector", tickerInspectors),
     view("clockInspector", "clock layer inspectors: a preset in the computer's zone, a typed pattern in Tokyo",
          clockInspectors),
     view("cameraInspector", "the webcam layer inspector", cameraInspectors),
