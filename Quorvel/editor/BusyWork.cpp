@@ -51,13 +51,13 @@ bool BusyWork::isRunning(TaskID id) const
 void BusyWork::publish()
 {
     // The newest task speaks; older ones keep working quietly until it ends.
-    const std::optional<QString> text
-        = m_tasks.isEmpty() ? std::nullopt : std::optional<QString>(m_tasks.last().text);
+    const std::optional<QString> text = m_tasks.isEmpty() ? std::nullopt : std::optional<QString>(m_tasks.last().text);
     if (m_model.busyMessage() != text)
         m_model.setBusyMessage(text);
 }
 
-BusyWork::Task::Task(BusyWork &work, const QString &text) : m_work(&work), m_id(work.begin(text)) { }
+BusyWork::Task::Task(BusyWork &work, const QString &text) : m_work(&work), m_id(work.begin(text))
+{ }
 
 BusyWork::Task::Task(Task &&other) noexcept : m_work(std::move(other.m_work)), m_id(other.m_id)
 {

@@ -43,8 +43,8 @@ bool hasPlainText(const QMimeData &data)
 
 } // namespace
 
-EditorCommands::EditorCommands(TemplateEditor &editor, AppModel &model, EditorSelection &selection,
-                               const Clock &clock, QObject *parent)
+EditorCommands::EditorCommands(TemplateEditor &editor, AppModel &model, EditorSelection &selection, const Clock &clock,
+                               QObject *parent)
     : QObject(parent),
       m_editor(editor),
       m_model(model),

@@ -95,8 +95,8 @@ KeyInput EditorKeyFilter::input(const QKeyEvent &event) const
     // Keys go to the focused widget, else the active window; an open menu
     // takes them all.
     QWidget *target = focus ? focus : QApplication::activeWindow();
-    input.inEditorWindow = target && !QApplication::activePopupWidget() && m_editor.isVisible()
-                        && target->window() == m_editor.window();
+    input.inEditorWindow
+        = target && !QApplication::activePopupWidget() && m_editor.isVisible() && target->window() == m_editor.window();
     input.modalOpen = QApplication::activeModalWidget() != nullptr;
     input.focus = focusKind(focus);
     return input;

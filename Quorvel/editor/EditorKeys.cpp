@@ -6,8 +6,7 @@ namespace {
 
 using Action = KeyCommand::Action;
 
-constexpr Qt::KeyboardModifiers examined
-    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers examined = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 KeyCommand command(Action action)
 {

@@ -62,8 +62,8 @@ void EditorToolbar::buildMenus()
 
     auto *clocks = new QMenu(this);
     for (const NewLayers::ClockKind kind : NewLayers::clockKinds) {
-        connect(clocks->addAction(PlainText::mnemonicSafe(NewLayers::clockMenuTitle(kind))), &QAction::triggered,
-                this, [this, kind] { m_commands.addClock(kind); });
+        connect(clocks->addAction(PlainText::mnemonicSafe(NewLayers::clockMenuTitle(kind))), &QAction::triggered, this,
+                [this, kind] { m_commands.addClock(kind); });
     }
     m_menus.insert(Item::timeAndDate, clocks);
 

@@ -1,8 +1,6 @@
 #include "Quorvel/editor/FileDialogPanels.h"
 
 #include "Quorvel/editor/MediaLayers.h"
-#include "Quorvel/editor/MediaServices.h"
-#include "Quorvel/editor/SharedMediaStore.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -28,11 +26,6 @@ QStringList pick(MediaLayers::Panel panel, bool allowsMultiple)
 }
 
 } // namespace
-
-MediaServices MediaServices::production()
-{
-    return MediaServices{&SharedMediaStore::instance(), &FileDialogPanels::instance()};
-}
 
 FileDialogPanels &FileDialogPanels::instance()
 {

@@ -33,8 +33,8 @@ QString fileName(const QString &path)
 // the store takes.
 QStringList imageExtensionList()
 {
-    QStringList list{QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("heic"),
-                     QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("webp")};
+    QStringList list{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("heic"),
+                     QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("gif"),  QStringLiteral("webp")};
     QStringList rest;
     for (const QString &extension : imageExtensions()) {
         if (!list.contains(extension))
@@ -65,8 +65,7 @@ QString failureMessage(const std::exception_ptr &failure)
         return error.message();
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("The file couldn\u2019t be imported.");
 }
 
@@ -79,7 +78,8 @@ QString notARegularFile(const QString &path)
 QString notAPicture(const QString &path)
 {
     // The store's own words for a file that is no readable picture.
-    return QStringLiteral("The file \u201C%1\u201D couldn't be opened because it isn't a picture that Quorvel can read.")
+    return QStringLiteral(
+               "The file \u201C%1\u201D couldn't be opened because it isn't a picture that Quorvel can read.")
         .arg(fileName(path));
 }
 
@@ -200,8 +200,8 @@ QString nameFilter(Panel panel)
     QStringList patterns;
     for (const QString &extension : panelExtensions(panel))
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
-    const QString kind = panel == Panel::video   ? QStringLiteral("Videos")
-                       : panel == Panel::image ? QStringLiteral("Images")
+    const QString kind = panel == Panel::video ? QStringLiteral("Videos")
+        : panel == Panel::image                ? QStringLiteral("Images")
                                                : QStringLiteral("Images and videos");
     return kind + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }

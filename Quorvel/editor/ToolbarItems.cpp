@@ -4,7 +4,8 @@ namespace quorvel::ToolbarItems {
 
 QList<Item> layerTools()
 {
-    return {Item::undo, Item::redo, Item::text, Item::shape, Item::media, Item::webcam, Item::ticker, Item::timeAndDate};
+    return {Item::undo,  Item::redo,   Item::text,   Item::shape,
+            Item::media, Item::webcam, Item::ticker, Item::timeAndDate};
 }
 
 QList<Item> viewTools()
@@ -59,7 +60,8 @@ Look look(Item item, const State &state)
         l.menu = true;
         break;
     case Item::preview:
-        l = {QStringLiteral("Preview"), state.showCamera ? QStringLiteral("web.camera.fill") : QStringLiteral("web.camera"),
+        l = {QStringLiteral("Preview"),
+             state.showCamera ? QStringLiteral("web.camera.fill") : QStringLiteral("web.camera"),
              state.showCamera ? QStringLiteral("Hide your live camera picture in the editor")
                               : QStringLiteral("Show your live camera picture in the editor")};
         l.tinted = state.showCamera;

@@ -125,8 +125,7 @@ struct EditorRig {
     QList<Template> stored;
     std::unique_ptr<EditorWindow> window;
 
-    explicit EditorRig(QList<Template> templates, std::optional<int> live = std::nullopt)
-        : stored(std::move(templates))
+    explicit EditorRig(QList<Template> templates, std::optional<int> live = std::nullopt) : stored(std::move(templates))
     {
         storeTemplates(app.fakes, stored);
         if (live)

@@ -1,10 +1,10 @@
 #include "Quorvel/app/LayerLens.h"
 #include "Quorvel/controls/DecimalField.h"
+#include "Quorvel/controls/KeyMonitor.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorKeyFilter.h"
 #include "Quorvel/editor/EditorKeys.h"
 #include "Quorvel/editor/LayerOps.h"
-#include "Quorvel/controls/KeyMonitor.h"
 #include "Quorvel/editor/SaveAsSheet.h"
 #include "tests/editor/EditorRig.h"
 
@@ -124,9 +124,8 @@ void EditorKeysTest::decide_data()
     QTest::addColumn<double>("dy");
 
     auto row = [](const char *name, int key, Qt::KeyboardModifiers mods, FocusKind focus, Found found, Action action,
-                  double dx = 0, double dy = 0) {
-        QTest::newRow(name) << key << mods << focus << found << int(action) << dx << dy;
-    };
+                  double dx = 0,
+                  double dy = 0) { QTest::newRow(name) << key << mods << focus << found << int(action) << dx << dy; };
     const FocusKind other = FocusKind::other, text = FocusKind::text, list = FocusKind::itemView;
 
     // Always taken, with or without anything to act on.
@@ -281,16 +280,17 @@ void EditorKeysTest::keysInEveryFocus_data()
         const bool canvas = f == "canvas";
         const bool field = f == "name field";
         auto name = [&f](const char *key) { return QString(f + QStringLiteral(": ") + QLatin1String(key)).toLatin1(); };
-        QTest::newRow(name("delete").constData()) << f << int(Qt::Key_Delete) << none << (canvas ? QStringList{"A"} : all)
-                                      << !canvas << 300.0;
-        QTest::newRow(name("backspace").constData()) << f << int(Qt::Key_Backspace) << none << (canvas ? QStringList{"A"} : all)
-                                         << !canvas << 300.0;
+        QTest::newRow(name("delete").constData())
+            << f << int(Qt::Key_Delete) << none << (canvas ? QStringList{"A"} : all) << !canvas << 300.0;
+        QTest::newRow(name("backspace").constData())
+            << f << int(Qt::Key_Backspace) << none << (canvas ? QStringList{"A"} : all) << !canvas << 300.0;
         QTest::newRow(name("esc").constData()) << f << int(Qt::Key_Escape) << none << all << !canvas << 300.0;
-        QTest::newRow(name("right").constData()) << f << int(Qt::Key_Right) << none << all << true << (canvas ? 301.0 : 300.0);
+        QTest::newRow(name("right").constData())
+            << f << int(Qt::Key_Right) << none << all << true << (canvas ? 301.0 : 300.0);
         QTest::newRow(name("shift+up").constData()) << f << int(Qt::Key_Up) << shift << all << true << 300.0;
         // The Ctrl commands work in lists too, never in a text field.
-        QTest::newRow(name("ctrl+d").constData()) << f << int(Qt::Key_D) << ctrl
-                                      << (field ? all : QStringList{"A", "B", "B Copy"}) << true << 300.0;
+        QTest::newRow(name("ctrl+d").constData())
+            << f << int(Qt::Key_D) << ctrl << (field ? all : QStringList{"A", "B", "B Copy"}) << true << 300.0;
     }
 }
 
@@ -317,11 +317,11 @@ void EditorKeysTest::keysInEveryFocus()
     const QUuid b = rig.current().layers[1].id;
     rig.selection().setSelectedLayerID(b);
 
-    QWidget *target = focus == "canvas"          ? static_cast<QWidget *>(rig.editor().canvas())
-                    : focus == "template list" ? static_cast<QWidget *>(templateList)
-                    : focus == "layer list"    ? static_cast<QWidget *>(inspector.layers)
-                    : focus == "declared list" ? static_cast<QWidget *>(inspector.declaredList)
-                                               : static_cast<QWidget *>(inspector.name);
+    QWidget *target = focus == "canvas" ? static_cast<QWidget *>(rig.editor().canvas())
+        : focus == "template list"      ? static_cast<QWidget *>(templateList)
+        : focus == "layer list"         ? static_cast<QWidget *>(inspector.layers)
+        : focus == "declared list"      ? static_cast<QWidget *>(inspector.declaredList)
+                                        : static_cast<QWidget *>(inspector.name);
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, Qt::Key(key), modifiers);

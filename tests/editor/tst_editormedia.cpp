@@ -21,9 +21,8 @@ struct BusyLog {
     QMetaObject::Connection connection;
     explicit BusyLog(AppModel &model)
     {
-        connection = QObject::connect(&model, &AppModel::busyMessageChanged, &model, [this, &model] {
-            texts << model.busyMessage().value_or(QStringLiteral("-"));
-        });
+        connection = QObject::connect(&model, &AppModel::busyMessageChanged, &model,
+                                      [this, &model] { texts << model.busyMessage().value_or(QStringLiteral("-")); });
     }
     ~BusyLog() { QObject::disconnect(connection); }
 };
@@ -81,8 +80,7 @@ void EditorMediaTest::mediaAddsPicturesFirstThenVideosOneAtATime()
 {
     EditorRig rig({shapes("Show", {"Base"})});
     rig.mediaStore.pictures = {{"a.png", QSize(4000, 1000)}, {"c.jpg", QSize(100, 50)}};
-    rig.panels.media = {rig.file("a.png"), rig.file("b.mov"), rig.file("c.jpg"), rig.file("d.webm"),
-                        rig.file("e.MP4")};
+    rig.panels.media = {rig.file("a.png"), rig.file("b.mov"), rig.file("c.jpg"), rig.file("d.webm"), rig.file("e.MP4")};
     BusyLog busy(rig.model());
 
     rig.commands().addMedia();
@@ -116,8 +114,9 @@ void EditorMediaTest::mediaAddsPicturesFirstThenVideosOneAtATime()
     QTRY_COMPARE(rig.layerNames(), (QStringList{"Base", "a", "c", "b", "e"}));
     QCOMPARE(rig.current().layers[4].frame, (LayerFrame{640, 300, 640, 480}));
     QCOMPARE(rig.selectedLayerName(), std::optional<QString>("e"));
-    QCOMPARE(busy.texts, (QStringList{"Adding \u201Cb\u201D\u2026", "-", "Converting \u201Cd\u201D\u2026", "-",
-                                      "Adding \u201Ce\u201D\u2026", "-"}));
+    QCOMPARE(busy.texts,
+             (QStringList{"Adding \u201Cb\u201D\u2026", "-", "Converting \u201Cd\u201D\u2026", "-",
+                          "Adding \u201Ce\u201D\u2026", "-"}));
     QVERIFY(!rig.model().busyMessage());
     QCOMPARE(rig.panels.errors.size(), 1);
 }
@@ -160,8 +159,9 @@ void EditorMediaTest::conversionShowsItsProgress()
     QTRY_COMPARE(rig.model().busyMessage(), std::optional<QString>("Converting \u201Cclip\u201D \u2013 90%"));
     rig.mediaStore.finishVideo(0, QSize(1280, 720));
     QTRY_COMPARE(rig.layerNames(), QStringList{"clip"});
-    QCOMPARE(busy.texts, (QStringList{"Converting \u201Cclip\u201D\u2026", "Converting \u201Cclip\u201D \u2013 42%",
-                                      "Converting \u201Cclip\u201D \u2013 90%", "-"}));
+    QCOMPARE(busy.texts,
+             (QStringList{"Converting \u201Cclip\u201D\u2026", "Converting \u201Cclip\u201D \u2013 42%",
+                          "Converting \u201Cclip\u201D \u2013 90%", "-"}));
 
     // A plain copy shows no percentage.
     busy.texts.clear();

@@ -202,7 +202,8 @@ void EditorToolbarTest::gridMenuWritesTheSettings()
     QVERIFY(!settings.smartGuides());
     QVERIFY(rig.editor().canvas()->grid().showGrid);
     // Stored at once.
-    QCOMPARE(rig.app.fakes.settings.boolean(QString::fromLatin1(EditorSettings::showGridKey)), std::optional<bool>(true));
+    QCOMPARE(rig.app.fakes.settings.boolean(QString::fromLatin1(EditorSettings::showGridKey)),
+             std::optional<bool>(true));
     // The label shows the grid.
     QCOMPARE(qobject_cast<GlassMenuButton *>(toolbar->control(0, Item::grid))->symbol(),
              QStringLiteral("grid.circle.fill"));

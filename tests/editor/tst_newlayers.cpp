@@ -36,8 +36,8 @@ Layer withoutIDs(Layer layer)
             using T = std::decay_t<decltype(content)>;
             if constexpr (std::is_same_v<T, ShapeContent>) {
                 clearIDs(content.fill);
-            } else if constexpr (std::is_same_v<T, TextContent> || std::is_same_v<T, ClockContent>
-                                 || std::is_same_v<T, TickerContent>) {
+            } else if constexpr (
+                std::is_same_v<T, TextContent> || std::is_same_v<T, ClockContent> || std::is_same_v<T, TickerContent>) {
                 clearIDs(content.style);
                 clearIDs(content.background);
             }
@@ -79,8 +79,8 @@ Layer expectedLayer(const QString &name, LayerContent content, LayerFrame frame)
 
 TextStyle whiteText(double size)
 {
-    return TextStyle{QStringLiteral("System"), size, true, false, TextAlign::center, solid(RGBA{1, 1, 1, 1}),
-                     blackStroke};
+    return TextStyle{QStringLiteral("System"), size,       true, false, TextAlign::center,
+                     solid(RGBA{1, 1, 1, 1}),  blackStroke};
 }
 
 } // namespace
@@ -160,12 +160,18 @@ void NewLayersTest::clocks_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("width");
-    QTest::newRow("time") << NewLayers::ClockKind::time << "Time" << "Time" << "HH:mm" << 1560.0 << 320.0;
+    QTest::newRow("time") << NewLayers::ClockKind::time << "Time"
+                          << "Time"
+                          << "HH:mm" << 1560.0 << 320.0;
     // Named "Time", not after its menu item.
-    QTest::newRow("seconds") << NewLayers::ClockKind::timeWithSeconds << "Time with Seconds" << "Time" << "HH:mm:ss"
-                             << 1560.0 << 320.0;
-    QTest::newRow("date") << NewLayers::ClockKind::date << "Date" << "Date" << "EEEE d MMMM yyyy" << 1240.0 << 640.0;
-    QTest::newRow("date and time") << NewLayers::ClockKind::dateAndTime << "Date & Time" << "Date & Time"
+    QTest::newRow("seconds") << NewLayers::ClockKind::timeWithSeconds << "Time with Seconds"
+                             << "Time"
+                             << "HH:mm:ss" << 1560.0 << 320.0;
+    QTest::newRow("date") << NewLayers::ClockKind::date << "Date"
+                          << "Date"
+                          << "EEEE d MMMM yyyy" << 1240.0 << 640.0;
+    QTest::newRow("date and time") << NewLayers::ClockKind::dateAndTime << "Date & Time"
+                                   << "Date & Time"
                                    << "EEE d MMM \u00B7 HH:mm" << 1360.0 << 520.0;
 }
 
@@ -228,8 +234,8 @@ void NewLayersTest::fitting_data()
     QTest::newRow("wide picture") << false << QSizeF(4000, 1000) << centred << LayerFrame{0, 300, 1920, 480};
     QTest::newRow("small picture") << false << QSizeF(100, 50) << centred << LayerFrame{910, 515, 100, 50};
     QTest::newRow("tall picture") << false << QSizeF(100, 4000) << centred << LayerFrame{946.5, 0, 27, 1080};
-    QTest::newRow("picture near an edge") << false << QSizeF(100, 50) << std::optional<QPointF>(QPointF(1900, 10))
-                                          << LayerFrame{1850, -15, 100, 50};
+    QTest::newRow("picture near an edge")
+        << false << QSizeF(100, 50) << std::optional<QPointF>(QPointF(1900, 10)) << LayerFrame{1850, -15, 100, 50};
 }
 
 void NewLayersTest::fitting()
@@ -248,13 +254,13 @@ void NewLayersTest::fitting()
 
 void NewLayersTest::mediaLayers()
 {
-    const Layer picture = MediaLayers::imageLayer(QStringLiteral("A.png"), QStringLiteral("logo"), QSize(4000, 1000),
-                                                  std::nullopt);
+    const Layer picture
+        = MediaLayers::imageLayer(QStringLiteral("A.png"), QStringLiteral("logo"), QSize(4000, 1000), std::nullopt);
     QCOMPARE(withoutIDs(picture),
              expectedLayer(QStringLiteral("logo"), ImageContent{QStringLiteral("A.png"), ImageFit::fit, 0},
                            LayerFrame{0, 300, 1920, 480}));
-    const Layer video = MediaLayers::videoLayer(QStringLiteral("B.mov"), QStringLiteral("clip"), QSize(640, 360),
-                                                QPointF(100, 100));
+    const Layer video
+        = MediaLayers::videoLayer(QStringLiteral("B.mov"), QStringLiteral("clip"), QSize(640, 360), QPointF(100, 100));
     QCOMPARE(withoutIDs(video),
              expectedLayer(QStringLiteral("clip"), VideoContent{QStringLiteral("B.mov"), ImageFit::fit, 0, true},
                            LayerFrame{-220, -80, 640, 360}));
@@ -267,13 +273,20 @@ void NewLayersTest::names_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("video");
     QTest::addColumn<bool>("converting");
-    QTest::newRow("webm") << "/tmp/clip.webm" << "clip" << true << true;
-    QTest::newRow("upper-case mkv") << "/tmp/Clip.MKV" << "Clip" << true << true;
-    QTest::newRow("quicktime") << "/tmp/intro.mov" << "intro" << true << false;
-    QTest::newRow("mp4") << "/tmp/intro.mp4" << "intro" << true << false;
-    QTest::newRow("dots in the name") << "/tmp/my.holiday.clip.webm" << "my.holiday.clip" << true << true;
-    QTest::newRow("picture") << "/tmp/logo.PNG" << "logo" << false << false;
-    QTest::newRow("no extension") << "/tmp/README" << "README" << false << false;
+    QTest::newRow("webm") << "/tmp/clip.webm"
+                          << "clip" << true << true;
+    QTest::newRow("upper-case mkv") << "/tmp/Clip.MKV"
+                                    << "Clip" << true << true;
+    QTest::newRow("quicktime") << "/tmp/intro.mov"
+                               << "intro" << true << false;
+    QTest::newRow("mp4") << "/tmp/intro.mp4"
+                         << "intro" << true << false;
+    QTest::newRow("dots in the name") << "/tmp/my.holiday.clip.webm"
+                                      << "my.holiday.clip" << true << true;
+    QTest::newRow("picture") << "/tmp/logo.PNG"
+                             << "logo" << false << false;
+    QTest::newRow("no extension") << "/tmp/README"
+                                  << "README" << false << false;
 }
 
 void NewLayersTest::names()
@@ -341,19 +354,28 @@ void NewLayersTest::payload_data()
     const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
     QTest::newRow("upper case") << "quorvel-template:" + id << id;
     QTest::newRow("lower case") << "quorvel-template:" + id.toLower() << id;
-    QTest::newRow("braces") << "quorvel-template:{" + id + "}" << "";
-    QTest::newRow("trailing space") << "quorvel-template:" + id + " " << "";
-    QTest::newRow("line break after") << "quorvel-template:" + id + "\n" << "";
+    QTest::newRow("braces") << "quorvel-template:{" + id + "}"
+                            << "";
+    QTest::newRow("trailing space") << "quorvel-template:" + id + " "
+                                    << "";
+    QTest::newRow("line break after") << "quorvel-template:" + id + "\n"
+                                      << "";
     QTest::newRow("leading space") << " quorvel-template:" + id << "";
     QTest::newRow("other prefix") << "quorvel-layer:" + id << "";
     QTest::newRow("prefix in upper case") << "QUORVEL-TEMPLATE:" + id << "";
-    QTest::newRow("no id") << "quorvel-template:" << "";
+    QTest::newRow("no id") << "quorvel-template:"
+                           << "";
     QTest::newRow("short id") << "quorvel-template:" + id.left(35) << "";
-    QTest::newRow("not hexadecimal") << "quorvel-template:6F9619FF-8B86-D011-B42D-00C04FC964FG" << "";
-    QTest::newRow("hyphens moved") << "quorvel-template:6F9619FF8-B86-D011-B42D-00C04FC964FF" << "";
-    QTest::newRow("without hyphens") << "quorvel-template:6F9619FF8B86D011B42D00C04FC964FF0000" << "";
-    QTest::newRow("a file path") << "/home/user/logo.png" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("not hexadecimal") << "quorvel-template:6F9619FF-8B86-D011-B42D-00C04FC964FG"
+                                     << "";
+    QTest::newRow("hyphens moved") << "quorvel-template:6F9619FF8-B86-D011-B42D-00C04FC964FF"
+                                   << "";
+    QTest::newRow("without hyphens") << "quorvel-template:6F9619FF8B86D011B42D00C04FC964FF0000"
+                                     << "";
+    QTest::newRow("a file path") << "/home/user/logo.png"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void NewLayersTest::payload()
@@ -381,8 +403,9 @@ void NewLayersTest::payloadIsWrittenInUpperCase()
 void NewLayersTest::toolbarItems()
 {
     using ToolbarItems::Item;
-    QCOMPARE(ToolbarItems::layerTools(), (QList<Item>{Item::undo, Item::redo, Item::text, Item::shape, Item::media,
-                                                      Item::webcam, Item::ticker, Item::timeAndDate}));
+    QCOMPARE(ToolbarItems::layerTools(),
+             (QList<Item>{Item::undo, Item::redo, Item::text, Item::shape, Item::media, Item::webcam, Item::ticker,
+                          Item::timeAndDate}));
     QCOMPARE(ToolbarItems::viewTools(), (QList<Item>{Item::grid, Item::preview, Item::playFades, Item::inspector}));
 
     const ToolbarItems::State state;
@@ -393,14 +416,17 @@ void NewLayersTest::toolbarItems()
     QCOMPARE(help(Item::text), QStringLiteral("Add a text layer"));
     QCOMPARE(help(Item::shape),
              QStringLiteral("Add a shape \u2013 rectangle, rounded rectangle, capsule, ellipse or triangle"));
-    QCOMPARE(help(Item::media), QStringLiteral("Add an image, animated GIF or video (MOV, MP4, WebM). Transparency is "
-                                               "kept. You can also drop files onto the canvas."));
-    QCOMPARE(help(Item::webcam), QStringLiteral("Add your webcam as a layer, so you can make it smaller, give it a "
-                                                "frame and put things behind or in front of it"));
+    QCOMPARE(help(Item::media),
+             QStringLiteral("Add an image, animated GIF or video (MOV, MP4, WebM). Transparency is "
+                            "kept. You can also drop files onto the canvas."));
+    QCOMPARE(help(Item::webcam),
+             QStringLiteral("Add your webcam as a layer, so you can make it smaller, give it a "
+                            "frame and put things behind or in front of it"));
     QCOMPARE(help(Item::ticker), QStringLiteral("Add a scrolling news ticker"));
     QCOMPARE(help(Item::timeAndDate), QStringLiteral("Add a live clock or date"));
-    QCOMPARE(help(Item::grid), QStringLiteral("Grid and alignment: show a grid, snap layers to it, and show guides "
-                                              "when layers line up with each other"));
+    QCOMPARE(help(Item::grid),
+             QStringLiteral("Grid and alignment: show a grid, snap layers to it, and show guides "
+                            "when layers line up with each other"));
     QCOMPARE(help(Item::playFades), QStringLiteral("Play the template's fade-ins from the start"));
 
     struct Expected {
