@@ -106,6 +106,8 @@ private:
         int stripY = 0;        // output pixels
         std::optional<LayerBitmap> mask;
         double lastUsed = 0;
+        QImage tiles; // this frame's copies of the strip, reused
+        std::vector<int> copyStarts; // reused
     };
     struct AnimationEntry {
         Layer layer;
@@ -180,6 +182,7 @@ private:
     std::map<QString, std::unique_ptr<ClockFormatter>> m_formatters;
     double m_lastPurge = 0;
     std::atomic<int> m_drawCount{0};
+    QImage m_joined; // the pieces of a fading layer, joined; reused
 
     // What prepare drew, until a frame takes it into the caches above.
     struct Prepared {

@@ -3,6 +3,7 @@
 #include "Quorvel/pipeline/OverlayRenderer.h"
 
 #include "Quorvel/pipeline/LayerPainter.h"
+#include "Quorvel/pipeline/PixelRows.h"
 #include "Quorvel/pipeline/ShadowBlur.h"
 
 #include "Quorvel/store/AnimatedImage.h"
@@ -180,7 +181,8 @@ std::optional<OverlayRenderer::TickerEntry> OverlayRenderer::drawTicker(const La
             p.fillRect(QRectF(inner.right() - fade, inner.top(), fade, inner.height()), right);
         });
     }
-    return TickerEntry{level, scale, strip->bitmap.image, strip->width, strip->bitmap.origin.y(), std::move(mask), 0};
+    return TickerEntry{level,    scale, strip->bitmap.image, strip->width, strip->bitmap.origin.y(), std::move(mask), 0,
+                       QImage(), {}};
 }
 
 std::optional<OverlayRenderer::Picture> OverlayRenderer::tickerLayer(const Layer &layer, const TickerContent &ticker,
@@ -210,28 +212,57 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::tickerLayer(const Layer
         return box;
 
     const double offset = tickerOffset(now, ticker.speed, it->stripWidth);
-    QImage tiles(innerPixels->size(), QImage::Format_ARGB32_Premultiplied);
+    // The strip's copies, clipped to the inner box and faded at its ends by
+    // the mask, in a buffer kept with the entry.
+    if (it->tiles.size() != innerPixels->size() || !it->tiles.isDetached())
+        it->tiles = QImage(innerPixels->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage &tiles = it->tiles;
     if (tiles.isNull())
         return box;
-    tiles.fill(Qt::transparent);
+    const QRectF clip = scaled(inner, scale).translated(-innerPixels->topLeft());
+    // Pixels whose centres lie in the clip, as the painter fills a rectangle.
+    const int clipLeft = std::max(0, int(std::floor(clip.left() - 0.5)) + 1);
+    const int clipRight = std::min(tiles.width() - 1, int(std::floor(clip.right() - 0.5)));
+    const int clipTop = std::max(0, int(std::floor(clip.top() - 0.5)) + 1);
+    const int clipBottom = std::min(tiles.height() - 1, int(std::floor(clip.bottom() - 0.5)));
+    // Where each copy starts in the buffer: the painter rounds positions.
+    std::vector<int> &starts = it->copyStarts;
+    starts.clear();
     {
-        QPainter p(&tiles);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const QRectF clip = scaled(inner, scale).translated(-innerPixels->topLeft());
-        p.setClipRect(clip);
         const double end = inner.right() * scale;
         const double step = it->stripWidth * scale;
         double x = (inner.left() - offset) * scale;
         for (int copies = 0; x < end && copies < kMaxTickerCopies; ++copies, x += step)
-            p.drawImage(QPointF(x - innerPixels->left(), it->stripY - innerPixels->top()), it->strip);
-        if (it->mask) {
-            p.setClipping(false);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(it->mask->origin - innerPixels->topLeft(), it->mask->image);
+            starts.push_back(qRound(x - innerPixels->left()));
+    }
+    const QImage &strip = it->strip;
+    const int stripTop = it->stripY - innerPixels->top();
+    const QImage *mask = it->mask ? &it->mask->image : nullptr;
+    const QPoint maskAt = it->mask ? it->mask->origin - innerPixels->topLeft() : QPoint();
+    for (int y = 0; y < tiles.height(); ++y) {
+        auto *row = reinterpret_cast<std::uint32_t *>(tiles.scanLine(y));
+        std::fill(row, row + tiles.width(), 0u);
+        const int stripRow = y - stripTop;
+        if (y >= clipTop && y <= clipBottom && stripRow >= 0 && stripRow < strip.height()) {
+            const auto *line = reinterpret_cast<const std::uint32_t *>(strip.constScanLine(stripRow));
+            for (const int start : starts) {
+                const int from = std::max(start, clipLeft), to = std::min(start + strip.width() - 1, clipRight);
+                if (from <= to)
+                    pixelrows::over(line + (from - start), row + from, to - from + 1, 255);
+            }
+        }
+        const int maskRow = y - maskAt.y();
+        if (mask && maskRow >= 0 && maskRow < mask->height()) {
+            const int from = std::max(0, maskAt.x()), to = std::min(tiles.width(), maskAt.x() + mask->width());
+            if (from < to)
+                pixelrows::multiplyByAlpha(row + from,
+                                           reinterpret_cast<const std::uint32_t *>(mask->constScanLine(maskRow))
+                                               + (from - maskAt.x()),
+                                           to - from);
         }
     }
     Picture picture = box.value_or(Picture{});
-    picture.push_back(Piece{std::move(tiles), QTransform::fromTranslate(innerPixels->left(), innerPixels->top())});
+    picture.push_back(Piece{tiles, QTransform::fromTranslate(innerPixels->left(), innerPixels->top())});
     return picture;
 }
 
