@@ -1,9 +1,14 @@
-// Times the WebM-to-movie conversion of the sources that
-// make_convert_media.sh makes and prints the seconds each took.
-// Usage: convert [folder with alpha.webm and opaque.webm] [runs]
+// Converts the sources that make_convert_media.sh makes and prints, for
+// each, the seconds the conversion took, the movie's bit rate and how close
+// its frames are to the source's decoded frames (colour PSNR and the largest
+// alpha difference).
+// Usage: convert [folder with the sources] [runs] [source names...]
 
 #include "Quorvel/media/MovieConverter.h"
+#include "Quorvel/media/WebMFrameReader.h"
 #include "Quorvel/model/ImportError.h"
+#include "bench/FrameComparison.h"
+#include "bench/MovieFrames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +19,31 @@
 #include <cstdio>
 
 using namespace quorvel;
+using namespace quorvel::bench;
+
+namespace {
+
+// Pairs the source's frames with the movie's in order; the benchmark sources
+// have no frame that the conversion drops.
+FrameComparison compare(const QString &source, MovieFrames &movie)
+{
+    FrameComparison comparison;
+    WebMFrameReader reader(source);
+    while (!reader.atEnd()) {
+        const WebMFrameReader::DecodedFrame frame = reader.decodeNext();
+        if (!frame.image)
+            continue;
+        const std::optional<QImage> converted = movie.next();
+        if (!converted || !comparison.add(*frame.image, *converted)) {
+            std::fprintf(stderr, "%s: frame %lld has no counterpart in the movie\n", qPrintable(source),
+                         static_cast<long long>(frame.index));
+            break;
+        }
+    }
+    return comparison;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,15 +53,19 @@ int main(int argc, char **argv)
     const int runs = std::max(1, arguments.value(2, QStringLiteral("1")).toInt());
     QTemporaryDir output;
 
-    for (const QString &name : {QStringLiteral("alpha.webm"), QStringLiteral("opaque.webm")}) {
+    QStringList names = arguments.mid(3);
+    if (names.isEmpty())
+        names = {QStringLiteral("alpha.webm"), QStringLiteral("opaque.webm"), QStringLiteral("lowerthird.webm"),
+                 QStringLiteral("particles.webm")};
+    for (const QString &name : names) {
         const QString source = media.filePath(name);
         if (!QFileInfo::exists(source)) {
             std::fprintf(stderr, "%s is missing; make it with bench/make_convert_media.sh %s\n", qPrintable(source),
                          qPrintable(media.path()));
             return 1;
         }
+        const QString destination = output.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".mov"));
         for (int run = 0; run < runs; ++run) {
-            const QString destination = output.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".mov"));
             QElapsedTimer timer;
             timer.start();
             try {
@@ -43,6 +77,19 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
+
+        MovieFrames movie(destination);
+        if (!movie.isOpen() || !(movie.duration() > 0)) {
+            std::fprintf(stderr, "%s: the movie cannot be read back\n", qPrintable(name));
+            return 1;
+        }
+        const double megabits = QFileInfo(destination).size() * 8.0 / 1e6;
+        const FrameComparison comparison = compare(source, movie);
+        std::printf("  %s, %.1f Mb/s over %.2f s; colour PSNR %.1f dB where the source is not transparent "
+                    "(worst frame %.1f dB), %.1f dB over whole frames; alpha within ±%d; %lld frames compared\n",
+                    qPrintable(movie.codecName()), megabits / movie.duration(), movie.duration(),
+                    comparison.coveredPsnr(), comparison.worstFramePsnr(), comparison.psnr(),
+                    comparison.largestAlphaError(), static_cast<long long>(comparison.frames()));
     }
     return 0;
 }

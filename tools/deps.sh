@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libyuv-dev libvpx-dev zlib1g-dev libicu-dev libheif-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
-  libxcb1-dev libxcb-keysyms1-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-xtest0-dev xvfb
   fonts-dejavu-core fonts-material-design-icons-iconfont fontconfig
   fonts-urw-base35 fonts-gfs-didot fonts-comic-neue libfontconfig-dev
   ffmpeg

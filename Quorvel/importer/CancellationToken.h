@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/importer/ImportCancelled.h"
+#include "Quorvel/model/ImportCancelled.h"
 
 #include <atomic>
 

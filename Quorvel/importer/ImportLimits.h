@@ -48,6 +48,18 @@ inline constexpr double maxFontSize = 1'000;
 inline constexpr int maxTextCharacters = 20'000;
 inline constexpr int maxTextLines = 500;
 
+// Scene items one read of a pack walks (placed, left out or expanded as a
+// group or nested scene), the layers one scene gets, and the scenes one read
+// makes. Nesting multiplies: a group placed ten times in itself at each
+// level would otherwise make ten million items.
+inline constexpr int maxItemsPerRead = 20'000;
+inline constexpr int maxItemsPerScene = 1'000;
+inline constexpr int maxScenesPerRead = 500;
+// An item wider or taller than this many pack pixels is left out.
+inline constexpr double maxItemExtent = 100'000;
+// The most a scene is enlarged to make its webcam fill the picture.
+inline constexpr double maxWebcamFillFactor = 32;
+
 // The size probe of a WebM video reads this much first; the tracks almost
 // always lie inside it, and only otherwise is the whole file read.
 inline constexpr std::int64_t videoProbePrefixBytes = std::int64_t(4) << 20;

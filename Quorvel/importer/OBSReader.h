@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvel/importer/PackScan.h"
 #include "Quorvel/importer/PackScene.h"
 
 #include <QJsonObject>
@@ -14,9 +15,25 @@
 
 namespace quorvel {
 
+class CancellationToken;
+class FileIndex;
+
 // Reads OBS Studio scene collections.
 class OBSReader {
 public:
+    // The collection's scenes as pack scenes, one for every scene that yields
+    // a usable item, in "scene_order" and then "sources" order; paths written
+    // in it are found through index. Synchronous: run it on a worker thread.
+    // Throws ImportError for a file that is no collection (also one of
+    // ImportLimits::maxSceneCollectionBytes bytes or more) or one without
+    // usable scenes, and ImportCancelled at the next item once cancel is set.
+    static PackScan read(const QString &path, const FileIndex &index, const CancellationToken *cancel = nullptr);
+
+    // The picture size of a camera source: the last two numbers of its
+    // "resolution", "preset" or "res" text ("1920x1080"), the first key that
+    // has two above 0; else 1920 × 1080.
+    static QSizeF cameraSize(const QJsonObject &settings);
+
     // Whether a file is an OBS scene collection: a .json file of fewer than
     // ImportLimits::maxSceneCollectionBytes bytes (checked before it is read)
     // whose top level is an object with a "sources" list and a "scene_order"

@@ -16,8 +16,10 @@ public:
     // A new asset of the picture: PNG, GIF and animations copied, anything
     // else stored as a PNG of its first frame.
     virtual QString importImage(const QString &path) = 0;
-    // A new asset of the video, waited for; WebM and Matroska are converted.
-    virtual ImportedVideo importVideo(const QString &path) = 0;
+    // A new asset of the video, waited for; WebM and Matroska are converted,
+    // and a conversion stops with ImportCancelled (keeping nothing) once
+    // cancelled answers true.
+    virtual ImportedVideo importVideo(const QString &path, const CancelCheck &cancelled) = 0;
     // A new asset identifier "<UUID>.<extension>".
     virtual QString newAssetID(const QString &extension) = 0;
     // Writes the picture as a PNG asset of that identifier.
@@ -30,6 +32,10 @@ public:
     virtual void releaseAsset(const QString &assetID) = 0;
     // Deletes the asset's file; errors are ignored.
     virtual void removeAsset(const QString &assetID) = 0;
+
+    // Copies a font file into the store's fonts and registers it for this
+    // process; false when it cannot be used.
+    virtual bool installFont(const QString &path) = 0;
 };
 
 } // namespace quorvel

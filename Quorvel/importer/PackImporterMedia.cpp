@@ -1,5 +1,6 @@
 #include "Quorvel/importer/PackImporter.h"
 
+#include "Quorvel/importer/CancellationToken.h"
 #include "Quorvel/importer/PackAssetStore.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/store/FileExtensions.h"
@@ -69,7 +70,8 @@ void PackImporter::discard(const QString &assetID, MediaState &media)
 }
 
 std::optional<PackImporter::Media> PackImporter::importMedia(const QString &path, const std::optional<QRectF> &crop,
-                                                             bool loop, QStringList &problems, MediaState &media)
+                                                             bool loop, QStringList &problems, MediaState &media,
+                                                             const CancellationToken *cancel)
 {
     const QString key = mediaKey(path, crop);
     if (const auto cached = media.cache.constFind(key); cached != media.cache.cend()) {
@@ -91,7 +93,7 @@ std::optional<PackImporter::Media> PackImporter::importMedia(const QString &path
     try {
         const QString extension = QFileInfo(path).suffix().toLower();
         if (videoExtensions().contains(extension)) {
-            const ImportedVideo video = m_store.importVideo(path);
+            const ImportedVideo video = m_store.importVideo(path, [cancel] { return cancel && cancel->isCancelled(); });
             keep(video.assetID, media);
             if (extension == QLatin1String("webm") || extension == QLatin1String("mkv"))
                 ++media.converted;

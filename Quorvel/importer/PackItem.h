@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <variant>
 
@@ -76,6 +77,9 @@ struct PackItem {
     // kind is the source's kind ("text_ft2_source", "text_gdiplus_v2", …).
     // Never fails: missing or wrong values take their defaults.
     static TextItem textContent(const QJsonObject &settings, const QString &kind);
+
+    // An OBS colour integer: red in the low byte, alpha in the top one.
+    static RGBA abgrColor(std::uint32_t value);
 
     // The lines of a text, split at every line break (LF, VT, FF, CR, CR LF
     // as one, NEL, LS, PS) and keeping empty ones: "" is one line, "a\n" two.

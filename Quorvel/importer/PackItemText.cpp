@@ -59,11 +59,9 @@ bool shorten(QString &text)
     return cut;
 }
 
-// An OBS colour integer: red in the low byte, alpha in the top one.
 RGBA abgr(std::uint32_t value)
 {
-    return RGBA{(value & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, ((value >> 16) & 0xFF) / 255.0,
-                ((value >> 24) & 0xFF) / 255.0};
+    return PackItem::abgrColor(value);
 }
 
 // The colour channels of a colour integer with an alpha of its own.
@@ -144,6 +142,12 @@ std::optional<QSizeF> readGdiPlus(const QJsonObject &settings, TextStyle &style,
 }
 
 } // namespace
+
+RGBA PackItem::abgrColor(std::uint32_t value)
+{
+    return RGBA{(value & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, ((value >> 16) & 0xFF) / 255.0,
+                ((value >> 24) & 0xFF) / 255.0};
+}
 
 QStringList PackItem::textLines(const QString &text)
 {

@@ -1,6 +1,7 @@
 #include "Quorvel/importer/PackJSON.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 
 #include <charconv>
 #include <cmath>
@@ -123,6 +124,26 @@ std::optional<std::int64_t> jsonWholeNumber(const QJsonValue &value)
     if (!number)
         return std::nullopt;
     return truncated(*number);
+}
+
+std::optional<QList<QJsonObject>> jsonObjectList(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QList<QJsonObject> objects;
+    objects.reserve(array.size());
+    for (const QJsonValue element : array) {
+        if (!element.isObject())
+            return std::nullopt;
+        objects << element.toObject();
+    }
+    return objects;
+}
+
+QString jsonString(const QJsonValue &value, const QString &fallback)
+{
+    return value.isString() ? value.toString() : fallback;
 }
 
 } // namespace quorvel

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -28,5 +31,12 @@ std::optional<bool> jsonBool(const QJsonValue &value);
 // jsonDouble truncated toward zero, when that fits in 64 bits (flags and
 // alignment bits).
 std::optional<std::int64_t> jsonWholeNumber(const QJsonValue &value);
+
+// An array whose every element is an object; anything else (a single element
+// of another type included) gives nothing.
+std::optional<QList<QJsonObject>> jsonObjectList(const QJsonValue &value);
+
+// The string, or fallback for anything that is not one.
+QString jsonString(const QJsonValue &value, const QString &fallback = {});
 
 } // namespace quorvel

@@ -9,6 +9,8 @@
 
 namespace quorvel {
 
+class CancellationToken;
+
 // The scene readers the pack scan hands a pack to. They run on the scan's
 // worker thread, one at a time; a reader that wants to stop on cancellation
 // holds the scan's token itself.
@@ -24,6 +26,10 @@ struct PackReaders {
     // Reads an OBS scene collection with an index of the folder around it;
     // throws ImportError.
     std::function<PackScan(const QString &collectionPath, const FileIndex &index)> readOBS;
+
+    // The Streamlabs and OBS readers, which stop with ImportCancelled at
+    // their next item once cancel is set. The token must outlive the scan.
+    static PackReaders standard(const CancellationToken &cancel);
 };
 
 } // namespace quorvel

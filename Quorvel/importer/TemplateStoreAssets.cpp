@@ -14,10 +14,11 @@ QString TemplateStoreAssets::importImage(const QString &path)
     return m_store.importImage(path);
 }
 
-ImportedVideo TemplateStoreAssets::importVideo(const QString &path)
+ImportedVideo TemplateStoreAssets::importVideo(const QString &path, const CancelCheck &cancelled)
 {
-    // The store's own error reaches us unchanged through the future.
-    return m_store.importVideo(path).result();
+    // The store's own error (or the cancellation) reaches us unchanged
+    // through the future.
+    return m_store.importVideo(path, {}, cancelled).result();
 }
 
 QString TemplateStoreAssets::newAssetID(const QString &extension)
@@ -52,6 +53,11 @@ void TemplateStoreAssets::removeAsset(const QString &assetID)
 {
     if (const auto path = m_store.assetFilePath(assetID))
         QFile::remove(*path);
+}
+
+bool TemplateStoreAssets::installFont(const QString &path)
+{
+    return m_store.installFont(path);
 }
 
 } // namespace quorvel

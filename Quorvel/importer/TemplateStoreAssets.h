@@ -14,13 +14,14 @@ public:
     TemplateStoreAssets(TemplateStore &store, AssetLibrary &library) : m_store(store), m_library(library) { }
 
     QString importImage(const QString &path) override;
-    ImportedVideo importVideo(const QString &path) override;
+    ImportedVideo importVideo(const QString &path, const CancelCheck &cancelled) override;
     QString newAssetID(const QString &extension) override;
     void writePNG(const QImage &image, const QString &assetID) override;
     QImage image(const QString &assetID) override;
     void holdAsset(const QString &assetID) override;
     void releaseAsset(const QString &assetID) override;
     void removeAsset(const QString &assetID) override;
+    bool installFont(const QString &path) override;
 
 private:
     TemplateStore &m_store;

@@ -11,7 +11,7 @@ void mergeAlphaPlane(const QImage &colour, const QImage *alpha, QImage &output)
 {
     if (output.isNull())
         return;
-    if (output.format() != QImage::Format_ARGB32_Premultiplied)
+    if (output.format() != QImage::Format_ARGB32_Premultiplied && output.format() != QImage::Format_ARGB32)
         output = output.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // A picture smaller than the frame, or none, must not leave the last
     // frame's pixels behind.
@@ -33,20 +33,24 @@ void mergeAlphaPlane(const QImage &colour, const QImage *alpha, QImage &output)
     const int alphaWidth = plane.width();
     const int alphaHeight = plane.height();
 
+    // The plane covers the whole colour picture, so a picture cropped to the
+    // frame keeps the alpha of the part that is shown.
+    const int colourWidth = colour.width();
+    const int colourHeight = colour.height();
     if (plane.isNull() || alphaWidth < 1 || alphaHeight < 1) {
         for (int r = 0; r < rows; ++r) {
             std::uint8_t *row = out + std::ptrdiff_t(r) * outStride;
             for (int c = 0; c < cols; ++c)
                 row[c * 4 + 3] = 255;
         }
-    } else if (alphaWidth == cols && alphaHeight == rows) {
+    } else if (alphaWidth == colourWidth && alphaHeight == colourHeight) {
         libyuv::ARGBCopyYToAlpha(plane.constBits(), int(plane.bytesPerLine()), out, outStride, cols, rows);
     } else {
         std::vector<int> column(std::size_t(cols), 0);
         for (int c = 0; c < cols; ++c)
-            column[std::size_t(c)] = alphaWidth == cols ? c : std::min(int(std::int64_t(c) * alphaWidth / cols), alphaWidth - 1);
+            column[std::size_t(c)] = std::min(int(std::int64_t(c) * alphaWidth / colourWidth), alphaWidth - 1);
         for (int r = 0; r < rows; ++r) {
-            const int alphaRow = std::min(int(std::int64_t(r) * alphaHeight / rows), alphaHeight - 1);
+            const int alphaRow = std::min(int(std::int64_t(r) * alphaHeight / colourHeight), alphaHeight - 1);
             const std::uint8_t *source = plane.constScanLine(alphaRow);
             std::uint8_t *row = out + std::ptrdiff_t(r) * outStride;
             for (int c = 0; c < cols; ++c)
@@ -54,7 +58,7 @@ void mergeAlphaPlane(const QImage &colour, const QImage *alpha, QImage &output)
         }
     }
 
-    if (alpha)
+    if (alpha && output.format() == QImage::Format_ARGB32_Premultiplied)
         libyuv::ARGBAttenuate(out, outStride, out, outStride, cols, rows);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Quorvel/media/MovieWriter.h"
 #include "Quorvel/media/WebMFrameReader.h"
+#include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <QFile>
@@ -24,11 +25,18 @@ namespace {
 
 constexpr std::int64_t nanosPerSecond = WebMFrameReader::timeScale;
 
-// The coarsest clock that holds every frame's offset exactly, so that the
-// movie keeps the source's times; microseconds at the finest.
-int movieTimeScale(const WebMParser::Movie &movie)
+// The coarsest clock that holds every frame's offset exactly, and the last
+// frame's duration to the millisecond (a track's default duration is often a
+// fraction such as 1/30 s), so that the movie keeps the source's times;
+// microseconds at the finest.
+int movieTimeScale(const WebMParser::Movie &movie, std::int64_t lastDuration)
 {
+    constexpr std::int64_t nanosPerMilli = 1'000'000;
     std::int64_t step = 0;
+    if (lastDuration > 0) {
+        const std::int64_t millis = lastDuration / nanosPerMilli + (lastDuration % nanosPerMilli >= nanosPerMilli / 2);
+        step = std::clamp<std::int64_t>(millis, 1, INT64_MAX / nanosPerMilli) * nanosPerMilli;
+    }
     const std::int64_t first = movie.frames.front().time;
     for (const auto &frame : movie.frames) {
         std::int64_t offset = 0;
@@ -161,15 +169,19 @@ QString MovieConverter::partialPath(const QString &destination)
     return destination + QStringLiteral(".part");
 }
 
-QSize MovieConverter::convert(const QString &source, const QString &destination, const Progress &progress)
+QSize MovieConverter::convert(const QString &source, const QString &destination, const Progress &progress,
+                              const CancelCheck &cancelled)
 {
     const QString name = QFileInfo(source).fileName();
     // Reading, parsing, the codec and size checks and both decoders.
     WebMFrameReader reader(source);
+    // The movie keeps straight alpha, as the source does.
+    reader.setStraightAlpha(true);
     const WebMParser::Movie &movie = reader.movie();
 
     PartialFile partial(partialPath(destination));
     std::int64_t appended = 0;
+    std::int64_t written = 0;
     bool completed = false;
     QString writerError;
     {
@@ -179,7 +191,7 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
         settings.width = int(reader.width());
         settings.height = int(reader.height());
         settings.averageBitRate = MovieWriter::hevcBitRate(reader.width(), reader.height());
-        settings.timeScale = movieTimeScale(movie);
+        settings.timeScale = movieTimeScale(movie, reader.frameDuration(reader.frameCount() - 1));
         settings.frameRate = averageFrameRate(movie);
         const QString cannotCreate = QStringLiteral("Couldn't create a movie for “%1”.").arg(name);
         if (!writer.addVideoInput(settings))
@@ -194,13 +206,18 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
         const std::int64_t count = reader.frameCount();
         DecodeAhead frames(reader);
         for (std::int64_t i = 0; i < count; ++i) {
+            // Leaving here stops the decoder and drops the partial movie.
+            if (cancelled && cancelled())
+                throw ImportCancelled();
             const WebMFrameReader::DecodedFrame frame = frames.next();
             if (frame.image) {
                 const std::int64_t time = toMovieTime(frame.presentationTime);
                 if (!lastTime || time > *lastTime) {
                     if (writer.failed())
                         break;
-                    if (writer.append(*frame.image, time, toMovieTime(frame.duration))) {
+                    // A frame shorter than the movie's clock tick would not be shown.
+                    const std::int64_t duration = std::max<std::int64_t>(1, toMovieTime(frame.duration));
+                    if (writer.append(*frame.image, time, duration)) {
                         ++appended;
                         lastTime = time;
                     }
@@ -210,10 +227,13 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
                 progress(double(i + 1) / double(count));
         }
         completed = writer.finishWriting();
+        written = writer.writtenFrames();
         writerError = writer.error();
     }
 
-    if (completed && appended > 0) {
+    // A movie without a frame in it would import as a video that shows
+    // nothing.
+    if (completed && written > 0) {
         if (const auto error = partial.moveTo(destination))
             throw ImportError(*error);
         if (progress)

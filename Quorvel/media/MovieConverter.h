@@ -13,13 +13,18 @@ namespace quorvel {
 class MovieConverter {
 public:
     using Progress = std::function<void(double fraction)>;
+    // Asked before each frame; true stops the conversion.
+    using CancelCheck = std::function<bool()>;
 
     // Converts on the calling thread and returns the track's declared size.
     // The movie is written beside the destination with ".part" appended and
     // takes the destination's name only once complete, so an interrupted
     // conversion never leaves a partial movie under that name. Progress
-    // (when given) is called on the calling thread. Throws ImportError.
-    static QSize convert(const QString &source, const QString &destination, const Progress &progress);
+    // (when given) is called on the calling thread. Throws ImportError, or
+    // ImportCancelled once cancelled answers true; either way the partial
+    // movie is gone.
+    static QSize convert(const QString &source, const QString &destination, const Progress &progress,
+                         const CancelCheck &cancelled = {});
 
     static QString partialPath(const QString &destination);
 };

@@ -38,12 +38,13 @@ struct MovieWriter::Private {
     Codec codec = Codec::hevc;
     bool headerWritten = false;
     bool failed = false;
+    std::int64_t writtenFrames = 0;
     QString error;
     // Durations of the frames in the encoder, by presentation time, so that
     // the movie's last sample keeps its own.
     std::map<std::int64_t, std::int64_t> durations;
-    // ProRes works on straight alpha at 10 bits; these hold the steps there.
-    std::vector<std::uint8_t> straight, planes;
+    // ProRes works at 10 bits; this holds the 8-bit planes on the way.
+    std::vector<std::uint8_t> planes;
 
     void fail(int code)
     {
@@ -69,6 +70,8 @@ struct MovieWriter::Private {
             packet->stream_index = stream->index;
             if (const int written = av_interleaved_write_frame(format, packet); written < 0)
                 fail(written);
+            else
+                ++writtenFrames;
         }
     }
 
@@ -78,22 +81,19 @@ struct MovieWriter::Private {
         const std::uint8_t *bgra = image.constBits();
         const int stride = int(image.bytesPerLine());
         if (codec == Codec::hevc) {
-            // Opaque pictures: premultiplied and straight are the same bytes.
             if (frame->format == AV_PIX_FMT_YUV420P)
                 return libyuv::ARGBToI420(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1],
                                           frame->linesize[1], frame->data[2], frame->linesize[2], width, height) == 0;
             return libyuv::ARGBToI444(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1],
                                       frame->linesize[1], frame->data[2], frame->linesize[2], width, height) == 0;
         }
-        // ProRes keeps straight alpha; the player premultiplies again.
+        // ProRes keeps straight alpha, as the frames come; the player
+        // premultiplies.
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
-        straight.resize(pixels * 4);
         planes.resize(pixels * 4);
-        if (libyuv::ARGBUnattenuate(bgra, stride, straight.data(), width * 4, width, height) != 0)
-            return false;
         std::uint8_t *y = planes.data(), *u = y + pixels, *v = u + pixels, *a = v + pixels;
-        if (libyuv::ARGBToI444(straight.data(), width * 4, y, width, u, width, v, width, width, height) != 0
-            || libyuv::ARGBExtractAlpha(straight.data(), width * 4, a, width, width, height) != 0)
+        if (libyuv::ARGBToI444(bgra, stride, y, width, u, width, v, width, width, height) != 0
+            || libyuv::ARGBExtractAlpha(bgra, stride, a, width, width, height) != 0)
             return false;
         const std::uint8_t *sources[4] = {y, u, v, a};
         for (int plane = 0; plane < 4; ++plane)
@@ -179,6 +179,11 @@ bool MovieWriter::addVideoInput(const Settings &settings)
                                                         : hevcBitRate(settings.width, settings.height);
         // A key frame about every two seconds keeps seeking and looping cheap.
         encoder->gop_size = int(std::clamp(std::lround(frameRate * 2), 1L, 600L));
+        // No reordered frames: for a clip shorter than its reordering delay
+        // (a lone frame) libx265 stamps a decode time from unset values, and
+        // the movie then fails to write or plays wrongly. At this bit rate
+        // B-frames gain nothing measurable.
+        encoder->max_b_frames = 0;
         // At ten bits per pixel a quick preset loses little, and an import
         // should not wait for the slower searches.
         av_dict_set(&options, "preset", "superfast", 0);
@@ -187,6 +192,16 @@ bool MovieWriter::addVideoInput(const Settings &settings)
         encoder->pix_fmt = AV_PIX_FMT_YUVA444P10LE;
         encoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         av_dict_set(&options, "profile", "4444", 0);
+        // The encoder's own rate control gives alpha movies a budget twenty
+        // times the profile's and spends it all (300 Mb/s and more at 1080p),
+        // yet under a tighter budget it coarsens flat graphics and text.
+        // One quantiser for every slice keeps text and flat graphics at about
+        // 47 dB PSNR and soft content far above, at 20 to 80 Mb/s for 1080p
+        // overlays at 30 frames per second.
+        encoder->flags |= AV_CODEC_FLAG_QSCALE;
+        encoder->global_quality = proresQuantiser * FF_QP2LAMBDA;
+        // The frames' alpha has 8 bits; coding it in 16 only costs more.
+        av_dict_set(&options, "alpha_bits", "8", 0);
     }
     const int opened = avcodec_open2(encoder, codec, &options);
     av_dict_free(&options);
@@ -225,7 +240,7 @@ bool MovieWriter::append(const QImage &image, std::int64_t time, std::int64_t du
 {
     if (d->failed || !d->headerWritten)
         return false;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.width() != d->frame->width
+    if (image.format() != QImage::Format_ARGB32 || image.width() != d->frame->width
         || image.height() != d->frame->height)
         return false;
     // The encoder may still hold the last frame; this gives a fresh buffer
@@ -265,6 +280,11 @@ bool MovieWriter::finishWriting()
             d->fail(closed);
     }
     return d->headerWritten && !d->failed;
+}
+
+std::int64_t MovieWriter::writtenFrames() const
+{
+    return d->writtenFrames;
 }
 
 bool MovieWriter::failed() const

@@ -11,8 +11,8 @@ namespace quorvel {
 
 // Writes one video track into a QuickTime movie with libavformat and
 // libavcodec: HEVC (libx265) for opaque pictures, ProRes 4444 with its
-// alpha channel for pictures with transparency. Frames come in as
-// premultiplied BGRA with their times; nothing is written in real time.
+// alpha channel for pictures with transparency. Frames come in as BGRA with
+// straight alpha, with their times; nothing is written in real time.
 class MovieWriter {
 public:
     enum class Codec { hevc, prores4444 };
@@ -21,7 +21,7 @@ public:
         Codec codec = Codec::hevc;
         int width = 0;
         int height = 0;
-        std::int64_t averageBitRate = 0; // HEVC only; ProRes sets its own
+        std::int64_t averageBitRate = 0; // HEVC only; ProRes uses proresQuantiser
         // Frame times are counted in 1/timeScale s.
         int timeScale = 1000;
         // Average frames per second, for the encoder's rate control and key
@@ -40,8 +40,8 @@ public:
     // Writes the file header; the error text when that fails.
     std::optional<QString> startWriting();
 
-    // Encodes one frame (QImage::Format_ARGB32_Premultiplied of the track's
-    // size) shown from `time` for `duration`. False when this frame was not
+    // Encodes one frame (QImage::Format_ARGB32, straight alpha, of the
+    // track's size) shown from `time` for `duration`. False when this frame was not
     // taken; failed() tells whether the writer can take no more.
     bool append(const QImage &frame, std::int64_t time, std::int64_t duration);
 
@@ -51,9 +51,13 @@ public:
 
     bool failed() const;
     QString error() const;
+    // Frames the encoder has handed to the file so far.
+    std::int64_t writtenFrames() const;
 
     // Bits per second for HEVC: ten per pixel, within 4 to 60 Mbit/s.
     static std::int64_t hevcBitRate(std::int64_t width, std::int64_t height);
+    // The ProRes quantiser of every slice (1 finest, 64 coarsest).
+    static constexpr int proresQuantiser = 8;
 
 private:
     struct Private;

@@ -66,9 +66,23 @@ Plane8 plane8(const vpx_image_t &image, int index, int width, int height)
         return plane;
     }
     plane.storage.resize(std::size_t(width) * std::size_t(height));
-    const int bitDepth = std::clamp(int(image.bit_depth), 8, 16);
-    libyuv::Convert16To8Plane(reinterpret_cast<const std::uint16_t *>(image.planes[index]), image.stride[index] / 2,
-                              plane.storage.data(), width, 1 << (24 - bitDepth), width, height);
+    // Rounded to the nearest 8-bit level, halves to even so that no level is
+    // favoured: cutting the low bits off left every sample about a third of
+    // a level low, and red and blue, which add luma and chroma, about a
+    // whole level dark.
+    const int shift = std::clamp(int(image.bit_depth), 8, 16) - 8;
+    const unsigned belowHalf = shift > 0 ? (1u << (shift - 1)) - 1 : 0u;
+    const auto *source = reinterpret_cast<const std::uint16_t *>(image.planes[index]);
+    const std::ptrdiff_t sourceStride = image.stride[index] / 2;
+    for (int y = 0; y < height; ++y) {
+        const std::uint16_t *in = source + y * sourceStride;
+        std::uint8_t *out = plane.storage.data() + std::ptrdiff_t(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const unsigned sample = in[x];
+            const unsigned odd = (sample >> shift) & 1u;
+            out[x] = std::uint8_t(std::min((sample + belowHalf + odd) >> shift, 255u));
+        }
+    }
     plane.data = plane.storage.data();
     plane.stride = width;
     return plane;
@@ -80,6 +94,8 @@ struct VP9Decoder::Private {
     vpx_codec_ctx_t codec{};
     bool codecReady = false;
     PixelFormat format = PixelFormat::bgra;
+    // The largest sides stated so far, at least the declared ones; frame
+    // buffers may be as large as a picture of these sides needs.
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::size_t bufferLimit = 0;
@@ -140,7 +156,7 @@ VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat form
         status = vpx_codec_set_frame_buffer_functions(&d->codec, &Private::getBuffer, &Private::releaseBuffer, d.get());
     }
     if (status != VPX_CODEC_OK) {
-        throw ImportError(QStringLiteral("This Mac can't decode the VP9 video in “%1” (error %2). Export it as a MOV "
+        throw ImportError(QStringLiteral("Quorvel can't decode the VP9 video in “%1” (error %2). Export it as a MOV "
                                          "(ProRes 4444 or HEVC with transparency) and import that instead.")
                               .arg(fileName)
                               .arg(int(status)));
@@ -169,9 +185,16 @@ std::optional<QImage> VP9Decoder::decode(std::span<const std::uint8_t> frame)
 
     // libvpx sizes its tables from the header before any frame buffer is
     // asked for, so a header that claims a huge picture is stopped here.
+    // Streams may grow past their declared size (recordings that switch
+    // resolution), so frames are allowed up to the side limit.
     const VP9FrameSize stated = largestVP9FrameSize(frame);
-    if (stated.width > d->width || stated.height > d->height)
+    if (stated.width > MediaLimits::maxVideoSide || stated.height > MediaLimits::maxVideoSide)
         throw failed(VPX_CODEC_MEM_ERROR);
+    if (stated.width > d->width || stated.height > d->height) {
+        d->width = std::max(d->width, stated.width);
+        d->height = std::max(d->height, stated.height);
+        d->bufferLimit = frameBufferBytes(d->width, d->height);
+    }
 
     const vpx_codec_err_t status = vpx_codec_decode(&d->codec, frame.data(), unsigned(frame.size()), nullptr, 0);
     if (status != VPX_CODEC_OK)
@@ -186,7 +209,7 @@ std::optional<QImage> VP9Decoder::decode(std::span<const std::uint8_t> frame)
 
     const int width = int(image->d_w);
     const int height = int(image->d_h);
-    if (width < 1 || height < 1 || width > d->width || height > d->height)
+    if (width < 1 || height < 1 || width > MediaLimits::maxVideoSide || height > MediaLimits::maxVideoSide)
         throw failed(VPX_CODEC_MEM_ERROR);
 
     if (d->format == PixelFormat::alphaPlane) {

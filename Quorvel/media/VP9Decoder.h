@@ -11,8 +11,9 @@
 namespace quorvel {
 
 // One VP9 stream decoded with libvpx, a frame at a time, in file order.
-// Pictures larger than the size the decoder was made for are refused before
-// anything is allocated for them.
+// Pictures may differ from the size the decoder was made for (streams that
+// switch resolution); a picture with a side past the media side limit is
+// refused before anything is allocated for it.
 class VP9Decoder {
 public:
     enum class PixelFormat {
@@ -30,7 +31,8 @@ public:
     // nothing for it. Throws ImportError.
     std::optional<QImage> decode(std::span<const std::uint8_t> frame);
 
-    // Bytes libvpx may ask for one frame buffer of this decoder.
+    // Bytes libvpx may ask for one frame buffer of this decoder: enough for
+    // the largest picture stated so far, at least the declared size.
     std::size_t frameBufferLimit() const;
 
 private:

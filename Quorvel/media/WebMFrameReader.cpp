@@ -11,6 +11,19 @@
 
 namespace quorvel {
 
+namespace {
+
+// Times come from a file: saturate rather than overflow.
+std::int64_t difference(std::int64_t later, std::int64_t earlier)
+{
+    std::int64_t value = 0;
+    if (__builtin_sub_overflow(later, earlier, &value))
+        return later < earlier ? INT64_MIN : INT64_MAX;
+    return value;
+}
+
+} // namespace
+
 WebMFrameReader::WebMFrameReader(const QString &path)
     : m_fileName(QFileInfo(path).fileName())
 {
@@ -36,10 +49,11 @@ void WebMFrameReader::open()
     m_movie = WebMParser::parse(bytesOf({0, m_bytes.size()}), m_fileName);
 
     if (m_movie.codecID == QLatin1String("V_VP8")) {
-        throw ImportError(QStringLiteral("“%1” uses the older VP8 video format, which macOS can't decode. Export it again "
-                                         "as VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import "
-                                         "that instead.")
-                              .arg(m_fileName));
+        throw ImportError(
+            QStringLiteral("“%1” uses the older VP8 video format, which Quorvel can't decode. Export it again "
+                           "as VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import "
+                           "that instead.")
+                .arg(m_fileName));
     }
     if (m_movie.codecID != QLatin1String("V_VP9")) {
         throw ImportError(QStringLiteral("“%1” uses a video format Quorvel can't convert (%2). Export it as VP9 WebM or "
@@ -67,6 +81,26 @@ void WebMFrameReader::open()
     }
 }
 
+std::int64_t WebMFrameReader::frameDuration(std::int64_t index) const
+{
+    if (index < 0 || index >= frameCount())
+        return 0;
+    const auto time = [&](std::int64_t i) { return m_movie.frames[size_t(i)].time; };
+    if (index + 1 < frameCount()) {
+        if (const std::int64_t untilNext = difference(time(index + 1), time(index)); untilNext > 0)
+            return untilNext;
+    }
+    // No later frame ends this one; a frame of no duration would never be
+    // shown.
+    if (m_movie.defaultDuration > 0)
+        return m_movie.defaultDuration;
+    if (index > 0) {
+        if (const std::int64_t sincePrevious = difference(time(index), time(index - 1)); sincePrevious > 0)
+            return sincePrevious;
+    }
+    return fallbackFrameDuration;
+}
+
 WebMFrameReader::DecodedFrame WebMFrameReader::decodeNext()
 {
     DecodedFrame result;
@@ -77,18 +111,8 @@ WebMFrameReader::DecodedFrame WebMFrameReader::decodeNext()
     result.index = index;
     result.time = frame.time;
     result.isKey = frame.isKey;
-    // Times come from a file: saturate rather than overflow.
-    const auto difference = [](std::int64_t later, std::int64_t earlier) {
-        std::int64_t value = 0;
-        if (__builtin_sub_overflow(later, earlier, &value))
-            return later < earlier ? INT64_MIN : INT64_MAX;
-        return value;
-    };
     result.presentationTime = difference(frame.time, m_movie.frames.front().time);
-    if (index + 1 < frameCount())
-        result.duration = std::max<std::int64_t>(0, difference(m_movie.frames[size_t(index + 1)].time, frame.time));
-    else if (index > 0)
-        result.duration = std::max<std::int64_t>(0, difference(frame.time, m_movie.frames[size_t(index - 1)].time));
+    result.duration = frameDuration(index);
 
     std::optional<QImage> colour;
     try {
@@ -107,7 +131,8 @@ WebMFrameReader::DecodedFrame WebMFrameReader::decodeNext()
     if (!colour)
         return result;
 
-    QImage output(int(m_movie.width), int(m_movie.height), QImage::Format_ARGB32_Premultiplied);
+    QImage output(int(m_movie.width), int(m_movie.height),
+                  m_straightAlpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return result;
     const QImage *alphaPlane = nullptr;

@@ -23,11 +23,11 @@ public:
         std::int64_t index = 0;           // position in file order
         std::int64_t time = 0;            // the frame's own time, units of 1/timeScale s
         std::int64_t presentationTime = 0; // time minus the first frame's time
-        // Until the next frame in file order; the last frame repeats the
-        // one before it (0 for a single frame). Never negative.
+        // frameDuration(index).
         std::int64_t duration = 0;
         bool isKey = false;
-        // QImage::Format_ARGB32_Premultiplied; absent when the colour frame
+        // QImage::Format_ARGB32_Premultiplied, or QImage::Format_ARGB32 with
+        // straight alpha (setStraightAlpha); absent when the colour frame
         // could not be decoded (the frame is to be dropped).
         std::optional<QImage> image;
         // An alpha picture was decoded and merged into image.
@@ -35,6 +35,9 @@ public:
     };
 
     static constexpr std::int32_t timeScale = WebMParser::timeScale;
+    // A frame at 30 per second, for a lone frame of a track without a
+    // default duration.
+    static constexpr std::int64_t fallbackFrameDuration = timeScale / 30;
 
     // Reads the file (bounded) and prepares the decoders. Throws ImportError.
     explicit WebMFrameReader(const QString &path);
@@ -52,6 +55,18 @@ public:
     // Colour layout of the first key frame (or the default one).
     const VP9FrameHeader &colourHeader() const { return m_colourHeader; }
 
+    // How long frame `index` (file order) is shown, units of 1/timeScale s:
+    // until the next frame in file order. The last frame, or one that the
+    // next does not follow in time, lasts the track's default duration, else
+    // as long as the frame before it, else fallbackFrameDuration. Positive
+    // for every frame of the file.
+    std::int64_t frameDuration(std::int64_t index) const;
+
+    // Hands out frames with straight alpha, the colour as the source holds
+    // it: premultiplying to 8 bits and dividing again would turn the colour
+    // of faint pixels into noise.
+    void setStraightAlpha(bool straight) { m_straightAlpha = straight; }
+
     bool atEnd() const { return m_next >= frameCount(); }
     // Decodes the next frame in file order. Frame-level trouble only leaves
     // the image absent; it never throws.
@@ -66,6 +81,7 @@ private:
     WebMParser::Movie m_movie;
     VP9FrameHeader m_colourHeader;
     bool m_hasAlpha = false;
+    bool m_straightAlpha = false;
     std::unique_ptr<VP9Decoder> m_colourDecoder;
     std::unique_ptr<VP9Decoder> m_alphaDecoder;
     std::int64_t m_next = 0;

@@ -22,6 +22,7 @@ enum ElementID : std::uint32_t {
     trackNumberID = 0xD7,
     trackTypeID = 0x83,
     codecIDID = 0x86,
+    defaultDurationID = 0x23E383,
     videoID = 0xE0,
     pixelWidthID = 0xB0,
     pixelHeightID = 0xBA,
@@ -251,6 +252,9 @@ void WebMParser::parseTrackEntry(std::int64_t start, std::int64_t end)
             track.codec = codec.mid(first, last - first);
             break;
         }
+        case defaultDurationID:
+            track.defaultDuration = clampToInt64(readUInt(child));
+            break;
         case videoID:
             forEachChild(child.bodyStart, child.bodyEnd, [&](const Header &field) {
                 if (field.id == pixelWidthID)
@@ -271,6 +275,7 @@ void WebMParser::parseTrackEntry(std::int64_t start, std::int64_t end)
         m_movie.codecID = track.codec;
         m_movie.width = track.width;
         m_movie.height = track.height;
+        m_movie.defaultDuration = track.defaultDuration;
     }
 }
 

@@ -10,9 +10,10 @@
 namespace quorvel {
 
 // Reads the first video track of a WebM or Matroska file held in memory:
-// codec, declared picture size and the frames in file order, each as offsets
-// into the caller's buffer (nothing is copied). Audio, laced blocks, cues,
-// tags and everything after the first Segment are ignored.
+// codec, declared picture size, default frame duration and the frames in
+// file order, each as offsets into the caller's buffer (nothing is copied).
+// Audio, laced blocks, cues, tags and everything after the first Segment are
+// ignored.
 class WebMParser {
 public:
     // Half-open byte range [start, end) into the parsed buffer.
@@ -41,6 +42,8 @@ public:
         QString codecID;
         std::int64_t width = 0;
         std::int64_t height = 0;
+        // The track's DefaultDuration: nanoseconds per frame, 0 when absent.
+        std::int64_t defaultDuration = 0;
         std::vector<Frame> frames;
     };
 
@@ -75,6 +78,7 @@ private:
         QString codec;
         std::int64_t width = 0;
         std::int64_t height = 0;
+        std::int64_t defaultDuration = 0;
     };
 
     explicit WebMParser(std::span<const std::uint8_t> bytes) : m_bytes(bytes), m_length(std::int64_t(bytes.size())) {}

@@ -139,6 +139,13 @@ struct CameraCapture::Session {
 
     void start(const QString &uniqueID)
     {
+        // A camera that was unplugged keeps a dead input; forgetting it makes
+        // the camera open afresh once it is back.
+        if (currentInput && currentInput->isLost()) {
+            currentInput->stopStreaming();
+            currentInput.reset();
+            currentDeviceID.reset();
+        }
         if (!currentDeviceID || *currentDeviceID != uniqueID || !currentInput)
             configure(uniqueID);
         if (!running && currentInput)

@@ -101,7 +101,8 @@ QString AssetImporter::importImage(const QString &sourcePath) const
     return id;
 }
 
-QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, ProgressCallback progress) const
+QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, ProgressCallback progress,
+                                                  CancelCheck cancelled) const
 {
     const QString extension = lowerExtension(sourcePath);
     const bool converted = extension == QLatin1String("webm") || extension == QLatin1String("mkv");
@@ -110,7 +111,7 @@ QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, Pro
     const AssetImporter self = *this;
     if (m_hold)
         m_hold(id);
-    return runDetached([self, sourcePath, destination, id, converted, progress]() -> ImportedVideo {
+    return runDetached([self, sourcePath, destination, id, converted, progress, cancelled]() -> ImportedVideo {
         struct Release {
             const AssetImporter &importer;
             const QString &id;
@@ -122,7 +123,7 @@ QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, Pro
         } release{self, id};
         try {
             if (converted) {
-                QFuture<QSize> conversion = self.m_converter(sourcePath, destination, progress);
+                QFuture<QSize> conversion = self.m_converter(sourcePath, destination, progress, cancelled);
                 return ImportedVideo{id, conversion.result()};
             }
             self.copyInto(sourcePath, destination);

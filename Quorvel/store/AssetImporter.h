@@ -21,7 +21,7 @@ struct ImportedVideo {
 class AssetImporter {
 public:
     using Converter = std::function<QFuture<QSize>(const QString &source, const QString &destination,
-                                                   ProgressCallback progress)>;
+                                                   ProgressCallback progress, CancelCheck cancelled)>;
 
     AssetImporter(QString assetsFolder, QString fontsFolder, Converter converter = convertWebMToMovieInBackground);
 
@@ -31,9 +31,11 @@ public:
     QString importImage(const QString &sourcePath) const;
 
     // WebM and Matroska go through the converter (which alone reports
-    // progress); other videos are copied and probed. The new file is removed
-    // on failure, and the error reaches the future unchanged.
-    QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {}) const;
+    // progress and asks cancelled); other videos are copied and probed. The
+    // new file is removed on failure, and the error reaches the future
+    // unchanged.
+    QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {},
+                                       CancelCheck cancelled = {}) const;
 
     // Called with a new video's identifier before its file is made and after
     // the import ends, so a sweep meanwhile keeps it.

@@ -17,11 +17,12 @@ QString withoutFoundry(const QString &listedName)
     return listedName.left(open).trimmed();
 }
 
-QStringList availableFontFamilies()
+namespace {
+
+QStringList distinctFamilies(const QStringList &listed, const QSet<QString> &leftOut = {})
 {
     QStringList result;
-    QSet<QString> seen;
-    const QStringList listed = QFontDatabase::families();
+    QSet<QString> seen = leftOut;
     for (const QString &family : listed) {
         const QString name = withoutFoundry(family);
         if (name.isEmpty() || seen.contains(name))
@@ -30,6 +31,13 @@ QStringList availableFontFamilies()
         result.append(name);
     }
     return result;
+}
+
+} // namespace
+
+QStringList availableFontFamilies()
+{
+    return distinctFamilies(QFontDatabase::families());
 }
 
 bool isKnownFontFamily(const QString &name)
@@ -58,9 +66,14 @@ QStringList sortedChoices(QStringList families)
     return result;
 }
 
+QStringList choicesFrom(const QStringList &listedFamilies)
+{
+    return sortedChoices(distinctFamilies(listedFamilies, {QLatin1String(systemName)}));
+}
+
 QStringList fontFamilyChoices()
 {
-    return sortedChoices(availableFontFamilies());
+    return choicesFrom(QFontDatabase::families());
 }
 
 } // namespace quorvel::FontFamilies

@@ -27,6 +27,9 @@ bool isKnownFontFamily(const QString &name);
 // normalisation (upper case before lower case; no locale rules).
 QStringList fontFamilyChoices();
 QStringList sortedChoices(QStringList families);
+// The choices from families as Qt lists them: foundry suffixes removed,
+// duplicates (and a listed "System") merged, sorted after "System".
+QStringList choicesFrom(const QStringList &listedFamilies);
 
 } // namespace FontFamilies
 

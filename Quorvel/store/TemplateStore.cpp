@@ -427,12 +427,13 @@ QString TemplateStore::importImage(const QString &sourcePath) const
     return AssetImporter(m_assetsURL, m_fontsURL).importImage(sourcePath);
 }
 
-QFuture<ImportedVideo> TemplateStore::importVideo(const QString &sourcePath, ProgressCallback progress)
+QFuture<ImportedVideo> TemplateStore::importVideo(const QString &sourcePath, ProgressCallback progress,
+                                                  CancelCheck cancelled)
 {
     // The sweep must not take the new file while it is being copied or converted.
     AssetImporter importer(m_assetsURL, m_fontsURL);
     importer.setAssetHold([this](const QString &id) { holdAsset(id); }, [this](const QString &id) { releaseAsset(id); });
-    return importer.importVideo(sourcePath, std::move(progress));
+    return importer.importVideo(sourcePath, std::move(progress), std::move(cancelled));
 }
 
 bool TemplateStore::installFont(const QString &sourcePath) const

@@ -92,7 +92,8 @@ public:
 
     // Imports into "Assets" and "Fonts"; see AssetImporter.
     QString importImage(const QString &sourcePath) const;
-    QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {});
+    QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {},
+                                       CancelCheck cancelled = {});
     bool installFont(const QString &sourcePath) const;
     void registerInstalledFonts() const;
 

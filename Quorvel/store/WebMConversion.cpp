@@ -5,10 +5,11 @@
 
 namespace quorvel {
 
-QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination, ProgressCallback progress)
+QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination,
+                                              ProgressCallback progress, CancelCheck cancelled)
 {
-    return runDetached([source, destination, progress = std::move(progress)] {
-        return MovieConverter::convert(source, destination, progress);
+    return runDetached([source, destination, progress = std::move(progress), cancelled = std::move(cancelled)] {
+        return MovieConverter::convert(source, destination, progress, cancelled);
     });
 }
 

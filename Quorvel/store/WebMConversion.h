@@ -9,11 +9,14 @@
 namespace quorvel {
 
 using ProgressCallback = std::function<void(double fraction)>;
+// Asked between the steps of long work; true stops it with ImportCancelled.
+using CancelCheck = std::function<bool()>;
 
 // Converts a WebM or Matroska file into a QuickTime movie at destination and
 // gives the video's size in pixels. Runs on a task of its own; progress is
-// reported from there. Fails with an ImportError that names the source.
+// reported and cancelled asked from there. Fails with an ImportError that
+// names the source, or ImportCancelled.
 QFuture<QSize> convertWebMToMovieInBackground(const QString &source, const QString &destination,
-                                              ProgressCallback progress);
+                                              ProgressCallback progress, CancelCheck cancelled = {});
 
 } // namespace quorvel

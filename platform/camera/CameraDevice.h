@@ -46,6 +46,10 @@ public:
     // Returns once no frame handler call is running or will follow.
     virtual void stopStreaming() = 0;
     virtual bool isStreaming() const = 0;
+    // Whether the device went away after it was opened (unplugged, or its
+    // node vanished): it will never stream again, and the camera has to be
+    // opened afresh once it is back.
+    virtual bool isLost() const = 0;
 };
 
 } // namespace quorvel

@@ -22,6 +22,8 @@ QImage colourBars()
     return bars;
 }
 
+const QString lostError = QStringLiteral("No such device");
+
 constexpr int blockSize = 160;
 constexpr int blockTop = (SyntheticCamera::frameHeight - blockSize) / 2;
 
@@ -63,6 +65,11 @@ bool SyntheticCamera::open(QString *error)
 {
     std::lock_guard lock(m_mutex);
     ++m_openCount;
+    if (m_lost) {
+        if (error)
+            *error = lostError;
+        return false;
+    }
     if (!m_behaviour.openError.isEmpty()) {
         if (error)
             *error = m_behaviour.openError;
@@ -109,9 +116,10 @@ bool SyntheticCamera::startStreaming(FrameHandler handler, QString *error)
     std::uint64_t generation;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_behaviour.streamError.isEmpty()) {
+        const QString failure = m_lost ? lostError : m_behaviour.streamError;
+        if (!failure.isEmpty()) {
             if (error)
-                *error = m_behaviour.streamError;
+                *error = failure;
             return false;
         }
         if (m_streaming)
@@ -143,6 +151,19 @@ bool SyntheticCamera::isStreaming() const
 {
     std::lock_guard lock(m_mutex);
     return m_streaming;
+}
+
+bool SyntheticCamera::isLost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lost;
+}
+
+void SyntheticCamera::markLost()
+{
+    std::lock_guard lock(m_mutex);
+    m_lost = true;
+    ++m_generation; // no more frames; the stream stays "on" until stopped, as a real device's does
 }
 
 int SyntheticCamera::openCount() const

@@ -44,6 +44,11 @@ public:
     bool startStreaming(FrameHandler handler, QString *error) override;
     void stopStreaming() override;
     bool isStreaming() const override;
+    bool isLost() const override;
+
+    // The camera is unplugged: frames stop, and it cannot be opened or
+    // streamed again.
+    void markLost();
 
     // What the capture did with it, for tests.
     int openCount() const;
@@ -63,6 +68,7 @@ private:
     CameraFormat m_active;
     std::optional<double> m_frameRate;
     bool m_streaming = false;
+    bool m_lost = false;
     std::uint64_t m_generation = 0;
     std::uint64_t m_frameIndex = 0;
     FrameHandler m_handler;

@@ -15,6 +15,8 @@ void SyntheticCameraBackend::removeCamera(const QString &uniqueID)
 {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_entries, [&](const Entry &entry) { return entry.info.uniqueID == uniqueID; });
+    if (const auto found = m_lastDevices.find(uniqueID); found != m_lastDevices.end())
+        found->second->markLost();
 }
 
 std::vector<CameraDeviceInfo> SyntheticCameraBackend::devices()

@@ -12,6 +12,8 @@ namespace quorvel {
 class SyntheticCameraBackend final : public CameraBackend {
 public:
     void addCamera(const QString &uniqueID, const QString &name, const SyntheticCameraBehaviour &behaviour = {});
+    // Unplugs the camera: it leaves the list, and the device last handed out
+    // for it is lost.
     void removeCamera(const QString &uniqueID);
 
     std::vector<CameraDeviceInfo> devices() override;

@@ -15,6 +15,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -303,6 +304,24 @@ void V4l2Camera::stopStreaming()
     m_streaming = false;
 }
 
+bool V4l2Camera::isLost() const
+{
+    if (m_lost)
+        return true;
+    if (m_fd < 0)
+        return false;
+    // An unplugged device keeps its descriptor, which then answers ENODEV.
+    v4l2_capability caps{};
+    if (xioctl(m_fd, VIDIOC_QUERYCAP, &caps) == -1 && (errno == ENODEV || errno == ENXIO))
+        return true;
+    // The node is gone, or now belongs to another device.
+    struct stat node{};
+    struct stat opened{};
+    if (::stat(m_path.toLocal8Bit().constData(), &node) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return ::fstat(m_fd, &opened) == 0 && node.st_rdev != opened.st_rdev;
+}
+
 void V4l2Camera::releaseBuffers()
 {
     for (const Buffer &buffer : m_buffers)
@@ -327,8 +346,10 @@ void V4l2Camera::captureLoop()
         }
         if (fds[1].revents)
             break;
-        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
-            break; // unplugged: the frames just stop
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            m_lost = true; // unplugged: the frames stop, and a later start opens it afresh
+            break;
+        }
         if (!(fds[0].revents & POLLIN))
             continue;
 
@@ -363,8 +384,10 @@ void V4l2Camera::captureLoop()
             if (!frame.isNull() && m_handler)
                 m_handler(frame, time);
         }
-        if (deviceGone)
+        if (deviceGone) {
+            m_lost = true;
             break;
+        }
     }
 }
 

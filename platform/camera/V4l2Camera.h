@@ -30,6 +30,7 @@ public:
     bool startStreaming(FrameHandler handler, QString *error) override;
     void stopStreaming() override;
     bool isStreaming() const override { return m_streaming; }
+    bool isLost() const override;
 
     // At equal size formats that need no decoding come first, so the first of
     // equally good modes is the cheaper one.
@@ -60,6 +61,8 @@ private:
     FrameHandler m_handler;
     std::thread m_thread;
     std::atomic<bool> m_streaming{false};
+    // Set by the capture thread when the device stops answering.
+    std::atomic<bool> m_lost{false};
 };
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
+#include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/ExtensionManager.h"
 #include "Quorvel/app/services/ProductionServices.h"
+#include "platform/hotkeys/HotkeySession.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -11,22 +13,33 @@ using namespace quorvel;
 using namespace quorvel::testing;
 
 // The production wiring in a temporary session: every service is there, and
-// each writes below the session's folders.
+// each writes below the session's folders. One session for the process: the
+// template store is made once per process.
 class TestProductionServices : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void wiresEveryServiceToTheSession();
+    void modelRunsOnTheProductionWiring();
+
+private:
+    QTemporaryDir m_home;
+    ScopedEnvironment m_env;
 };
+
+void TestProductionServices::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_env.set("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    m_env.set("XDG_STATE_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("state"))));
+    m_env.set("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    m_env.set("QUORVEL_SYSEXT_MODE", "process");
+}
 
 void TestProductionServices::wiresEveryServiceToTheSession()
 {
     RuntimeFolder runtime;
-    QTemporaryDir home;
-    ScopedEnvironment env;
-    env.set("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    env.set("XDG_STATE_HOME", QFile::encodeName(home.filePath(QStringLiteral("state"))));
-    env.set("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    env.set("QUORVEL_SYSEXT_MODE", "process");
+    const QTemporaryDir &home = m_home;
 
     ProductionServices production;
     AppServices services = production.services();
@@ -42,7 +55,9 @@ void TestProductionServices::wiresEveryServiceToTheSession()
     QVERIFY(!services.sink.connect());
     QVERIFY(!services.camera.defaultCameraID());
     QCOMPARE(services.cameraAuthorization.status(), CameraAuthorizationStatus::authorized);
-    QVERIFY(!services.hotkeys.unavailableReason().isEmpty());
+    // Offscreen there is no display to grab keys on, and the reason says so.
+    QCOMPARE(services.hotkeys.unavailableReason(), HotkeySession::noDisplayReason());
+    QVERIFY(!services.hotkeys.registerHotkey(18, 0x100, 1));
 
     // The output runs on black without a camera and stops again.
     services.pipeline.start(std::nullopt);
@@ -61,6 +76,38 @@ void TestProductionServices::wiresEveryServiceToTheSession()
     QVERIFY(!manager.isInApplicationsFolder());
     manager.install();
     QCOMPARE(manager.status().kind(), ExtensionStatus::Kind::wrongLocation);
+}
+
+void TestProductionServices::modelRunsOnTheProductionWiring()
+{
+    RuntimeFolder runtime;
+    const QTemporaryDir &home = m_home;
+
+    ProductionServices production;
+    AppModel model(production.services());
+    model.start();
+
+    // The first launch registered the login item in the session's autostart
+    // folder, and the settings went to the session's settings file.
+    QVERIFY(model.launchAtLogin());
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("config/autostart/quorvel.desktop"))));
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("config/Quorvel/Quorvel.conf"))));
+    QVERIFY(!model.templates().isEmpty());
+    QVERIFY(!model.sinkConnected());
+    QVERIFY(!model.outputRunning());
+
+    // A visible preview runs the output (on black: no camera here), and its
+    // pictures reach the store on the main thread; a stop clears it for good.
+    model.beginPreview(false);
+    QVERIFY(model.outputRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(model.outputFrames().hasImage(), 10000);
+    QCOMPARE(model.outputFrames().image().size(), QSize(640, 360));
+    model.endPreview(false);
+    QVERIFY(!model.outputRunning());
+    QVERIFY(!model.outputFrames().hasImage());
+    QTest::qWait(300);
+    QVERIFY(!model.outputFrames().hasImage());
+    production.services().store.waitForSaves();
 }
 
 QTEST_MAIN(TestProductionServices)

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorvel::test {
 
 class FakeAssetStore final : public PackAssetStore {
@@ -23,10 +25,21 @@ public:
     QSet<QString> removed;
     // Writing PNG assets fails with this message when set.
     QString writeFailure;
+    // Font files (by name) that install; every other one fails.
+    QSet<QString> installableFonts;
+    // Runs inside every video import, with its cancel check (to cancel, or to
+    // fail as a store would).
+    std::function<void(const CancelCheck &cancelled)> duringVideo;
+    // Runs inside every picture import (to fail as a full disk would).
+    std::function<void(const QString &path)> duringImage;
+    // Sizes of videos by file name; 64 × 48 for any other.
+    QHash<QString, QSize> videoSizes;
 
     QString importImage(const QString &path) override
     {
         calls << QStringLiteral("importImage ") + QFileInfo(path).fileName();
+        if (duringImage)
+            duringImage(path);
         QImageReader reader(path);
         if (!reader.canRead())
             throw ImportError(QStringLiteral("The file “%1” couldn't be opened because it isn't a picture that "
@@ -39,12 +52,15 @@ public:
         return id;
     }
 
-    ImportedVideo importVideo(const QString &path) override
+    ImportedVideo importVideo(const QString &path, const CancelCheck &cancelled) override
     {
         calls << QStringLiteral("importVideo ") + QFileInfo(path).fileName();
+        if (duringVideo)
+            duringVideo(cancelled);
         if (!QFileInfo(path).isFile())
             throw ImportError(QStringLiteral("“%1” couldn't be read.").arg(QFileInfo(path).fileName()));
-        return ImportedVideo{QStringLiteral("VID-%1.mov").arg(++m_count), QSize(64, 48)};
+        return ImportedVideo{QStringLiteral("VID-%1.mov").arg(++m_count),
+                             videoSizes.value(QFileInfo(path).fileName(), QSize(64, 48))};
     }
 
     QString newAssetID(const QString &extension) override
@@ -72,6 +88,12 @@ public:
     {
         removed.insert(assetID);
         pictures.remove(assetID);
+    }
+
+    bool installFont(const QString &path) override
+    {
+        calls << QStringLiteral("installFont ") + QFileInfo(path).fileName();
+        return installableFonts.contains(QFileInfo(path).fileName());
     }
 
 private:

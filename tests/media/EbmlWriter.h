@@ -20,6 +20,7 @@ enum : std::uint32_t {
     TrackNumber = 0xD7,
     TrackType = 0x83,
     CodecID = 0x86,
+    DefaultDuration = 0x23E383,
     Video = 0xE0,
     PixelWidth = 0xB0,
     PixelHeight = 0xBA,

@@ -1,6 +1,8 @@
 #include "Quorvel/media/MovieConverter.h"
 #include "Quorvel/media/MovieWriter.h"
+#include "Quorvel/media/WebMFrameReader.h"
 #include "Quorvel/media/WebMParser.h"
+#include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/pipeline/VideoFrameSource.h"
 
@@ -10,9 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorvel;
@@ -33,8 +37,10 @@ Rgb rgbOf(const MovieProbe &probe, int frame, int x, int y)
 }
 
 // A VP9 file rebuilt from the frames of a fixture, each with its own time
-// (milliseconds) and, where asked, its alpha frame.
-QByteArray rebuilt(const QString &fixtureName, const QList<int> &times, const QList<bool> &keepAlpha = {})
+// (milliseconds) and, where asked, its alpha frame; the track states a
+// default frame duration (nanoseconds) when one is given.
+QByteArray rebuilt(const QString &fixtureName, const QList<int> &times, const QList<bool> &keepAlpha = {},
+                   std::uint64_t defaultDuration = 0)
 {
     const QByteArray bytes = fixture(fixtureName);
     const WebMParser::Movie movie = WebMParser::parse(bytesOf(bytes), fixtureName);
@@ -53,9 +59,15 @@ QByteArray rebuilt(const QString &fixtureName, const QList<int> &times, const QL
             blocks.append(ebml::simpleBlock(1, relative, frame.isKey ? 0x80 : 0, slice(frame.colour)));
         }
     }
-    return ebml::file({ebml::info(1'000'000),
-                       ebml::tracks({ebml::trackEntry(1, 1, "V_VP9", int(movie.width), int(movie.height))}),
-                       ebml::cluster(0, blocks)});
+    QByteArray entry = ebml::uintElement(ebml::TrackNumber, 1) + ebml::uintElement(ebml::TrackType, 1)
+        + ebml::element(ebml::CodecID, "V_VP9")
+        + ebml::element(ebml::Video,
+                        ebml::uintElement(ebml::PixelWidth, std::uint64_t(movie.width))
+                            + ebml::uintElement(ebml::PixelHeight, std::uint64_t(movie.height)));
+    if (defaultDuration)
+        entry += ebml::uintElement(ebml::DefaultDuration, defaultDuration);
+    return ebml::file(
+        {ebml::info(1'000'000), ebml::tracks({ebml::element(ebml::TrackEntry, entry)}), ebml::cluster(0, blocks)});
 }
 
 // Movie times are kept exact to the source's millisecond clock.
@@ -183,6 +195,143 @@ private slots:
                  qPrintable(QString::number(clear, 16)));
     }
 
+    // Browser and call recordings switch resolution mid-stream: frames of
+    // another size are cropped or placed at the top-left of the declared
+    // size, with the alpha of the part shown, and none is lost.
+    void resolutionSwitchKeepsEveryFrame()
+    {
+        const QString destination = path(QStringLiteral("resized.mov"));
+        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("resized.webm")), destination, {}), QSize(64, 36));
+
+        const MovieProbe movie = MovieProbe::read(destination, 6);
+        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QCOMPARE(QSize(movie.width, movie.height), QSize(64, 36));
+        QVERIFY2(sameTimes(movie.frameTimes, {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}), qPrintable(timesText(movie.frameTimes)));
+        QVERIFY2(std::abs(movie.duration - 0.6) < 1e-3, qPrintable(QString::number(movie.duration)));
+
+        const auto check = [&](int frame, int x, int alpha, Rgb expected) {
+            const Rgb colour = rgbOf(movie, frame, x, 18);
+            const double level = movie.level(frame, 3, x, 18);
+            QVERIFY2(std::abs(level - alpha) <= 2 && std::abs(colour.r - expected.r) < 10
+                         && std::abs(colour.g - expected.g) < 10 && std::abs(colour.b - expected.b) < 10,
+                     qPrintable(QStringLiteral("frame %1 x %2: %3 %4 %5 alpha %6")
+                                    .arg(frame)
+                                    .arg(x)
+                                    .arg(colour.r)
+                                    .arg(colour.g)
+                                    .arg(colour.b)
+                                    .arg(level)));
+        };
+        const Rgb before{0x33, 0x66, 0xCC}, after{0xCC, 0x66, 0x33};
+        for (const int frame : {0, 2}) {
+            check(frame, 8, 255, before);
+            check(frame, 48, 64, before);
+        }
+        // The larger frames' left 32 columns stay opaque: their alpha is
+        // cropped like their colour, not squeezed into the frame.
+        for (const int frame : {3, 5}) {
+            check(frame, 8, 255, after);
+            check(frame, 24, 255, after);
+            check(frame, 48, 64, after);
+        }
+    }
+
+    // A frame that no later frame ends still shows for a frame's time, and
+    // the player shows it.
+    void lastFrameKeepsADuration_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<qint64>("defaultDuration");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<double>("duration");
+
+        QTest::newRow("lone frame") << "opaque.webm" << QList<int>{0} << qint64(0) << 1 << 1.0 / 30;
+        QTest::newRow("lone frame, track's duration")
+            << "opaque.webm" << QList<int>{0} << qint64(40'000'000) << 1 << 0.04;
+        QTest::newRow("lone frame with alpha") << "alpha.webm" << QList<int>{0} << qint64(0) << 1 << 1.0 / 30;
+        QTest::newRow("two frames at one time") << "opaque.webm" << QList<int>{0, 0} << qint64(0) << 1 << 1.0 / 30;
+        QTest::newRow("last frame, track's duration")
+            << "opaque.webm" << QList<int>{0, 100, 200} << qint64(50'000'000) << 3 << 0.25;
+        QTest::newRow("last frame as long as the one before")
+            << "opaque.webm" << QList<int>{0, 100, 200} << qint64(0) << 3 << 0.3;
+    }
+
+    void lastFrameKeepsADuration()
+    {
+        QFETCH(QString, source);
+        QFETCH(QList<int>, times);
+        QFETCH(qint64, defaultDuration);
+        QFETCH(int, frames);
+        QFETCH(double, duration);
+
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',').remove('\'');
+        const QString input
+            = write(tag + QStringLiteral(".webm"),
+                    rebuilt(source, times, QList<bool>(times.size(), true), std::uint64_t(defaultDuration)));
+        const QString destination = path(tag + QStringLiteral(".mov"));
+        QCOMPARE(MovieConverter::convert(input, destination, {}), QSize(64, 64));
+
+        const MovieProbe movie = MovieProbe::read(destination);
+        QCOMPARE(movie.frameTimes.size(), frames);
+        QVERIFY2(std::abs(movie.duration - duration) < 1e-3, qPrintable(QString::number(movie.duration)));
+
+        constexpr double start = 50.0;
+        VideoFrameSource player(destination, start);
+        QTRY_VERIFY_WITH_TIMEOUT(player.frame(start + 0.01).has_value(), 10000);
+        const QImage shown = *player.frame(start + 0.01);
+        QCOMPARE(shown.size(), QSize(64, 64));
+        QCOMPARE(qAlpha(shown.pixel(8, 32)), 255);
+    }
+
+    // Movies with transparency stay small and visually lossless: colour
+    // within 42 dB PSNR of the source's decoded frames where they are not
+    // fully transparent, alpha within 2 levels, and a few bits per pixel.
+    // The sample is denser than a whole 1080p overlay (half of it is a text
+    // bar), so its bound is looser than the 1.6 bits per pixel of 100 Mb/s
+    // at 1080p and 30 frames per second that the conversion benchmark
+    // measures; the encoder's default quality made it 6.
+    void alphaMovieIsCompactAndFaithful()
+    {
+        const QString source = fixturePath(QStringLiteral("overlay.webm"));
+        const QString destination = path(QStringLiteral("overlay.mov"));
+        QCOMPARE(MovieConverter::convert(source, destination, {}), QSize(640, 180));
+
+        const MovieProbe movie = MovieProbe::read(destination, 6);
+        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QCOMPARE(movie.frames.size(), std::size_t(6));
+        const double bitsPerPixel = QFileInfo(destination).size() * 8.0 / (640.0 * 180.0 * 6.0);
+        QVERIFY2(bitsPerPixel <= 3, qPrintable(QString::number(bitsPerPixel)));
+
+        WebMFrameReader reader(source);
+        double squaredErrors = 0, samples = 0;
+        int alphaError = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            const WebMFrameReader::DecodedFrame decoded = reader.decodeNext();
+            QVERIFY(decoded.image);
+            for (int y = 0; y < 180; ++y) {
+                const uchar *expected = decoded.image->constScanLine(y);
+                for (int x = 0; x < 640; ++x, expected += 4) {
+                    const double alpha = movie.level(frame, 3, x, y);
+                    alphaError = std::max(alphaError, int(std::lround(std::abs(alpha - expected[3]))));
+                    if (expected[3] == 0)
+                        continue;
+                    // What shows over black: the colour premultiplied by alpha.
+                    const Rgb colour = rgbOf(movie, frame, x, y);
+                    const double shown[3] = {colour.b, colour.g, colour.r};
+                    for (int channel = 0; channel < 3; ++channel) {
+                        const double value = std::clamp(shown[channel], 0.0, 255.0) * alpha / 255.0;
+                        squaredErrors += (value - expected[channel]) * (value - expected[channel]);
+                        samples += 1;
+                    }
+                }
+            }
+        }
+        const double psnr = 10 * std::log10(255.0 * 255.0 * samples / squaredErrors);
+        QVERIFY2(psnr >= 42, qPrintable(QString::number(psnr)));
+        QVERIFY2(alphaError <= 2, qPrintable(QString::number(alphaError)));
+    }
+
     void framesWithoutAlphaAreOpaque()
     {
         const QString source = write(QStringLiteral("some-alpha.webm"), rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
@@ -252,9 +401,10 @@ private slots:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("not a webm") << QByteArray("this is not a video at all") << "“bad.webm” isn't a WebM video Quorvel can read.";
-        QTest::newRow("vp8") << fixture(QStringLiteral("vp8.webm"))
-                             << "“bad.webm” uses the older VP8 video format, which macOS can't decode. Export it again as "
-                                "VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
+        QTest::newRow("vp8")
+            << fixture(QStringLiteral("vp8.webm"))
+            << "“bad.webm” uses the older VP8 video format, which Quorvel can't decode. Export it again as "
+               "VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
         QTest::newRow("audio only") << fixture(QStringLiteral("audio.webm")) << "“bad.webm” isn't a WebM video Quorvel can read.";
         QTest::newRow("other codec")
             << ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_AV1")}),
@@ -310,6 +460,35 @@ private slots:
         MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {});
         QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.mov")});
+    }
+
+    // Stopped between frames: nothing is left, neither the movie nor its
+    // partial file, and an existing destination stays as it was.
+    void cancelledConversionLeavesNothing_data()
+    {
+        QTest::addColumn<int>("framesBeforeCancel");
+        QTest::newRow("before the first frame") << 0;
+        QTest::newRow("after three frames") << 3;
+        QTest::newRow("at the last frame") << 5;
+    }
+
+    void cancelledConversionLeavesNothing()
+    {
+        QFETCH(int, framesBeforeCancel);
+        QTemporaryDir dir;
+        const QString destination = dir.filePath(QStringLiteral("out.mov"));
+        int asked = 0;
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled,
+                                 MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {},
+                                                         [&] { return asked++ == framesBeforeCancel; }));
+        QCOMPARE(asked, framesBeforeCancel + 1);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
+
+        // A check that never answers true changes nothing.
+        QCOMPARE(
+            MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {}, [] { return false; }),
+            QSize(64, 64));
+        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
     }
 
     void unreadableSourceAndUnwritableDestinationFail()

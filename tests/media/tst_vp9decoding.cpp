@@ -137,10 +137,12 @@ private slots:
     void decoderRefusesSizes_data();
     void decoderRefusesSizes();
     void decodesFixtureFrames();
+    void framesLargerThanDeclared();
     void badFramesFailWithoutCrash_data();
     void badFramesFailWithoutCrash();
     void merge_data();
     void merge();
+    void mergeIntoStraightOutput();
     void mergeClearsWhatColourDoesNotCover();
     void readerMessages_data();
     void readerMessages();
@@ -148,7 +150,9 @@ private slots:
     void opaqueFramesAndTimes();
     void otherLayouts_data();
     void otherLayouts();
+    void tenBitSamplesAreRounded();
     void undecodableFramesAreDropped();
+    void switchedSizeIsCroppedToTheTrack();
     void fileReading();
 };
 
@@ -278,6 +282,30 @@ void TestVP9Decoding::decodesFixtureFrames()
     QCOMPARE(pictures, 6);
 }
 
+// A stream that switches to a larger size mid-way keeps decoding at the
+// frames' own size; the buffers grow with the pictures, not before.
+void TestVP9Decoding::framesLargerThanDeclared()
+{
+    const QByteArray data = fixture("resized.webm");
+    const auto movie = WebMParser::parse(bytesOf(data), "resized.webm");
+    QCOMPARE(movie.frames.size(), size_t(6));
+    VP9Decoder decoder(movie.width, movie.height, VP9Decoder::PixelFormat::bgra, "resized.webm");
+    VP9Decoder alpha(movie.width, movie.height, VP9Decoder::PixelFormat::alphaPlane, "resized.webm");
+    const std::size_t declaredLimit = decoder.frameBufferLimit();
+    QStringList sizes;
+    for (const auto &frame : movie.frames) {
+        const auto image
+            = decoder.decode(bytesOf(data).subspan(size_t(frame.colour.start), size_t(frame.colour.size())));
+        const auto plane = alpha.decode(bytesOf(data).subspan(size_t(frame.alpha->start), size_t(frame.alpha->size())));
+        QVERIFY(image && plane);
+        QCOMPARE(plane->size(), image->size());
+        sizes << QStringLiteral("%1x%2").arg(image->width()).arg(image->height());
+    }
+    QCOMPARE(sizes.join(' '), QStringLiteral("64x36 64x36 64x36 128x72 128x72 128x72"));
+    QVERIFY(decoder.frameBufferLimit() > declaredLimit);
+    QVERIFY(decoder.frameBufferLimit() < 4u << 20);
+}
+
 void TestVP9Decoding::badFramesFailWithoutCrash_data()
 {
     QTest::addColumn<QByteArray>("frame");
@@ -286,7 +314,8 @@ void TestVP9Decoding::badFramesFailWithoutCrash_data()
     QTest::newRow("empty") << QByteArray() << QStringLiteral("Couldn't read a video frame.");
     QTest::newRow("garbage") << QByteArray(40, '\x5A') << failed.arg(5); // VPX_CODEC_UNSUP_BITSTREAM
     QTest::newRow("key frame of 65535 × 65535") << keyFrameOfSize(65535, 65535) << failed.arg(2);
-    QTest::newRow("key frame wider than declared") << keyFrameOfSize(65, 64) << failed.arg(2);
+    QTest::newRow("key frame wider than the side limit") << keyFrameOfSize(8193, 64) << failed.arg(2);
+    QTest::newRow("key frame taller than the side limit") << keyFrameOfSize(64, 8193) << failed.arg(2);
     // Two frames in a superframe: the second states the huge size.
     const QByteArray small = keyFrameOfSize(64, 64).left(20);
     const QByteArray huge = keyFrameOfSize(60000, 60000).left(20);
@@ -331,6 +360,16 @@ void TestVP9Decoding::merge_data()
                                                   << "255 255 255 255 / 255 255 255 255" << "153 102 51 255";
     QTest::newRow("zero-row plane") << white << QImage(4, 0, QImage::Format_Grayscale8) << true
                                     << "255 255 255 255 / 255 255 255 255" << "255 255 255 255";
+    const QImage wide = filled(8, 4, QImage::Format_ARGB32, 0xFFFFFFFF);
+    QList<int> ramp;
+    for (int i = 0; i < 32; ++i)
+        ramp << i;
+    QTest::newRow("larger colour is cropped with its alpha")
+        << wide << plane(8, 4, ramp) << true << "0 1 2 3 / 8 9 10 11"
+        << "0 0 0 0";
+    QTest::newRow("larger colour, alpha at half its size")
+        << wide << plane(4, 2, {10, 20, 30, 40, 50, 60, 70, 80}) << true << "10 10 20 20 / 10 10 20 20"
+        << "10 10 10 10";
     QTest::newRow("premultiplied by alpha") << filled(4, 2, QImage::Format_ARGB32, 0xFF3366CC) << plane(4, 2, {64, 64, 64, 64, 255, 255, 255, 255})
                                             << true << "64 64 64 64 / 255 255 255 255" << "51 25 12 64";
 }
@@ -346,6 +385,19 @@ void TestVP9Decoding::merge()
     mergeAlphaPlane(colour, alphaGiven ? &alpha : nullptr, output);
     QCOMPARE(alphas(output), expectedAlphas);
     QCOMPARE(pixel(output, 0, 0), firstPixel);
+}
+
+void TestVP9Decoding::mergeIntoStraightOutput()
+{
+    QImage output = filled(4, 2, QImage::Format_ARGB32, 0xFF00FF00);
+    mergeAlphaPlane(filled(4, 2, QImage::Format_ARGB32, 0xFF3366CC), nullptr, output);
+    QCOMPARE(pixel(output, 0, 0), QStringLiteral("204 102 51 255"));
+    // The colour stays as it is under any alpha.
+    const QImage alpha = plane(4, 2, {64, 64, 64, 64, 0, 0, 0, 0});
+    mergeAlphaPlane(filled(4, 2, QImage::Format_ARGB32, 0xFF3366CC), &alpha, output);
+    QCOMPARE(output.format(), QImage::Format_ARGB32);
+    QCOMPARE(pixel(output, 0, 0), QStringLiteral("204 102 51 64"));
+    QCOMPARE(pixel(output, 3, 1), QStringLiteral("204 102 51 0"));
 }
 
 void TestVP9Decoding::mergeClearsWhatColourDoesNotCover()
@@ -368,9 +420,10 @@ void TestVP9Decoding::readerMessages_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("VP8") << "vp8.webm" << fixture("vp8.webm")
-                         << "“vp8.webm” uses the older VP8 video format, which macOS can't decode. Export it again as VP9 "
-                            "WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
+    QTest::newRow("VP8")
+        << "vp8.webm" << fixture("vp8.webm")
+        << "“vp8.webm” uses the older VP8 video format, which Quorvel can't decode. Export it again as VP9 "
+           "WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
     QTest::newRow("audio only") << "audio.webm" << fixture("audio.webm") << "“audio.webm” isn't a WebM video Quorvel can read.";
     QTest::newRow("other codec")
         << "av1.mkv" << file({tracks({trackEntry(1, 1, "V_AV1")}), cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
@@ -415,6 +468,15 @@ void TestVP9Decoding::alphaPixels()
         ++frames;
     }
     QCOMPARE(frames, 4);
+
+    // Straight alpha keeps the colour as decoded under any alpha.
+    WebMFrameReader straight(fixturePath("alpha.webm"));
+    straight.setStraightAlpha(true);
+    const auto frame = straight.decodeNext();
+    QVERIFY(frame.image);
+    QCOMPARE(frame.image->format(), QImage::Format_ARGB32);
+    QVERIFY(near(*frame.image, 8, 8, {201, 100, 49, 255}, 4));
+    QVERIFY(near(*frame.image, 56, 8, {201, 100, 49, 64}, 4));
 }
 
 void TestVP9Decoding::opaqueFramesAndTimes()
@@ -464,6 +526,59 @@ void TestVP9Decoding::otherLayouts()
     QCOMPARE(frames, 2);
 }
 
+// Ten-bit samples are rounded to eight bits, not cut: cutting left every
+// sample about a third of a level low, and red and blue, which add luma and
+// chroma, about a level darker than the reference decoder's picture.
+void TestVP9Decoding::tenBitSamplesAreRounded()
+{
+    const QByteArray data = fixture("gradient10.webm");
+    const auto movie = WebMParser::parse(bytesOf(data), "gradient10.webm");
+    QCOMPARE(movie.frames.size(), size_t(1));
+    const auto frame
+        = bytesOf(data).subspan(size_t(movie.frames[0].colour.start), size_t(movie.frames[0].colour.size()));
+
+    // The stream is lossless, so its luma samples are known: 64 + 13x + y,
+    // rounded with halves to even.
+    VP9Decoder luma(64, 64, VP9Decoder::PixelFormat::alphaPlane, "gradient10.webm");
+    const auto plane = luma.decode(frame);
+    QVERIFY(plane);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int sample = 64 + 13 * x + y;
+            const int rounded = (sample + 2) / 4;
+            const int expected = std::min(255, sample % 4 == 2 && rounded % 2 == 1 ? rounded - 1 : rounded);
+            QVERIFY2(
+                plane->constScanLine(y)[x] == expected,
+                qPrintable(
+                    QStringLiteral("%1 at %2,%3, not %4").arg(plane->constScanLine(y)[x]).arg(x).arg(y).arg(expected)));
+        }
+    }
+
+    // Colour against Debian's ffmpeg decoding the same frame at full
+    // precision: no bias, and no pixel far off.
+    VP9Decoder decoder(64, 64, VP9Decoder::PixelFormat::bgra, "gradient10.webm");
+    const auto image = decoder.decode(frame);
+    QVERIFY(image);
+    const QByteArray reference = fixture("gradient10-ffmpeg.bgra");
+    QCOMPARE(reference.size(), 64 * 64 * 4);
+    for (int channel = 0; channel < 3; ++channel) {
+        double sum = 0;
+        int largest = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const int difference = int(image->constScanLine(y)[x * 4 + channel])
+                    - int(std::uint8_t(reference.at((y * 64 + x) * 4 + channel)));
+                sum += difference;
+                largest = std::max(largest, std::abs(difference));
+            }
+        }
+        const double mean = sum / (64 * 64);
+        QVERIFY2(std::abs(mean) < 0.3 && largest <= 2,
+                 qPrintable(
+                     QStringLiteral("%1: mean difference %2, largest %3").arg("bgr"[channel]).arg(mean).arg(largest)));
+    }
+}
+
 void TestVP9Decoding::undecodableFramesAreDropped()
 {
     using namespace ebml;
@@ -489,6 +604,34 @@ void TestVP9Decoding::undecodableFramesAreDropped()
             QVERIFY(near(*frame.image, 56, 8, {201, 100, 49, 255}, 4));
     }
     QCOMPARE(seen.join(' '), QStringLiteral("dropped opaque alpha dropped"));
+}
+
+// Frames larger than the track are cropped to it with the alpha of the part
+// that is shown; none is dropped.
+void TestVP9Decoding::switchedSizeIsCroppedToTheTrack()
+{
+    WebMFrameReader reader(fixturePath("resized.webm"));
+    QVERIFY(reader.hasAlpha());
+    QStringList seen;
+    while (!reader.atEnd()) {
+        const auto frame = reader.decodeNext();
+        QVERIFY(frame.image);
+        QVERIFY(frame.hasAlpha);
+        QCOMPARE(frame.image->size(), QSize(64, 36));
+        QCOMPARE(frame.duration, 100'000'000);
+        if (frame.index < 3) {
+            // #3166CC, as in alpha.webm.
+            QVERIFY(near(*frame.image, 8, 18, {201, 100, 49, 255}, 4));
+            QVERIFY(near(*frame.image, 48, 18, {50, 25, 12, 64}, 3));
+        } else {
+            // #CC6633 from the 128 × 72 frames: opaque left of x = 32.
+            QVERIFY(near(*frame.image, 8, 18, {51, 102, 204, 255}, 6));
+            QVERIFY(near(*frame.image, 24, 30, {51, 102, 204, 255}, 6));
+            QVERIFY(near(*frame.image, 48, 18, {13, 25, 51, 64}, 3));
+        }
+        seen << QString::number(frame.presentationTime / 1'000'000);
+    }
+    QCOMPARE(seen.join(' '), QStringLiteral("0 100 200 300 400 500"));
 }
 
 void TestVP9Decoding::fileReading()

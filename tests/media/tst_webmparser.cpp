@@ -63,6 +63,8 @@ private slots:
     void fixtures_data();
     void fixtures();
     void alphaBytesAreVP9Frames();
+    void defaultDuration_data();
+    void defaultDuration();
     void truncationNeverCrashes_data();
     void truncationNeverCrashes();
 };
@@ -205,6 +207,40 @@ void TestWebMParser::structures_data()
         << oneCluster({elementWithSize(BlockGroup, 1, block()), simpleBlock(1, 0, 0x80, "abc")}) << vp9;
 }
 
+void TestWebMParser::defaultDuration_data()
+{
+    using namespace ebml;
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint64>("expected");
+
+    const auto entry = [](std::uint64_t number, std::uint64_t type, const QByteArray &codec, const QByteArray &more) {
+        return element(TrackEntry,
+                       uintElement(TrackNumber, number) + uintElement(TrackType, type) + element(CodecID, codec)
+                           + more);
+    };
+    const QByteArray frame = cluster(0, {simpleBlock(1, 0, 0x80, "abc")});
+    QTest::newRow("absent") << file({vp9Tracks(), frame}) << qint64(0);
+    QTest::newRow("40 ms") << file({tracks({entry(1, 1, "V_VP9", uintElement(DefaultDuration, 40'000'000))}), frame})
+                           << qint64(40'000'000);
+    // Nanoseconds whatever the TimecodeScale.
+    QTest::newRow("not scaled") << file(
+        {info(1000), tracks({entry(1, 1, "V_VP9", uintElement(DefaultDuration, 33'366'667))}), frame})
+                                << qint64(33'366'667);
+    QTest::newRow("only the video track's") << file(
+        {tracks({entry(2, 2, "A_OPUS", uintElement(DefaultDuration, 20'000'000)), entry(1, 1, "V_VP9", {})}), frame})
+                                            << qint64(0);
+    QTest::newRow("top bit set") << file(
+        {tracks({entry(1, 1, "V_VP9", uintElement(DefaultDuration, ~std::uint64_t(0), 8))}), frame})
+                                 << qint64(INT64_MAX);
+}
+
+void TestWebMParser::defaultDuration()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(qint64, expected);
+    QCOMPARE(WebMParser::parse(bytesOf(data), QStringLiteral("clip.webm")).defaultDuration, expected);
+}
+
 void TestWebMParser::structures()
 {
     QFETCH(QByteArray, data);
@@ -219,6 +255,8 @@ void TestWebMParser::fixtures_data()
 
     QTest::newRow("opaque") << "opaque.webm" << "V_VP9 64x64 K--K-- 0 100 200 300 400 500";
     QTest::newRow("alpha") << "alpha.webm" << "V_VP9 64x64 Kaaa 0 100 200 300";
+    QTest::newRow("switching size") << "resized.webm"
+                                    << "V_VP9 64x36 KaaKaa 0 100 200 300 400 500";
     QTest::newRow("Matroska") << "clip.mkv" << "V_VP9 64x64 K-- 0 100 200";
     QTest::newRow("start offset") << "start2s.webm" << "V_VP9 64x64 K-- 2000 2100 2200";
     QTest::newRow("VP8") << "vp8.webm" << "V_VP8 64x64 K-- 0 100 200";

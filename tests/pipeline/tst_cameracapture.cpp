@@ -122,6 +122,8 @@ private slots:
     void startFailuresAreReported_data();
     void startFailuresAreReported();
     void startAfterAFailureConfiguresAgain();
+    void aCameraPluggedInAgainIsOpenedAfresh_data();
+    void aCameraPluggedInAgainIsOpenedAfresh();
     void reportsTheChosenMode_data();
     void reportsTheChosenMode();
     void reconfigureAppliesTheSettingAndKeepsRunning();
@@ -350,6 +352,48 @@ void TestCameraCapture::startAfterAFailureConfiguresAgain()
     QVERIFY(rig.capture->isRunning());
     QCOMPARE(rig.backend->lookups(cameraID), 2);
     QVERIFY(rig.device()->isStreaming());
+}
+
+void TestCameraCapture::aCameraPluggedInAgainIsOpenedAfresh_data()
+{
+    QTest::addColumn<bool>("stoppedMeanwhile");
+    QTest::newRow("unplugged while running") << false;
+    QTest::newRow("unplugged, output stopped, started again") << true;
+}
+
+void TestCameraCapture::aCameraPluggedInAgainIsOpenedAfresh()
+{
+    QFETCH(bool, stoppedMeanwhile);
+    Rig rig;
+    CameraCapture &capture = *rig.capture;
+
+    capture.start(cameraID);
+    settle(capture);
+    const std::shared_ptr<SyntheticCamera> unplugged = rig.device();
+    QVERIFY(unplugged->isStreaming());
+
+    rig.backend->removeCamera(cameraID);
+    QVERIFY(unplugged->isLost());
+    if (stoppedMeanwhile) {
+        capture.stop();
+        settle(capture);
+    }
+    rig.backend->addCamera(cameraID, cameraName);
+    const std::size_t framesBefore = rig.recorder.frameCount();
+
+    // The same identifier again: the dead input is dropped and the camera that
+    // is back is opened and streams.
+    capture.start(cameraID);
+    settle(capture);
+    QCOMPARE(rig.backend->lookups(cameraID), 2);
+    const std::shared_ptr<SyntheticCamera> replugged = rig.device();
+    QVERIFY(replugged != unplugged);
+    QCOMPARE(replugged->openCount(), 1);
+    QVERIFY(replugged->isStreaming());
+    QVERIFY(!unplugged->isStreaming());
+    QVERIFY(capture.isRunning());
+    QVERIFY(rig.recorder.errorList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.frameCount() > framesBefore, 10000);
 }
 
 void TestCameraCapture::reportsTheChosenMode_data()

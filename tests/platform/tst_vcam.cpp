@@ -81,9 +81,17 @@ public:
     }
     ~Forwarder()
     {
+        // Completions run on the frame queue and schedule the next request on
+        // the client queue (up to 10 ms later): wait out both before the
+        // members go away.
         m_running = false;
-        m_provider.clientQueue().sync([] {});
+        // A request waiting for a frame would otherwise complete after we
+        // are gone, when the sink stops.
+        m_provider.endStream(1, m_client);
         QTRY_VERIFY_WITH_TIMEOUT(!m_outstanding, 5000);
+        QTest::qWait(30);
+        m_provider.frameQueue().sync([] {});
+        m_provider.clientQueue().sync([] {});
     }
     void start()
     {
@@ -104,7 +112,6 @@ private:
             return;
         m_outstanding = true;
         m_provider.consume(1, m_client, [this](std::optional<SinkFrame> frame, const QString &) {
-            m_outstanding = false;
             if (frame) {
                 const auto passed = m_provider.sendFrame(0, *frame, hostTimeNanos());
                 if (std::find(passed.begin(), passed.end(), m_watched) != passed.end()) {
@@ -116,6 +123,7 @@ private:
             }
             if (m_running)
                 m_provider.clientQueue().asyncAfter(frame ? 0.0 : 0.01, [this] { next(); });
+            m_outstanding = false;
         });
     }
     Provider &m_provider;

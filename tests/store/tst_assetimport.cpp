@@ -1,3 +1,4 @@
+#include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/store/AssetImporter.h"
 #include "Quorvel/store/FontRegistry.h"
@@ -77,6 +78,7 @@ private slots:
     void videoFailuresLeaveNothing_data();
     void videoFailuresLeaveNothing();
     void webmGoesThroughTheConverter();
+    void cancelledConversionLeavesNoAsset();
     void webmAndMatroskaBecomeMovies_data();
     void webmAndMatroskaBecomeMovies();
     void brokenWebmLeavesNoAsset();
@@ -322,7 +324,7 @@ void TestAssetImport::webmGoesThroughTheConverter()
     std::atomic<bool> converterSawProgress = false;
     QList<double> reported;
     const AssetImporter importer(m_assets, m_fonts,
-                                 [&](const QString &from, const QString &to, ProgressCallback progress) {
+                                 [&](const QString &from, const QString &to, ProgressCallback progress, CancelCheck) {
                                      seenSource = from;
                                      seenDestination = to;
                                      converterSawProgress = bool(progress);
@@ -343,6 +345,19 @@ void TestAssetImport::webmGoesThroughTheConverter()
     QCOMPARE(seenDestination, QDir(m_assets).filePath(video.assetID));
     QVERIFY(converterSawProgress);
     QCOMPARE(reported, QList<double>{1.0});
+}
+
+void TestAssetImport::cancelledConversionLeavesNoAsset()
+{
+    QFile media(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/media/data/opaque.webm"));
+    QVERIFY(media.open(QIODevice::ReadOnly));
+    const AssetImporter importer(m_assets, m_fonts);
+    std::atomic<int> asked = 0;
+    QFuture<ImportedVideo> future
+        = importer.importVideo(source(QStringLiteral("clip.webm"), media.readAll()), {}, [&] { return ++asked == 2; });
+    QVERIFY_THROWS_EXCEPTION(ImportCancelled, future.result());
+    QCOMPARE(asked.load(), 2);
+    QVERIFY(assets().isEmpty());
 }
 
 void TestAssetImport::webmAndMatroskaBecomeMovies_data()
@@ -393,14 +408,16 @@ void TestAssetImport::brokenWebmLeavesNoAsset()
 
 void TestAssetImport::converterFailureRemovesItsFile()
 {
-    const AssetImporter importer(m_assets, m_fonts, [](const QString &, const QString &to, ProgressCallback) {
-        writeFile(to, "half a movie");
-        QPromise<QSize> failed;
-        failed.start();
-        failed.setException(std::make_exception_ptr(ImportError(QStringLiteral("“x.webm” holds no video frames."))));
-        failed.finish();
-        return failed.future();
-    });
+    const AssetImporter importer(
+        m_assets, m_fonts, [](const QString &, const QString &to, ProgressCallback, CancelCheck) {
+            writeFile(to, "half a movie");
+            QPromise<QSize> failed;
+            failed.start();
+            failed.setException(
+                std::make_exception_ptr(ImportError(QStringLiteral("“x.webm” holds no video frames."))));
+            failed.finish();
+            return failed.future();
+        });
     const QString path = source(QStringLiteral("x.webm"), "webm");
     QCOMPARE(errorOf([&] { importer.importVideo(path).result(); }), QStringLiteral("“x.webm” holds no video frames."));
     QVERIFY(assets().isEmpty());

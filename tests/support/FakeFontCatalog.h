@@ -1,18 +1,34 @@
 #pragma once
 
 #include "Quorvel/app/services/IFontCatalog.h"
+#include "tests/support/CallLog.h"
 
 namespace quorvel::testing {
 
 // The families the test lists.
 class FakeFontCatalog final : public IFontCatalog {
 public:
+    explicit FakeFontCatalog(CallLog &log) : m_log(log) { }
+
     QStringList families;
     QStringList cached;
+    int aliasLoads = 0;
 
+    void loadAliases() override
+    {
+        m_log.add(QStringLiteral("fonts.loadAliases"));
+        ++aliasLoads;
+    }
     QStringList availableFamilies() const override { return families; }
     QStringList cachedFamilies() const override { return cached; }
-    void setCachedFamilies(const QStringList &list) override { cached = list; }
+    void setCachedFamilies(const QStringList &list) override
+    {
+        m_log.add(QStringLiteral("fonts.setCachedFamilies"));
+        cached = list;
+    }
+
+private:
+    CallLog &m_log;
 };
 
 } // namespace quorvel::testing

@@ -15,9 +15,10 @@ AppServices FakeServices::services()
     ISystemExtensionService &extensions = systemExtensionsOverride
         ? *systemExtensionsOverride
         : static_cast<ISystemExtensionService &>(systemExtensions);
-    return AppServices{
-        store,         pipeline,  camera,  sink,  extensions, settings, scheduler, loginItem, cameraAuthorization,
-        cameraWatcher, urlOpener, hotkeys, fonts, location};
+    ILoginItem &login = loginItemOverride ? *loginItemOverride : static_cast<ILoginItem &>(loginItem);
+    IFontCatalog &fontCatalog = fontsOverride ? *fontsOverride : static_cast<IFontCatalog &>(fonts);
+    return AppServices{store,         pipeline,  camera,  sink,        extensions, settings, scheduler, login,
+                       cameraAuthorization, cameraWatcher, urlOpener, hotkeys, fontCatalog, location};
 }
 
 void FakeServices::useExtensionBundle(const std::optional<QString> &build, const std::optional<QString> &identifier)

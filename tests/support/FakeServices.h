@@ -48,12 +48,15 @@ public:
     FakeCameraWatcher cameraWatcher;
     FakeUrlOpener urlOpener{log};
     FakeHotkeyBackend hotkeys{log};
-    FakeFontCatalog fonts;
+    FakeFontCatalog fonts{log};
     // An installed program under /usr/bin, with no extension bundle until
     // useExtensionBundle makes one.
     ApplicationLocation location;
-    // Set to run on another system-extension service (the real host).
+    // Set to run on a real service instead of the fake: the extension host,
+    // an autostart file, the system's fonts.
     ISystemExtensionService *systemExtensionsOverride = nullptr;
+    ILoginItem *loginItemOverride = nullptr;
+    IFontCatalog *fontsOverride = nullptr;
 
     AppServices services();
 

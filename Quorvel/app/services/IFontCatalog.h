@@ -10,8 +10,13 @@ class IFontCatalog {
 public:
     virtual ~IFontCatalog() = default;
 
+    // Reads the shipped aliases (families the built-in templates name, mapped
+    // to free ones of the same kind) into the process's font configuration;
+    // a missing file is logged, and named families still fall back.
+    virtual void loadAliases() = 0;
     // The families as the system lists them now.
     virtual QStringList availableFamilies() const = 0;
+    // The list the text-style editors offer; any thread.
     virtual QStringList cachedFamilies() const = 0;
     virtual void setCachedFamilies(const QStringList &families) = 0;
 };

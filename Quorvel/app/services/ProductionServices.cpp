@@ -12,54 +12,14 @@
 #include "Quorvel/pipeline/VirtualCameraSink.h"
 #include "Quorvel/store/TemplateStore.h"
 #include "platform/MainThreadScheduler.h"
+#include "platform/XdgLoginItem.h"
 #include "platform/camera/CameraBackend.h"
 #include "platform/camera/CameraWatcher.h"
+#include "platform/camera/V4l2CameraAuthorization.h"
+#include "platform/hotkeys/SystemHotkeyBackend.h"
 #include "platform/sysext/SystemExtensionHost.h"
 
-#include <QTimer>
-
 namespace quorvel {
-
-namespace {
-// Stand-ins until the session's own services land: no login item, cameras
-// open to this user, and no global key grabs.
-class NoLoginItem final : public ILoginItem {
-public:
-    bool isEnabled() const override { return false; }
-    bool registerItem(QString *error) override
-    {
-        if (error)
-            *error = QStringLiteral("login items are not available in this build");
-        return false;
-    }
-    bool unregisterItem(QString *) override { return true; }
-};
-
-class OpenCameraAuthorization final : public ICameraAuthorization {
-public:
-    CameraAuthorizationStatus status() const override { return CameraAuthorizationStatus::authorized; }
-    void requestAccess(std::function<void(bool)> answer) override
-    {
-        QTimer::singleShot(0, [answer = std::move(answer)] { answer(true); });
-    }
-};
-
-class NoHotkeyBackend final : public IHotkeyBackend {
-public:
-    QString unavailableReason() const override
-    {
-        return QStringLiteral("Global shortcuts are not available in this build.");
-    }
-    bool installHandler(PressHandler) override { return true; }
-    std::optional<Registration> registerHotkey(std::uint32_t, std::uint32_t, std::uint32_t) override
-    {
-        return std::nullopt;
-    }
-    void unregisterHotkey(Registration) override { }
-    QString keyName(std::uint32_t) const override { return QString(); }
-    void setOnKeymapChanged(std::function<void()>) override { }
-};
-} // namespace
 
 struct ProductionServices::Parts {
     ApplicationLocation location = ApplicationLocation::current();
@@ -79,9 +39,9 @@ struct ProductionServices::Parts {
     CameraWatcher cameraWatcher;
     DesktopUrlOpener urlOpener;
     SystemFontCatalog fonts;
-    NoLoginItem loginItem;
-    OpenCameraAuthorization cameraAuthorization;
-    NoHotkeyBackend hotkeys;
+    XdgLoginItem loginItem{XdgLoginItem::defaultFolder(), location.programPath};
+    V4l2CameraAuthorization cameraAuthorization;
+    std::unique_ptr<IHotkeyBackend> hotkeys = SystemHotkeyBackend::create();
 };
 
 ProductionServices::ProductionServices() : m_parts(std::make_unique<Parts>())
@@ -98,7 +58,7 @@ AppServices ProductionServices::services()
     Parts &p = *m_parts;
     return AppServices{
         p.store,     p.pipelineService,     p.cameraService, p.sinkService, p.systemExtensions, p.settings, p.scheduler,
-        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   p.hotkeys,          p.fonts,    p.location};
+        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   *p.hotkeys,          p.fonts,    p.location};
 }
 
 } // namespace quorvel

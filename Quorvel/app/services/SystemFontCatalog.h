@@ -1,19 +1,32 @@
 #pragma once
 
 #include "Quorvel/app/services/IFontCatalog.h"
+#include "Quorvel/store/FontFamilyCache.h"
 
 namespace quorvel {
 
 // The families of Qt's font database (which reads fontconfig and the fonts
-// the process registered). Main thread.
+// the process registered), and the cached choices the text-style editors
+// offer. Main thread, except the cached list.
 class SystemFontCatalog final : public IFontCatalog {
 public:
+    // The alias file: the installed share/quorvel/fontconfig beside the
+    // program, else the source tree's resources/fontconfig.
+    explicit SystemFontCatalog(const QString &aliasFile = defaultAliasFile());
+
+    static QString defaultAliasFile();
+
+    void loadAliases() override;
     QStringList availableFamilies() const override;
-    QStringList cachedFamilies() const override { return m_cached; }
-    void setCachedFamilies(const QStringList &families) override { m_cached = families; }
+    QStringList cachedFamilies() const override { return m_cache.families(); }
+    void setCachedFamilies(const QStringList &families) override { m_cache.replace(families); }
+
+    // For views that follow replacements of the list.
+    FontFamilyCache &cache() { return m_cache; }
 
 private:
-    QStringList m_cached;
+    QString m_aliasFile;
+    FontFamilyCache m_cache;
 };
 
 } // namespace quorvel

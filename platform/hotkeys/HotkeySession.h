@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+// What kind of session the application runs in, as far as system-wide key
+// grabs go, and the sentence that says why shortcuts cannot work everywhere.
+struct HotkeySession {
+    enum class Kind {
+        x11, // grabs see every key press
+        xwayland, // grabs see key presses only while an X11 window has focus
+        wayland, // no grabs
+        none, // no display at all (offscreen, framebuffer)
+    };
+
+    Kind kind = Kind::none;
+    // Empty for a plain X11 session.
+    QString unavailableReason;
+
+    // From the Qt platform plugin's name and the session's environment
+    // (WAYLAND_DISPLAY, XDG_SESSION_TYPE).
+    static HotkeySession detect(const QString &platformName, const QString &waylandDisplay, const QString &sessionType);
+    // The running application's session.
+    static HotkeySession current();
+
+    static QString waylandReason();
+    static QString xwaylandReason();
+    static QString noDisplayReason();
+};
+
+} // namespace quorvel
