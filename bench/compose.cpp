@@ -91,14 +91,16 @@ int main(int argc, char **argv)
     if (only.isEmpty() || only == QLatin1String("typical")) {
         pipeline.setTemplate(bench::typicalTemplate());
         const Figures typical = timeTicks(pipeline, camera, 30, frames);
-        std::printf("compose typical: median %.2f ms, p95 %.2f ms per frame (target median <= 6 ms)\n", typical.median,
+        std::printf("compose typical: median %.2f ms, p95 %.2f ms per frame (target median <= 4 ms)\n", typical.median,
                     typical.p95);
     }
     if (only.isEmpty() || only == QLatin1String("heavy")) {
-        pipeline.setTemplate(bench::heavyTemplate());
+        const QString video = bench::heavyVideo();
+        pipeline.setTemplate(bench::heavyTemplate(video));
         const Figures heavy = timeTicks(pipeline, camera, 30, frames);
-        std::printf("compose heavy during a dissolve: median %.2f ms, p95 %.2f ms per frame (target median <= 30 ms)\n",
-                    heavy.median, heavy.p95);
+        std::printf("compose heavy during a dissolve (%s): median %.2f ms, p95 %.2f ms per frame (target p95 <= 30 "
+                    "ms)\n",
+                    qPrintable(video), heavy.median, heavy.p95);
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 // typical template and a sink that takes every frame. Prints how long the
 // start took, frames produced, frames later than one period after their
 // tick, and the CPU time the process spent per second. `--preview` also asks
-// for previews.
+// for previews; `--video <asset>` adds a full-frame video layer of that clip
+// (for example particles.mov among the benchmark clips, see BenchTemplates.h).
 #include "bench/BenchTemplates.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
@@ -67,7 +68,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const bool previews = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+    bool previews = false;
+    QString video;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--preview") == 0)
+            previews = true;
+        else if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc)
+            video = QString::fromLocal8Bit(argv[++i]);
+    }
 
     QTemporaryDir dir;
     bench::writePictures(dir.path());
@@ -82,7 +90,12 @@ int main(int argc, char **argv)
     int previewCount = 0;
     if (previews)
         pipeline.onPreview = [&previewCount](const QImage &) { ++previewCount; };
-    pipeline.setTemplate(bench::typicalTemplate());
+    if (!video.isEmpty() && !resolve(video)) {
+        std::fprintf(stderr, "%s is not among the benchmark clips in %s\n", qPrintable(video),
+                     qPrintable(bench::mediaFolder()));
+        return 1;
+    }
+    pipeline.setTemplate(video.isEmpty() ? bench::typicalTemplate() : bench::videoTemplate(video));
 
     // The first tick comes at once, the rest on the grid start + k periods;
     // a tick that cannot keep up skips grid points.
@@ -131,11 +144,13 @@ int main(int argc, char **argv)
     const double worst = delays.empty() ? 0 : delays.back();
     const double first = arrivals.empty() ? 0 : arrivals.front();
 
+    const QString with = (previews ? QStringLiteral(" with previews") : QString())
+        + (video.isEmpty() ? QString() : QStringLiteral(" with the video ") + video);
     std::printf("pipeline%s: %zu frames in %d s (target 300 +- 2), %ld late by more than one period (target 0); "
                 "first frame after %.1f ms, tick to sink of the others median %.2f ms, worst %.2f ms; "
-                "CPU %.3f s per second (target <= 0.4)\n",
-                previews ? " with previews" : "", arrivals.size(), kSeconds, late, first * 1000, median * 1000,
-                worst * 1000, cpu / elapsed);
+                "CPU %.3f s per second (target <= %s)\n",
+                qPrintable(with), arrivals.size(), kSeconds, late, first * 1000, median * 1000, worst * 1000,
+                cpu / elapsed, video.isEmpty() ? (previews ? "0.14" : "0.12") : "0.5");
     if (previews)
         std::printf("previews: %d\n", previewCount);
     return 0;

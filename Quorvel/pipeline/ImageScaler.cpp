@@ -39,11 +39,12 @@ ImageScaler::ImageScaler(QRect crop, QSize size, bool mirror)
 {
     const int width = crop.width();
     m_doubling = width >= 2 && size.width() == 2 * width;
-    if (m_doubling || width < 1)
-        return;
     std::vector<Tap> columns = taps(width, size.width());
     if (mirror)
         std::reverse(columns.begin(), columns.end());
+    m_columnTaps = columns;
+    if (m_doubling || width < 1)
+        return;
     // As pairs of neighbours: a tap clamped at the last pixel takes all of
     // the second of the last two, which is the same pixel.
     m_columns.reserve(columns.size());
@@ -110,7 +111,10 @@ void ImageScaler::scaleInto(const QImage &source, uchar *bits, qsizetype bytesPe
         // Replace the row that is not the other one asked for on this target row.
         const int slot = scratch.held[0] < scratch.held[1] ? 0 : 1;
         scratch.held[slot] = index;
-        widen(sourceLine(index), scratch.widened[slot].data(), scratch.spare.data());
+        const std::uint32_t *line = sourceLine(index);
+        // Read anyway, so checking it here costs next to nothing.
+        scratch.opaque = scratch.opaque && pixelrows::opaque(line, std::size_t(m_crop.width()));
+        widen(line, scratch.widened[slot].data(), scratch.spare.data());
         return scratch.widened[slot].data();
     };
     for (int y = firstRow; y < lastRow; ++y) {
@@ -123,28 +127,106 @@ void ImageScaler::scaleInto(const QImage &source, uchar *bits, qsizetype bytesPe
         }
         // widenedRow(row.next) never evicts row.index: rows only move forward.
         const auto *bottom = reinterpret_cast<const std::uint8_t *>(widenedRow(row.next));
-        pixelrows::mix(top, bottom, out, width * 4, row.weight);
+        pixelrows::mix(top, bottom, out, width * 4, row.weight, true);
     }
 }
 
-void ImageScaler::scale(const QImage &source, QImage &target, BandWorkers *workers) const
+QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out) const
+{
+    const QRect inCrop = QRect(partOrigin, part.size()) & QRect(QPoint(0, 0), m_crop.size());
+    if (inCrop.isEmpty() || m_size.isEmpty()) {
+        out = QImage();
+        return QRect();
+    }
+    // The target pixels whose two source pixels meet the part.
+    const auto reach = [](const std::vector<Tap> &taps, int first, int last) {
+        int from = -1, to = -1;
+        for (int i = 0; i < int(taps.size()); ++i) {
+            const Tap &tap = taps[std::size_t(i)];
+            const bool meets = (tap.index >= first && tap.index <= last) || (tap.next >= first && tap.next <= last);
+            if (meets) {
+                if (from < 0)
+                    from = i;
+                to = i;
+            }
+        }
+        return std::pair{from, to};
+    };
+    const auto [x0, x1] = reach(m_columnTaps, inCrop.left(), inCrop.right());
+    const auto [y0, y1] = reach(m_rows, inCrop.top(), inCrop.bottom());
+    if (x0 < 0 || y0 < 0) {
+        out = QImage();
+        return QRect();
+    }
+    const QRect area(QPoint(x0, y0), QPoint(x1, y1));
+    if (out.size() != area.size() || !out.isDetached() || out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return QRect();
+
+    // A source row as the whole source has it: the part's pixels, nothing
+    // around them.
+    const int sourceWidth = m_crop.width();
+    std::vector<std::uint32_t> line(std::size_t(sourceWidth), 0u);
+    const std::size_t width = std::size_t(m_size.width());
+    std::vector<std::uint32_t> widened[2] = {std::vector<std::uint32_t>(width), std::vector<std::uint32_t>(width)};
+    std::vector<std::uint32_t> spare(m_doubling ? width : 0);
+    const std::vector<std::uint32_t> none(width, 0u);
+    int held[2] = {-1, -1};
+    const int columns = x1 - x0 + 1;
+    if (!m_doubling && m_partColumns != std::pair{x0, x1}) {
+        m_partGroups = pixelrows::groupSamples(m_columns.data() + x0, columns, sourceWidth);
+        m_partColumns = {x0, x1};
+    }
+    const auto widenedRow = [&](int index) -> const std::uint32_t * {
+        if (index < inCrop.top() || index > inCrop.bottom())
+            return none.data();
+        for (int slot = 0; slot < 2; ++slot) {
+            if (held[slot] == index)
+                return widened[slot].data();
+        }
+        const int slot = held[0] < held[1] ? 0 : 1;
+        held[slot] = index;
+        const auto *from = reinterpret_cast<const std::uint32_t *>(part.constScanLine(index - partOrigin.y()))
+            + (inCrop.left() - partOrigin.x());
+        std::copy(from, from + inCrop.width(), line.begin() + inCrop.left());
+        if (m_doubling)
+            widen(line.data(), widened[slot].data(), spare.data());
+        else
+            pixelrows::sampleRow(line.data(), m_columns.data() + x0, m_partGroups, columns, widened[slot].data() + x0);
+        return widened[slot].data();
+    };
+    for (int y = y0; y <= y1; ++y) {
+        const Tap &row = m_rows[std::size_t(y)];
+        const auto *top = reinterpret_cast<const std::uint8_t *>(widenedRow(row.index) + x0);
+        const auto *bottom = reinterpret_cast<const std::uint8_t *>(widenedRow(row.next) + x0);
+        pixelrows::mix(top, bottom, out.scanLine(y - y0), std::size_t(area.width()) * 4,
+                       row.index == row.next ? 0 : row.weight);
+    }
+    return area;
+}
+
+bool ImageScaler::scale(const QImage &source, QImage &target, BandWorkers *workers) const
 {
     if (target.size() != m_size)
-        return;
+        return false;
     const int bands = workers ? workers->bandCount() : 1;
     if (int(m_bands.size()) < bands)
         m_bands.resize(std::size_t(bands));
+    for (Scratch &scratch : m_bands)
+        scratch.opaque = true;
     // Detach once here; the bands then write disjoint rows of one buffer.
     uchar *bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
     if (!workers) {
         scaleInto(source, bits, bytesPerLine, 0, m_size.height(), m_bands[0]);
-        return;
+        return m_bands[0].opaque;
     }
     workers->run([&](int band) {
         const auto [first, last] = BandWorkers::bandRows(m_size.height(), bands, band);
         scaleInto(source, bits, bytesPerLine, first, last, m_bands[std::size_t(band)]);
     });
+    return std::all_of(m_bands.begin(), m_bands.begin() + bands, [](const Scratch &s) { return s.opaque; });
 }
 
 } // namespace quorvel

@@ -31,7 +31,13 @@ public:
     // `target` has the size given above; both premultiplied BGRA.
     void scaleRows(const QImage &source, QImage &target, int firstRow, int lastRow) const;
     // All rows, in bands on `workers` when given. One caller at a time.
-    void scale(const QImage &source, QImage &target, BandWorkers *workers) const;
+    // True when every source pixel it read was opaque.
+    bool scale(const QImage &source, QImage &target, BandWorkers *workers) const;
+    // Only the target pixels that `part` reaches, when the rest of the
+    // source is transparent: `part` (premultiplied) lies at `partOrigin` in
+    // the crop's coordinates. Each pixel comes out as in the whole target.
+    // `out` becomes the rectangle of the target returned (none when empty).
+    QRect scalePart(const QImage &part, QPoint partOrigin, QImage &out) const;
 
     // Whether bilinear sampling suits that reduction (no source pixel skipped).
     static bool suits(QSize crop, QSize size);
@@ -48,6 +54,7 @@ private:
         std::vector<std::uint32_t> widened[2];
         std::vector<std::uint32_t> spare;
         int held[2] = {-1, -1};
+        bool opaque = true; // every source row widened had alpha 255 throughout
     };
     static std::vector<Tap> taps(int sourceLength, int targetLength);
     void widen(const std::uint32_t *line, std::uint32_t *out, std::uint32_t *spare) const;
@@ -59,9 +66,13 @@ private:
     std::vector<pixelrows::Sample> m_columns; // unless doubling
     pixelrows::SampleGroups m_groups;
     std::vector<Tap> m_rows;
+    std::vector<Tap> m_columnTaps; // as m_columns, for finding what a part reaches
     bool m_mirror = false;
     bool m_doubling = false;
     mutable std::vector<Scratch> m_bands; // one per band, reused between calls
+    // The groups of the last part's target columns.
+    mutable pixelrows::SampleGroups m_partGroups;
+    mutable std::pair<int, int> m_partColumns{-1, -1};
 };
 
 } // namespace quorvel

@@ -31,25 +31,6 @@ QImage scaledTo(const QImage &image, QSize size)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-bool isOpaque(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return true;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
-        return false;
-    // Runs on every camera frame: width and height read once (they are
-    // out-of-line calls).
-    const int width = image.width(), height = image.height();
-    if (image.bytesPerLine() == qsizetype(width) * 4)
-        return pixelrows::opaque(reinterpret_cast<const std::uint32_t *>(image.constBits()),
-                                 std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        if (!pixelrows::opaque(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)), std::size_t(width)))
-            return false;
-    }
-    return true;
-}
-
 // The part of a w × h picture that covers `size` when scaled to fill it,
 // centred.
 QRect coveringCrop(int w, int h, QSize size)
@@ -284,7 +265,7 @@ void OutputPipeline::setCameraFrame(const QImage &frame, double arrivedAt)
 {
     m_latestCamera = frame;
     m_latestCameraTime = arrivedAt;
-    m_latestCameraOpaque = isOpaque(frame);
+    m_latestCameraOpaque.reset();
     ++m_cameraSerial;
 }
 
@@ -305,21 +286,20 @@ void OutputPipeline::aspectFillInto(const QImage &image, QImage &target, bool mi
     fillInto(scaler, image, target, mirror, workers);
 }
 
-void OutputPipeline::fillInto(std::optional<ImageScaler> &scaler, const QImage &image, QImage &target, bool mirror,
+bool OutputPipeline::fillInto(std::optional<ImageScaler> &scaler, const QImage &image, QImage &target, bool mirror,
                               BandWorkers *workers)
 {
     const int w = image.width(), h = image.height();
     const QSize size = target.size();
     if (w <= 0 || h <= 0 || size.isEmpty())
-        return;
+        return false;
     const QRect crop = coveringCrop(w, h, size);
     const bool direct = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
     const QImage source = direct ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (ImageScaler::suits(crop.size(), size)) {
         if (!scaler || scaler->crop() != crop || scaler->size() != size || scaler->mirror() != mirror)
             scaler.emplace(crop, size, mirror);
-        scaler->scale(source, target, workers);
-        return;
+        return scaler->scale(source, target, workers);
     }
     // A large reduction wants an area average rather than two taps.
     const QImage scaled = source.copy(crop).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -330,6 +310,11 @@ void OutputPipeline::fillInto(std::optional<ImageScaler> &scaler, const QImage &
         painter.scale(-1, 1);
     }
     painter.drawImage(QPoint(0, 0), scaled);
+    bool opaque = true;
+    for (int y = crop.top(); y <= crop.bottom() && opaque; ++y)
+        opaque = pixelrows::opaque(reinterpret_cast<const std::uint32_t *>(source.constScanLine(y)) + crop.left(),
+                                   std::size_t(crop.width()));
+    return opaque;
 }
 
 const QImage *OutputPipeline::filledCamera(TickCamera &camera)
@@ -390,12 +375,16 @@ void OutputPipeline::composeInto(QImage &target, const std::optional<Template> &
     const bool cameraLayer = tpl && hasCameraLayer(*tpl);
     const bool fullFrameCamera = camera.fresh && !cameraLayer;
     // An opaque camera over the whole frame hides black and the background:
-    // it is scaled straight into the frame, and neither is drawn.
-    const bool cameraCovers = fullFrameCamera && m_latestCameraOpaque && target.size() == canvas.size();
+    // it is scaled straight into the frame (as cheap as copying a kept one),
+    // and neither is drawn. Whether it is opaque shows as it is scaled; one
+    // that is not is drawn again over them.
+    bool cameraCovers = false;
+    if (fullFrameCamera && m_latestCameraOpaque != false && target.size() == canvas.size()) {
+        m_latestCameraOpaque = fillInto(m_cameraScaler, m_latestCamera, target, camera.mirror, &m_bands);
+        cameraCovers = *m_latestCameraOpaque;
+    }
     QPainter painter;
     if (cameraCovers) {
-        // Scaled straight into the frame: as cheap as copying a kept one.
-        fillInto(m_cameraScaler, m_latestCamera, target, camera.mirror, &m_bands);
         painter.begin(&target);
     } else {
         target.fill(Qt::black);

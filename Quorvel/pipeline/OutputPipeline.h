@@ -102,7 +102,8 @@ public:
 private:
     // Scales `image` over `target` as aspectFillInto does, with the scaler
     // kept in `scaler` while the geometry stays.
-    static void fillInto(std::optional<ImageScaler> &scaler, const QImage &image, QImage &target, bool mirror,
+    // True when the part of the image shown is opaque.
+    static bool fillInto(std::optional<ImageScaler> &scaler, const QImage &image, QImage &target, bool mirror,
                          BandWorkers *workers);
     QImage previewOf(const QImage &frame);
     QImage snapshotOf(bool mirror);
@@ -142,7 +143,7 @@ private:
     // Video queue only.
     QImage m_latestCamera;
     double m_latestCameraTime = 0;
-    bool m_latestCameraOpaque = false;
+    std::optional<bool> m_latestCameraOpaque; // known once it was scaled
     quint64 m_cameraSerial = 0; // counts the camera pictures that arrived
     // The camera picture over the whole output, as a picture of its own; kept
     // while no new camera picture has come and the mirroring stays.

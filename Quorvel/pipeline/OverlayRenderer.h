@@ -2,6 +2,7 @@
 
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/ClockFormatter.h"
+#include "Quorvel/pipeline/ImageScaler.h"
 #include "Quorvel/pipeline/LayerBitmap.h"
 #include "Quorvel/pipeline/TemplateRenderer.h"
 #include "Quorvel/pipeline/VideoFrameSource.h"
@@ -132,10 +133,12 @@ private:
         std::optional<double> activation;
         double lastUsed = 0;
         // The last frame as placed, kept while the player shows that frame.
-        qint64 frameKey = 0;
+        quint64 frameKey = 0;
         std::optional<Layer> placedFor;
         double placedScale = 0;
         Picture placed;
+        std::optional<ImageScaler> scaler; // for this placement
+        QImage buffer; // what the frame is placed into, reused
     };
     struct BackgroundEntry {
         TemplateBackground background;

@@ -2,6 +2,7 @@
 // ticker, videos and the camera.
 #include "Quorvel/pipeline/OverlayRenderer.h"
 
+#include "Quorvel/pipeline/ImageScaler.h"
 #include "Quorvel/pipeline/LayerPainter.h"
 #include "Quorvel/pipeline/PixelRows.h"
 #include "Quorvel/pipeline/ShadowBlur.h"
@@ -41,9 +42,10 @@ QTransform turnAbout(const QPointF &centre, double degrees)
     return t;
 }
 
-// `source`'s part `from` scaled into a new `size` image. Qt's smooth scaling
-// keeps solid colours exact, so opaque pictures stay opaque (libyuv's
-// filtered scaling turns 255 into 253).
+// `source`'s part `from` scaled into a new `size` image: bilinear where no
+// source pixel is skipped, area-averaged by Qt beyond that. Both keep solid
+// colours exact, so opaque pictures stay opaque (libyuv's filtered scaling
+// turns 255 into 253).
 QImage scaledPart(const QImage &source, QRect from, QSize size)
 {
     from &= source.rect();
@@ -52,6 +54,12 @@ QImage scaledPart(const QImage &source, QRect from, QSize size)
     const QImage src = source.format() == QImage::Format_ARGB32_Premultiplied
         ? source
         : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (ImageScaler::suits(from.size(), size)) {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        if (!out.isNull())
+            ImageScaler(from, size, false).scale(src, out, nullptr);
+        return out;
+    }
     // A view of the part, without copying it.
     const QImage part(src.constBits() + qsizetype(from.top()) * src.bytesPerLine() + qsizetype(from.left()) * 4,
                       from.width(), from.height(), src.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
@@ -66,23 +74,39 @@ struct Placed {
     QImage image;
     QRect area;
 };
-std::optional<Placed> place(const QImage &picture, ImageFit fit, const QRectF &target)
+
+// Where a picture of `size` lands: the part of the target it covers, and the
+// source pixels that land there.
+struct Placement {
+    QRect area;
+    QRect from;
+};
+std::optional<Placement> placement(QSize size, ImageFit fit, const QRectF &target)
 {
-    const QRectF placed = OverlayRenderer::placeRect(QSizeF(picture.size()), fit, target);
+    const QRectF placed = OverlayRenderer::placeRect(QSizeF(size), fit, target);
     if (placed.isEmpty())
         return std::nullopt;
     const QRect area = placed.intersected(target).toAlignedRect();
     if (area.isEmpty())
         return std::nullopt;
-    // The source pixels that land in `area`.
-    const double kx = picture.width() / placed.width(), ky = picture.height() / placed.height();
+    const double kx = size.width() / placed.width(), ky = size.height() / placed.height();
     const QRectF source((area.left() - placed.left()) * kx, (area.top() - placed.top()) * ky, area.width() * kx,
                         area.height() * ky);
-    const QRect from = source.toAlignedRect() & picture.rect();
-    QImage image = scaledPart(picture, from, area.size());
+    const QRect from = source.toAlignedRect() & QRect(QPoint(0, 0), size);
+    if (from.isEmpty())
+        return std::nullopt;
+    return Placement{area, from};
+}
+
+std::optional<Placed> place(const QImage &picture, ImageFit fit, const QRectF &target)
+{
+    const std::optional<Placement> where = placement(picture.size(), fit, target);
+    if (!where)
+        return std::nullopt;
+    QImage image = scaledPart(picture, where->from, where->area.size());
     if (image.isNull())
         return std::nullopt;
-    return Placed{std::move(image), area};
+    return Placed{std::move(image), where->area};
 }
 
 // Clears what lies outside `keep` (output pixels) from an image that covers
@@ -293,26 +317,49 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     entry.activation = activatedAt;
     entry.lastUsed = now;
 
-    const std::optional<QImage> frame = entry.source->frame(now);
-    if (!frame || frame->isNull())
+    const std::optional<VideoFrameSource::Picture> shown = entry.source->picture(now);
+    if (!shown)
         return std::nullopt;
     // A video frame usually shows for several output frames: place it once.
-    if (entry.frameKey == frame->cacheKey() && entry.placedFor == layer && entry.placedScale == scale)
+    if (entry.frameKey == shown->key && entry.placedFor == layer && entry.placedScale == scale)
         return entry.placed;
+    entry.placed.clear(); // lets its buffer be drawn into again
+    entry.frameKey = shown->key;
+    entry.placedFor = layer;
+    entry.placedScale = scale;
     const QRectF target = scaled(frameRect(layer), scale);
-    std::optional<Placed> placed = place(*frame, video.fit, target);
-    if (!placed)
+    const std::optional<Placement> where = placement(shown->size, video.fit, target);
+    if (!where || shown->image.isNull())
         return Picture{};
+    // Only the part of the frame where anything shows is scaled, on the
+    // whole frame's pixel grid, into a buffer kept with the entry.
+    std::optional<Placed> placed;
+    if (ImageScaler::suits(where->from.size(), where->area.size())) {
+        if (!entry.scaler || entry.scaler->crop() != where->from || entry.scaler->size() != where->area.size())
+            entry.scaler.emplace(where->from, where->area.size(), false);
+        const QRect part = entry.scaler->scalePart(shown->image, shown->origin - where->from.topLeft(), entry.buffer);
+        if (part.isEmpty())
+            return Picture{};
+        placed = Placed{entry.buffer, part.translated(where->area.topLeft())};
+    } else {
+        // A large reduction: the whole frame, area-averaged.
+        QImage whole(shown->size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter(&whole).drawImage(shown->origin, shown->image);
+        placed = Placed{scaledPart(whole, where->from, where->area.size()), where->area};
+        if (placed->image.isNull())
+            return Picture{};
+    }
     if (video.cornerRadius > 0) {
         // Rounds the shown picture: the letterboxed one for `fit`.
-        const QRectF area = OverlayRenderer::placeRect(QSizeF(frame->size()), video.fit, target).intersected(target);
+        const QRectF area = OverlayRenderer::placeRect(QSizeF(shown->size), video.fit, target).intersected(target);
         const double radius = std::min({video.cornerRadius * scale, area.width() * 0.5, area.height() * 0.5});
         QPainterPath keep;
         keep.addRoundedRect(area, radius, radius);
         clearOutside(placed->image, placed->area, keep);
     }
     const QTransform turn = turnAbout(target.center(), layer.rotation);
-    const QTransform placement = QTransform::fromTranslate(placed->area.left(), placed->area.top()) * turn;
+    const QTransform placedAt = QTransform::fromTranslate(placed->area.left(), placed->area.top()) * turn;
     Picture picture;
     if (layer.shadow.enabled) {
         const ShadowStyle &shadow = layer.shadow;
@@ -320,14 +367,12 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
         if (const std::optional<ShadowBlur::Result> cast = ShadowBlur::shadow(placed->image, shadow.color.qColor(), sigma)) {
             const double ox = std::isfinite(shadow.offsetX) ? shadow.offsetX * scale : 0;
             const double oy = std::isfinite(shadow.offsetY) ? shadow.offsetY * scale : 0;
-            picture.push_back(Piece{cast->image, QTransform::fromTranslate(cast->origin.x(), cast->origin.y())
-                                                     * placement * QTransform::fromTranslate(ox, oy)});
+            picture.push_back(Piece{cast->image,
+                                    QTransform::fromTranslate(cast->origin.x(), cast->origin.y()) * placedAt
+                                        * QTransform::fromTranslate(ox, oy)});
         }
     }
-    picture.push_back(Piece{std::move(placed->image), placement});
-    entry.frameKey = frame->cacheKey();
-    entry.placedFor = layer;
-    entry.placedScale = scale;
+    picture.push_back(Piece{std::move(placed->image), placedAt});
     entry.placed = picture;
     return picture;
 }

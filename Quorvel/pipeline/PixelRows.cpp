@@ -119,7 +119,7 @@ inline __m128i mix16(__m128i a, __m128i b, __m128i inverse, __m128i weight)
 }
 
 void mixSSE2(const std::uint8_t *top, const std::uint8_t *bottom, std::uint8_t *out, std::size_t bytes,
-             std::uint32_t weight)
+             std::uint32_t weight, bool = false)
 {
     std::size_t i = 0;
     if (weight == 64 || weight == 192) {
@@ -201,8 +201,19 @@ __attribute__((target("avx2"))) std::size_t streamMix(const std::uint8_t *top, c
 }
 
 __attribute__((target("avx2"))) void mixAVX2(const std::uint8_t *top, const std::uint8_t *bottom, std::uint8_t *out,
-                                             std::size_t bytes, std::uint32_t weight)
+                                             std::size_t bytes, std::uint32_t weight, bool stream)
 {
+    if (!stream) {
+        const __m256i inverse = _mm256_set1_epi16(short(256 - weight)), w = _mm256_set1_epi16(short(weight));
+        std::size_t i = 0;
+        for (; i + 32 <= bytes; i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), mix256(a, b, inverse, w));
+        }
+        mixSSE2(top + i, bottom + i, out + i, bytes - i, weight);
+        return;
+    }
     // Up to the first 32-byte boundary of the output the narrow form.
     std::size_t i = std::min(bytes, (32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31);
     mixSSE2(top, bottom, out, i, weight);
@@ -392,11 +403,18 @@ void overSSE2(const std::uint32_t *source, std::uint32_t *destination, int count
 
 void multiplySSE2(std::uint32_t *pixels, const std::uint32_t *mask, int count)
 {
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u)), zero = _mm_setzero_si128();
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         auto *p = reinterpret_cast<__m128i *>(pixels + i);
-        const __m128i alpha = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + i)), 24);
-        _mm_storeu_si128(p, byteMulPixels(_mm_loadu_si128(p), alpha));
+        const __m128i m = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + i)), alphaMask);
+        // A full mask keeps the pixels as they are (x × 255 / 255 is x).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, alphaMask)) == 0xffff)
+            continue;
+        const __m128i v = _mm_loadu_si128(p);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) == 0xffff)
+            continue;
+        _mm_storeu_si128(p, byteMulPixels(v, _mm_srli_epi32(m, 24)));
     }
     multiplyScalar(pixels + i, mask + i, count - i);
 }
@@ -562,7 +580,7 @@ const Kernels &kernels()
 } // namespace
 
 void mix(const std::uint8_t *top, const std::uint8_t *bottom, std::uint8_t *out, std::size_t bytes,
-         std::uint32_t weight)
+         std::uint32_t weight, bool stream)
 {
     if (weight == 0) {
         std::memcpy(out, top, bytes);
@@ -573,8 +591,9 @@ void mix(const std::uint8_t *top, const std::uint8_t *bottom, std::uint8_t *out,
         return;
     }
 #ifdef QUORVEL_PIXELROWS_X86
-    kernels().mix(top, bottom, out, bytes, weight);
+    kernels().mix(top, bottom, out, bytes, weight, stream);
 #else
+    (void)stream;
     mixScalar(top, bottom, out, bytes, weight);
 #endif
 }
@@ -696,6 +715,56 @@ void multiplyByAlpha(std::uint32_t *pixels, const std::uint32_t *mask, int count
 #else
     multiplyScalar(pixels, mask, count);
 #endif
+}
+
+void shiftRight(const std::uint16_t *in, std::uint16_t *out, int count, int bits)
+{
+    int i = 0;
+#ifdef QUORVEL_PIXELROWS_X86
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)), shift));
+#endif
+    for (; i < count; ++i)
+        out[i] = std::uint16_t(in[i] >> bits);
+}
+
+int firstNonZero(const std::uint32_t *pixels, int count)
+{
+    int i = 0;
+#ifdef QUORVEL_PIXELROWS_X86
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff)
+            break;
+    }
+#endif
+    for (; i < count; ++i) {
+        if (pixels[i] != 0)
+            return i;
+    }
+    return -1;
+}
+
+int lastNonZero(const std::uint32_t *pixels, int count)
+{
+    int i = count;
+#ifdef QUORVEL_PIXELROWS_X86
+    const __m128i zero = _mm_setzero_si128();
+    for (; i >= 4; i -= 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i - 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff)
+            break;
+    }
+#endif
+    while (i > 0) {
+        --i;
+        if (pixels[i] != 0)
+            return i;
+    }
+    return -1;
 }
 
 bool opaque(const std::uint32_t *pixels, std::size_t count)

@@ -11,9 +11,10 @@ namespace quorvel::pixelrows {
 // and gives the same bytes on all of them.
 
 // out = (top × (256 − weight) + bottom × weight + 128) >> 8, byte by byte;
-// weight 0–256.
+// weight 0–256. `stream` writes past the caches, for rows not read again
+// soon (a whole output frame).
 void mix(const std::uint8_t *top, const std::uint8_t *bottom, std::uint8_t *out, std::size_t bytes,
-         std::uint32_t weight);
+         std::uint32_t weight, bool stream = false);
 
 // `width` pixels (at least 2) to 2 × width: pixel 2k is ¼ of k − 1 and ¾ of
 // k, pixel 2k + 1 is ¾ of k and ¼ of k + 1, rounded, edges clamped.
@@ -54,6 +55,13 @@ void over(const std::uint32_t *source, std::uint32_t *destination, int count, st
 
 // Each pixel times the alpha of the mask's pixel, / 255, rounded.
 void multiplyByAlpha(std::uint32_t *pixels, const std::uint32_t *mask, int count);
+
+// `count` 16-bit samples shifted right by `bits`.
+void shiftRight(const std::uint16_t *in, std::uint16_t *out, int count, int bits);
+
+// The first and last pixel that is not all zero; −1 when there is none.
+int firstNonZero(const std::uint32_t *pixels, int count);
+int lastNonZero(const std::uint32_t *pixels, int count);
 
 // Whether every pixel has alpha 255.
 bool opaque(const std::uint32_t *pixels, std::size_t count);

@@ -129,6 +129,7 @@ private slots:
     void cameraLayerReplacesTheFullFrameCamera_data();
     void cameraLayerReplacesTheFullFrameCamera();
     void keptCameraPictureGivesWayToANewOne();
+    void seeThroughCameraShowsWhatLiesBelow();
     void emptyOutputIsBlackAndStillPurges();
     void dissolveMixesThePreviousFrame();
     void disconnectedSinkTakesNoPooledFrame();
@@ -358,6 +359,40 @@ void TestOutputPipeline::keptCameraPictureGivesWayToANewOne()
     QCOMPARE(corners(1), QList<QRgb>{0u});
     rig.pipeline.setCameraFrame(solid({640, 480}, Qt::yellow), rig.clock.now());
     QCOMPARE(corners(1), QList<QRgb>{qRgb(255, 255, 0)});
+}
+
+void TestOutputPipeline::seeThroughCameraShowsWhatLiesBelow()
+{
+    // An opaque camera is scaled straight over whatever the frame held; one
+    // that is not (found out only while scaling it) must show the background
+    // below it, not an older frame.
+    Rig rig;
+    Template tpl = named(QStringLiteral("transparent"), 0);
+    TemplateBackground background;
+    background.kind = BackgroundKind::color;
+    background.fill = Fill::solid(RGBA{0, 0, 1, 1});
+    tpl.background = background;
+    rig.pipeline.setTemplate(tpl);
+    const auto tick = [&] {
+        rig.clock.advance(1.0 / 30);
+        rig.pipeline.renderFrame();
+        return rig.sink.last.pixel(20, 20);
+    };
+    rig.pipeline.setCameraFrame(solid({1280, 720}, Qt::green), rig.clock.now());
+    QCOMPARE(tick(), qRgb(0, 255, 0));
+    QCOMPARE(tick(), qRgb(0, 255, 0));
+    // Half-transparent red, premultiplied; only a corner of it is opaque.
+    QImage halfRed(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    halfRed.fill(qRgba(128, 0, 0, 128));
+    QPainter(&halfRed).fillRect(QRect(1200, 700, 80, 20), Qt::red);
+    rig.pipeline.setCameraFrame(halfRed, rig.clock.now());
+    for (int i = 0; i < 3; ++i) {
+        const QRgb shown = tick();
+        QVERIFY2(qAbs(qRed(shown) - 128) <= 1 && qGreen(shown) == 0 && qAbs(qBlue(shown) - 127) <= 1,
+                 qPrintable(QString::number(shown, 16)));
+    }
+    rig.pipeline.setCameraFrame(solid({1280, 720}, Qt::green), rig.clock.now());
+    QCOMPARE(tick(), qRgb(0, 255, 0));
 }
 
 void TestOutputPipeline::emptyOutputIsBlackAndStillPurges()
