@@ -33,7 +33,7 @@ std::optional<Target> of(QPainter &painter)
 
 Target of(QImage &image, QSize size)
 {
-    return Target{const_cast<uchar *>(image.constBits()), image.bytesPerLine(), size, QPoint()};
+    return Target{image.bits(), image.bytesPerLine(), size, QPoint()};
 }
 
 std::uint32_t opacityByte(double opacity)

@@ -23,7 +23,7 @@ struct Target {
 // painter on a premultiplied image, source-over, opaque, unclipped, moved by
 // whole pixels at most. None otherwise (draw through the painter then).
 std::optional<Target> of(QPainter &painter);
-// The top-left `size` of an image's pixels (no detach: the caller owns it).
+// The top-left `size` of an image's pixels.
 Target of(QImage &image, QSize size);
 
 // The painter's own rounding of an opacity to a byte, 0–255.

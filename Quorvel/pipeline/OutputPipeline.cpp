@@ -1,6 +1,7 @@
 #include "Quorvel/pipeline/OutputPipeline.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
+#include "Quorvel/pipeline/ImageBlend.h"
 #include "Quorvel/pipeline/PixelRows.h"
 #include "Quorvel/pipeline/TemplateRenderer.h"
 
@@ -342,15 +343,16 @@ QImage OutputPipeline::previewOf(const QImage &frame)
         && (frame.format() == QImage::Format_ARGB32_Premultiplied || frame.format() == QImage::Format_RGB32);
     if (!quarter)
         return scaledTo(frame, previewSize);
-    // A quarter of the frame each way: every pixel the mean of a 4 × 4 block.
+    // A quarter of the frame each way, sampled bilinearly at the pixel
+    // centres: the mean of the middle 2 × 2 of each 4 × 4 block. Half the
+    // rows are read.
     QImage preview = pooledOrNew(m_previews);
     if (preview.isNull())
         return preview;
     for (int y = 0; y < previewSize.height(); ++y) {
-        const std::uint32_t *rows[4];
-        for (int i = 0; i < 4; ++i)
-            rows[i] = reinterpret_cast<const std::uint32_t *>(frame.constScanLine(4 * y + i));
-        pixelrows::quarterRows(rows, previewSize.width(), reinterpret_cast<std::uint32_t *>(preview.scanLine(y)));
+        pixelrows::quarterRow(reinterpret_cast<const std::uint32_t *>(frame.constScanLine(4 * y + 1)),
+                              reinterpret_cast<const std::uint32_t *>(frame.constScanLine(4 * y + 2)),
+                              previewSize.width(), reinterpret_cast<std::uint32_t *>(preview.scanLine(y)));
     }
     return preview;
 }
@@ -443,10 +445,8 @@ void OutputPipeline::renderFrame()
         composeInto(m_scratch, state.previous, state.previousActivatedAt, camera, now);
         // Both frames are opaque, so drawing the old one at 1 − p over the new
         // one is the dissolve old × (1 − p) + new × p.
-        QPainter painter(&frame);
-        painter.setOpacity(1.0 - progress);
-        painter.drawImage(QPoint(0, 0), m_scratch);
-        painter.end();
+        imageblend::over(imageblend::of(frame, frame.size()), m_scratch, QPoint(0, 0),
+                         imageblend::opacityByte(1.0 - progress));
     }
 
     if (sendable)

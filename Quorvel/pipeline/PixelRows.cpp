@@ -78,16 +78,15 @@ void multiplyScalar(std::uint32_t *pixels, const std::uint32_t *mask, int count)
         pixels[i] = byteMul(pixels[i], mask[i] >> 24);
 }
 
-void quarterScalar(const std::uint32_t *const rows[4], int first, int last, std::uint32_t *out)
+void quarterScalar(const std::uint32_t *a, const std::uint32_t *b, int first, int last, std::uint32_t *out)
 {
     for (int x = first; x < last; ++x) {
         std::uint32_t result = 0;
         for (int shift = 0; shift < 32; shift += 8) {
-            std::uint32_t sum = 8;
-            for (int r = 0; r < 4; ++r)
-                for (int i = 0; i < 4; ++i)
-                    sum += (rows[r][4 * x + i] >> shift) & 0xff;
-            result |= (sum >> 4) << shift;
+            std::uint32_t sum = 2;
+            for (int i = 1; i <= 2; ++i)
+                sum += ((a[4 * x + i] >> shift) & 0xff) + ((b[4 * x + i] >> shift) & 0xff);
+            result |= (sum >> 2) << shift;
         }
         out[x] = result;
     }
@@ -469,63 +468,23 @@ void reverseSSE2(const std::uint32_t *in, int count, std::uint32_t *out)
         out[count - 1 - i] = in[i];
 }
 
-void quarterSSE2(const std::uint32_t *const rows[4], int outWidth, std::uint32_t *out)
+void quarterSSE2(const std::uint32_t *a, const std::uint32_t *b, int outWidth, std::uint32_t *out)
 {
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(8);
-    // Sixteen pixels' channels summed in 16 bits (at most 16 × 255).
-    const auto block = [&](int x) {
-        __m128i lo = zero, hi = zero;
-        for (int r = 0; r < 4; ++r) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[r] + 4 * x));
-            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
-            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
-        }
-        const __m128i sum = _mm_add_epi16(lo, hi);
-        return _mm_add_epi16(sum, _mm_srli_si128(sum, 8)); // the low four lanes
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(2);
+    // Pixels 4x + 1 and 4x + 2 of both rows, summed per channel.
+    const auto sum = [&](int x) {
+        const __m128i pa = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(a + 4 * x + 1));
+        const __m128i pb = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + 4 * x + 1));
+        const __m128i both = _mm_add_epi16(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+        return _mm_add_epi16(both, _mm_srli_si128(both, 8));
     };
     int x = 0;
     for (; x + 2 <= outWidth; x += 2) {
-        const __m128i both = _mm_unpacklo_epi64(block(x), block(x + 1));
-        const __m128i averaged = _mm_srli_epi16(_mm_add_epi16(both, round), 4);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(averaged, zero));
+        const __m128i two = _mm_unpacklo_epi64(sum(x), sum(x + 1));
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(two, round), 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(mean, zero));
     }
-    quarterScalar(rows, x, outWidth, out);
-}
-
-__attribute__((target("avx2"))) void quarterAVX2(const std::uint32_t *const rows[4], int outWidth, std::uint32_t *out)
-{
-    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(8);
-    int x = 0;
-    // Four output pixels from 16 source pixels of each row.
-    for (; x + 4 <= outWidth; x += 4) {
-        __m256i a = zero, b = zero, c = zero, d = zero;
-        for (int r = 0; r < 4; ++r) {
-            // Blocks x, x + 1 in the halves of v0; x + 2, x + 3 in v1.
-            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[r] + 4 * x));
-            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[r] + 4 * x + 8));
-            a = _mm256_add_epi16(a, _mm256_unpacklo_epi8(v0, zero));
-            b = _mm256_add_epi16(b, _mm256_unpackhi_epi8(v0, zero));
-            c = _mm256_add_epi16(c, _mm256_unpacklo_epi8(v1, zero));
-            d = _mm256_add_epi16(d, _mm256_unpackhi_epi8(v1, zero));
-        }
-        // Per half: pixels 0, 1 (lo) and 2, 3 (hi) of one block.
-        const __m256i s0 = _mm256_add_epi16(a, b), s1 = _mm256_add_epi16(c, d);
-        // The two 64-bit halves of each 128-bit lane added: one block's sums
-        // in the low 64 bits of each lane.
-        const __m256i t0 = _mm256_add_epi16(s0, _mm256_srli_si256(s0, 8));
-        const __m256i t1 = _mm256_add_epi16(s1, _mm256_srli_si256(s1, 8));
-        // Lane 0: blocks x and x + 2; lane 1: x + 1 and x + 3.
-        const __m256i both = _mm256_unpacklo_epi64(t0, t1);
-        const __m256i averaged = _mm256_srli_epi16(_mm256_add_epi16(both, round), 4);
-        // As 32-bit pixels: x, x + 2 at 0, 1 and x + 1, x + 3 at 4, 5.
-        const __m256i packed = _mm256_packus_epi16(averaged, zero);
-        const __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 3, 6, 7));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm256_castsi256_si128(ordered));
-    }
-    if (x < outWidth) {
-        const std::uint32_t *rest[4] = {rows[0] + 4 * x, rows[1] + 4 * x, rows[2] + 4 * x, rows[3] + 4 * x};
-        quarterSSE2(rest, outWidth - x, out + x);
-    }
+    quarterScalar(a, b, x, outWidth, out);
 }
 
 bool opaqueSSE2(const std::uint32_t *pixels, std::size_t count)
@@ -551,7 +510,6 @@ void groupsUnavailable(const std::uint32_t *in, const Sample *samples, const Sam
 struct Kernels {
     decltype(&mixSSE2) mix = mixSSE2;
     decltype(&doubleSSE2) doubling = doubleSSE2;
-    decltype(&quarterSSE2) quarter = quarterSSE2;
     decltype(&groupsAVX2) groups = groupsUnavailable;
     decltype(&overSSE2) over = overSSE2;
 };
@@ -566,7 +524,6 @@ const Kernels &kernels()
         if (__builtin_cpu_supports("avx2")) {
             k.mix = mixAVX2;
             k.doubling = doubleAVX2;
-            k.quarter = quarterAVX2;
             k.groups = groupsAVX2;
             k.over = overAVX2;
         }
@@ -688,12 +645,12 @@ void reverseRow(const std::uint32_t *in, int count, std::uint32_t *out)
 #endif
 }
 
-void quarterRows(const std::uint32_t *const rows[4], int outWidth, std::uint32_t *out)
+void quarterRow(const std::uint32_t *a, const std::uint32_t *b, int outWidth, std::uint32_t *out)
 {
 #ifdef QUORVEL_PIXELROWS_X86
-    kernels().quarter(rows, outWidth, out);
+    quarterSSE2(a, b, outWidth, out);
 #else
-    quarterScalar(rows, 0, outWidth, out);
+    quarterScalar(a, b, 0, outWidth, out);
 #endif
 }
 

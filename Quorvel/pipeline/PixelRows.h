@@ -45,8 +45,10 @@ void sampleRow(const std::uint32_t *in, const Sample *samples, const SampleGroup
 // `out` = `in` in reverse order.
 void reverseRow(const std::uint32_t *in, int count, std::uint32_t *out);
 
-// Each 4 × 4 block of four rows of 4 × `outWidth` pixels averaged, rounded.
-void quarterRows(const std::uint32_t *const rows[4], int outWidth, std::uint32_t *out);
+// A quarter of two rows each way, as bilinear sampling at pixel centres
+// gives it: out[x] is the mean of pixels 4x + 1 and 4x + 2 of both rows
+// (rows 4y + 1 and 4y + 2 of the whole), rounded.
+void quarterRow(const std::uint32_t *a, const std::uint32_t *b, int outWidth, std::uint32_t *out);
 
 // Source-over of `count` premultiplied pixels, the source first taken
 // `opacity` / 255 (0–255): out = s + d × (255 − alpha(s)) / 255, each product
