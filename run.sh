@@ -14,19 +14,13 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 cmake --install "$BUILD_DIR"
 
-if [ -x "$PREFIX/bin/quorvel" ]; then
-  exec "$PREFIX/bin/quorvel" "$@"
+# Started from the installed location, Quorvel installs its camera extension
+# at the first start. A call application, or the reader, then sees the camera.
+echo "Starting Quorvel from $PREFIX/bin/quorvel. To see what the Quorvel camera shows:"
+echo "  $PREFIX/bin/quorvel-camera-reader --seconds 3 --png quorvel-camera.png"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # The tray program needs a display; the camera does not.
+  echo "There is no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running Quorvel on a virtual X server (xvfb-run), so the camera still works for call applications and the reader. Stop it with Ctrl+C."
+  exec xvfb-run -a "$PREFIX/bin/quorvel" "$@"
 fi
-
-# The tray application is not built yet: run what exists. The camera extension
-# publishes the virtual camera, and the reader opens it as a call application
-# would and saves what it shows (the placeholder card, as nothing feeds it) to
-# the file named on the command line, else quorvel-camera.png here.
-echo "The Quorvel tray application is not built yet; running the camera extension and its reader instead."
-card="${1:-quorvel-camera.png}"
-"$PREFIX/bin/quorvel-camera-extension" &
-extension=$!
-trap 'kill $extension 2>/dev/null || true' EXIT
-sleep 1
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$PREFIX/bin/quorvel-camera-reader" --seconds 3 --png "$card"
-echo "The virtual camera's picture was saved to $card"
+exec "$PREFIX/bin/quorvel" "$@"

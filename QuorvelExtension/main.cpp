@@ -2,31 +2,17 @@
 #include "QuorvelExtension/ExtensionProvider.h"
 #include "QuorvelExtension/bridges/BridgeOptions.h"
 #include "QuorvelExtension/bridges/CameraBridges.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-int signalPipe[2] = {-1, -1};
 // An orderly stop that has not finished by then is cut short.
 constexpr unsigned stopDeadlineSeconds = 10;
-
-void onSignal(int signal)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
-    // A second signal ends the process at once, and so does the alarm when
-    // the orderly stop hangs: a stop request always ends it.
-    std::signal(signal, SIG_DFL);
-    alarm(stopDeadlineSeconds);
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -50,14 +36,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(optionError));
         return EXIT_FAILURE;
     }
-    std::signal(SIGPIPE, SIG_IGN);
-    if (pipe2(signalPipe, O_CLOEXEC) != 0)
+    quorvel::TerminationSignals::ignoreBrokenPipes();
+    // A second request, or a stop that hangs, ends the process at once.
+    quorvel::TerminationSignals stopRequests(stopDeadlineSeconds);
+    if (!stopRequests.isInstalled())
         return EXIT_FAILURE;
-    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGHUP, onSignal);
+    QObject::connect(&stopRequests, &quorvel::TerminationSignals::requested, &app, [] { QCoreApplication::quit(); });
 
     quorvel::QuorvelProviderSource provider;
     QString error;

@@ -11,7 +11,8 @@ public:
     // Adds the rules of a configuration file (aliases, substitutions) to the
     // process's current configuration. Load it before Qt first lists or
     // resolves fonts, so no fallback is remembered without it. False with a
-    // one-line reason when the file is missing or cannot be read.
+    // one-line reason when the file is missing or cannot be read. A file
+    // already added to the current configuration is not added again.
     static bool loadFile(const QString &path, QString *error);
 };
 

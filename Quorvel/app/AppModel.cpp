@@ -26,6 +26,12 @@ AppModel::~AppModel()
     m_hops->model = nullptr;
     if (m_pollTimer)
         m_services.scheduler.cancel(*m_pollTimer);
+    // A change still waiting for its save is not lost with the model; the
+    // store writes it on its own thread.
+    if (m_saveWorkItem) {
+        cancelPendingSave();
+        m_services.store.saveTemplates(m_templates);
+    }
 }
 
 QString AppModel::cameraModeName(CameraMode mode)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 
@@ -22,6 +23,16 @@ namespace quorvel {
 
 // Unsaved edited copies of templates, by template id.
 using TemplateDrafts = QHash<QUuid, Template>;
+
+// How AppModel::addLayers adds copies of layers.
+struct AddLayersOptions {
+    // Added to x and y of every copy's frame (design-canvas units).
+    double offset = 0;
+    // True: one undoable edit of the template's draft. False ("Copy to
+    // Template"): a user template without a draft changes in the saved list
+    // at once; any other still becomes a draft edit.
+    bool recordUndo = true;
+};
 
 // The one model of the running application. It starts the application
 // (templates, settings, cameras, shortcuts, the camera extension, the poll),
@@ -206,19 +217,119 @@ public:
     std::optional<QString> hotkeyConflict(std::uint32_t keyCode, std::uint32_t modifiers,
                                           const std::optional<QUuid> &excluded = std::nullopt) const;
 
-    // The live template.
+    // Drafts and history. Every template edited since start-up has an undo
+    // and a redo stack (in memory only); an edited copy that differs from
+    // the saved template is its draft.
+    //
+    // The saved template with that id (drafts not consulted); none when no
+    // saved template has it.
+    std::optional<Template> savedTemplate(const QUuid &id) const;
     // The draft of the template, else its saved version; none for an id that
     // names neither.
     std::optional<Template> editableTemplate(const QUuid &id) const;
-    // Puts the template on the camera; none, or an id no template has, takes
-    // the overlay off.
+    // A draft exists and differs from the saved template (or none is saved).
+    bool hasUnsavedChanges(const QUuid &id) const;
+    bool canUndo(const QUuid &id) const;
+    bool canRedo(const QUuid &id) const;
+    // Stores an edit of the template (a whole new value) as its draft, with
+    // an undo step; edits less than 0.6 s apart extend one step. An edit
+    // equal to the editable version, or of an unknown template, does nothing.
+    void recordEdit(const Template &edited);
+    // Stores the template as the draft of its id (none when it equals the
+    // saved one), keeping the saved shortcut and folder; the live output
+    // follows.
+    void storeDraft(const Template &tpl);
+    void undo(const QUuid &id);
+    void redo(const QUuid &id);
+    // Revert: the draft goes, and undo brings it back.
+    void discardDraft(const QUuid &id);
+    // Save: the draft replaces the saved template (keeping its shortcut and
+    // folder). Refused for a built-in template, whose draft stays.
+    void saveDraft(const QUuid &id);
+    // Save As: a copy of the editable template with new ids, the trimmed name
+    // (its own " Copy" name when blank) made unique, placed right after the
+    // source, whose draft and history go. None for an unknown or unsaved id.
+    std::optional<Template> saveDraftAsNew(const QUuid &id, const QString &name);
+    // Appends the layer, unchanged, to the editable template as an undoable
+    // edit.
+    void addLayer(const Layer &layer, const QUuid &id);
+    // Adds copies with new ids (moved by the offset): a webcam layer only
+    // when the template has none yet, at the bottom; the others on top.
+    // Returns the new ids in the order of `layers`; nothing changes when
+    // none was added.
+    QList<QUuid> addLayers(const QList<Layer> &layers, const QUuid &id, AddLayersOptions options = {});
+
+    // The live template.
+    // Puts the template (its draft when it has one) on the camera; none, or
+    // an id no template has, takes the overlay off. Remembered for the next
+    // start.
     void setActiveTemplate(const std::optional<QUuid> &id);
     // The live template goes off, any other goes live.
     void toggleActiveTemplate(const QUuid &id);
-    // The next (+1) or previous (-1) saved template goes live, round the list.
+    // The next (+1) or previous (-1) saved template goes live, round the
+    // list; with none live, the first or the last.
     void cycleActiveTemplate(int step);
-    // What follows every write of the template list; nothing while loading.
+
+    // The saved list. Every operation that writes it runs templatesDidChange.
+    //
+    // What follows every write of the template list: the live template is
+    // refreshed, the list is saved 0.5 s after the last change, and the
+    // shortcuts are registered again when a template's shortcut changed.
+    // Nothing while loading.
     void templatesDidChange();
+    // The debounced save; a change within 0.5 s replaces the waiting one.
+    void scheduleSave();
+    // Hands the current list to the store at once (instead of the waiting
+    // save) and returns once everything handed over is written. For quitting.
+    void flush();
+    // Writes the template over the saved one of its id when they differ.
+    void replaceTemplate(const Template &tpl);
+    // The name, or the name followed by " 2", " 3", ... that no saved
+    // template has.
+    QString uniqueTemplateName(const QString &name) const;
+    // "New Template" (made unique) with no layers, after the folder's last
+    // template, else at the end.
+    Template newTemplate(const std::optional<QString> &folder = std::nullopt);
+    // A copy of the saved template (not its draft) right after it.
+    std::optional<Template> duplicateTemplate(const QUuid &id);
+    // The built-in library's template of that entry, at the end.
+    std::optional<Template> addLibraryTemplate(const QString &entryID);
+    // Takes the live one off the camera, drops the templates with their
+    // drafts and history, saves the list at once and then deletes the asset
+    // files nothing uses any more.
+    void deleteTemplates(const QSet<QUuid> &ids);
+    // The asset sweep after the list is saved: keeps what the saved
+    // templates, every draft, every undo and redo snapshot, the layer
+    // clipboard and imports in flight use.
+    void removeUnusedAssets();
+    // Reorders the templates shown in one section (their ids in shown order)
+    // by a list move; they trade the places they hold in the full list.
+    // Ids that are not all saved and distinct, or offsets out of range,
+    // change nothing.
+    void moveTemplates(const QList<QUuid> &shownIDs, const QList<int> &fromOffsets, int toOffset);
+    // One template built from the layers of several (drafts where they
+    // exist), after the last of them; none when no id names a template.
+    std::optional<Template> combineTemplates(const QList<QUuid> &ids,
+                                             const std::optional<QString> &name = std::nullopt);
+    // Appends templates from an import, named uniquely, all in the folder
+    // (made unique) or in none; an id already listed is replaced by a new one.
+    QList<Template> addImportedTemplates(const QList<Template> &templates, const std::optional<QString> &folder);
+    // Sets a template's shortcut in the saved list (and its draft), saved
+    // at once: never an unsaved edit.
+    void setTemplateHotkey(const std::optional<Hotkey> &hotkey, const QUuid &id);
+
+    // Folders: the `folder` names that saved templates carry.
+    QStringList folderNames() const;
+    QList<Template> templatesInFolder(const QString &name) const;
+    // Trimmed ("Folder" when blank), numbered until no folder has it.
+    QString uniqueFolderName(const QString &name) const;
+    // Moves user templates into the folder (after its last template), or out
+    // of every folder for none; built-in templates keep folder and place.
+    void setFolder(const std::optional<QString> &folder, const QList<QUuid> &ids);
+    void renameFolder(const QString &oldName, const QString &newName);
+    void deleteFolder(const QString &name);
+    void ungroupFolder(const QString &name);
+    std::optional<Template> combineFolder(const QString &name);
 
     // Reports from the services' own threads; each reaches the fields on the
     // main loop. A preview or snapshot from before the output last started or
@@ -266,9 +377,25 @@ private:
     template<typename T> void assign(T &field, T value, void (AppModel::*notify)())
     {
         field = std::move(value);
+        announce(notify);
+    }
+    // The notices of a published field changed in place.
+    void announce(void (AppModel::*notify)())
+    {
         emit(this->*notify)();
         emit changed();
     }
+
+    using HistoryStacks = QHash<QUuid, QList<Template>>;
+    // The shared body of undo and redo.
+    void applyHistoryStep(const QUuid &id, HistoryStacks &from, HistoryStacks &to);
+    void bumpHistoryVersion();
+    void forgetHistory(const QUuid &id);
+    qsizetype indexOfTemplate(const QUuid &id) const;
+    // The index after the last template of `list` in the folder, else the
+    // list's end.
+    static qsizetype placeAfterFolder(const QList<Template> &list, const QString &folder);
+    void cancelPendingSave();
 
     // Follow-ups of the settings.
     void selectedCameraDidChange(const QString &previous);
@@ -338,6 +465,12 @@ private:
     bool m_isLoading = true;
     QList<std::optional<Hotkey>> m_lastRegisteredHotkeys;
     QList<Layer> m_layerClipboard;
+    HistoryStacks m_undoStacks;
+    HistoryStacks m_redoStacks;
+    // Media-clock seconds of each template's last recorded edit.
+    QHash<QUuid, double> m_lastEditTime;
+    // The debounced save waiting to run.
+    std::optional<Scheduler::TaskID> m_saveWorkItem;
 };
 
 } // namespace quorvel

@@ -7,19 +7,9 @@
 
 namespace quorvel {
 
-std::optional<Template> AppModel::editableTemplate(const QUuid &id) const
-{
-    const auto draft = m_drafts.constFind(id);
-    if (draft != m_drafts.constEnd())
-        return *draft;
-    for (const Template &t : m_templates)
-        if (t.id == id)
-            return t;
-    return std::nullopt;
-}
-
 void AppModel::setActiveTemplate(const std::optional<QUuid> &id)
 {
+    // The editable copy: the camera shows unsaved edits too.
     const std::optional<Template> t = id ? editableTemplate(*id) : std::nullopt;
     assign(m_activeTemplateID, t ? std::optional<QUuid>(t->id) : std::nullopt, &AppModel::activeTemplateIDChanged);
     if (t)
@@ -42,12 +32,13 @@ void AppModel::cycleActiveTemplate(int step)
     const qsizetype n = m_templates.size();
     if (n == 0)
         return;
+    // With nothing live (or a live id gone from the list): the first going
+    // forward, the last going back.
     qsizetype target = step < 0 ? n - 1 : 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (m_activeTemplateID == m_templates[i].id) {
+    if (m_activeTemplateID) {
+        const qsizetype i = indexOfTemplate(*m_activeTemplateID);
+        if (i >= 0)
             target = ((i + step) % n + n) % n;
-            break;
-        }
     }
     setActiveTemplate(m_templates[target].id);
 }

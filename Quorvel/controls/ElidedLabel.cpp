@@ -10,7 +10,7 @@ namespace quorvel {
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
-    setFont(TextStyles::font(TextStyle::body));
+    setFont(TextStyles::font(UiTextStyle::body));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -42,7 +42,7 @@ void ElidedLabel::setMaximumLines(int lines)
     update();
 }
 
-void ElidedLabel::setTextStyle(TextStyle style, std::optional<QFont::Weight> weight)
+void ElidedLabel::setTextStyle(UiTextStyle style, std::optional<QFont::Weight> weight)
 {
     setFont(weight ? TextStyles::font(style, *weight) : TextStyles::font(style));
 }

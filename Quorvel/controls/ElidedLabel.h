@@ -23,7 +23,7 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     int maximumLines() const { return m_maxLines; }
     void setMaximumLines(int lines);
-    void setTextStyle(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
+    void setTextStyle(UiTextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
     void setRole(UiColorRole role);
     void setColor(std::optional<QColor> color);
     QColor color() const;

@@ -74,6 +74,24 @@ void GlassButton::setSymbol(const QString &symbolName)
     update();
 }
 
+void GlassButton::setMonospaced(bool monospaced)
+{
+    if (m_monospaced == monospaced)
+        return;
+    m_monospaced = monospaced;
+    updateGeometry();
+    update();
+}
+
+QFont GlassButton::labelFont(const GlassMetrics &metrics) const
+{
+    if (!m_monospaced)
+        return TextStyles::system(metrics.fontPixelSize, QFont::Medium);
+    QFont font = TextStyles::monospaced(UiTextStyle::body);
+    font.setPixelSize(metrics.fontPixelSize);
+    return font;
+}
+
 GlassButtonState GlassButton::lookState() const
 {
     GlassButtonState state;
@@ -89,7 +107,7 @@ GlassButtonState GlassButton::lookState() const
 QSize GlassButton::sizeHint() const
 {
     const GlassMetrics metrics = GlassMetrics::forSize(isCompact());
-    const QFont font = TextStyles::system(metrics.fontPixelSize, QFont::Medium);
+    const QFont font = labelFont(metrics);
     const QSizeF content = CapsuleLabel::size(text(), m_symbol, font);
     const int height = std::max<int>(metrics.minHeight, int(std::ceil(content.height())) + 2 * metrics.paddingV);
     const int width = std::max<int>(height, int(std::ceil(content.width())) + 2 * metrics.paddingH);
@@ -146,7 +164,7 @@ void GlassButton::paintEvent(QPaintEvent *)
     glass.tint = look.tint;
     glass.highlight = highlight;
     GlassPainter::paintBehind(painter, glass, palette);
-    const QFont font = TextStyles::system(look.metrics.fontPixelSize, QFont::Medium);
+    const QFont font = labelFont(look.metrics);
     CapsuleLabel::paint(painter, capsule, text(), m_symbol, font, look.label);
     GlassPainter::paintEdge(painter, glass);
     if (hasFocus()) {

@@ -31,6 +31,9 @@ public:
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbolName);
+    // The title in the monospaced variant of the label font (shortcuts).
+    bool isMonospaced() const { return m_monospaced; }
+    void setMonospaced(bool monospaced);
 
     bool isHovering() const { return m_hovering; }
     GlassButtonState lookState() const;
@@ -50,11 +53,13 @@ protected:
 private:
     void setHovering(bool hovering);
     void followDown();
+    QFont labelFont(const GlassMetrics &metrics) const;
 
     bool m_prominent = false;
     std::optional<QColor> m_tint;
     std::optional<bool> m_compact;
     QString m_symbol;
+    bool m_monospaced = false;
     bool m_hovering = false;
     bool m_wasDown = false;
     ControlAnimation *m_hover;

@@ -19,7 +19,7 @@ NumberField::NumberField(const QString &title, const QString &help, QWidget *par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    m_caption->setTextStyle(TextStyle::caption);
+    m_caption->setTextStyle(UiTextStyle::caption);
     m_caption->setRole(UiColorRole::secondaryLabel);
     m_caption->setFixedWidth(captionWidth);
     m_field->setAccessibleName(title);

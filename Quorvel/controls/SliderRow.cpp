@@ -39,7 +39,7 @@ SliderRow::SliderRow(const Options &options, QWidget *parent)
     row->addWidget(m_field, 0, Qt::AlignVCenter);
     if (!options.unit.isEmpty()) {
         m_unit = new ElidedLabel(options.unit, this);
-        m_unit->setTextStyle(TextStyle::caption);
+        m_unit->setTextStyle(UiTextStyle::caption);
         m_unit->setRole(UiColorRole::secondaryLabel);
         m_unit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(m_unit, 0, Qt::AlignVCenter);

@@ -5,22 +5,22 @@
 
 namespace quorvel {
 
-int TextStyles::pixelSize(TextStyle style)
+int TextStyles::pixelSize(UiTextStyle style)
 {
     switch (style) {
-    case TextStyle::title2:
+    case UiTextStyle::title2:
         return 17;
-    case TextStyle::title3:
+    case UiTextStyle::title3:
         return 15;
-    case TextStyle::headline:
+    case UiTextStyle::headline:
         return 13;
-    case TextStyle::body:
+    case UiTextStyle::body:
         return 13;
-    case TextStyle::callout:
+    case UiTextStyle::callout:
         return 12;
-    case TextStyle::caption:
+    case UiTextStyle::caption:
         return 10;
-    case TextStyle::caption2:
+    case UiTextStyle::caption2:
         return 10;
     }
     return 13;
@@ -35,17 +35,17 @@ QFont TextStyles::system(double pixelSize, QFont::Weight weight)
     return font;
 }
 
-QFont TextStyles::font(TextStyle style)
+QFont TextStyles::font(UiTextStyle style)
 {
-    return font(style, style == TextStyle::headline ? QFont::DemiBold : QFont::Normal);
+    return font(style, style == UiTextStyle::headline ? QFont::DemiBold : QFont::Normal);
 }
 
-QFont TextStyles::font(TextStyle style, QFont::Weight weight)
+QFont TextStyles::font(UiTextStyle style, QFont::Weight weight)
 {
     return system(pixelSize(style), weight);
 }
 
-QFont TextStyles::monospaced(TextStyle style)
+QFont TextStyles::monospaced(UiTextStyle style)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(pixelSize(style));

@@ -23,6 +23,32 @@ bool isWholeTranslation(const QTransform &t)
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
+// Where a cached bitmap of `cached` goes for `layer` when the two differ only
+// in where the frame is and that move is whole output pixels: the same
+// pixels, one place over (a layer dragged across the canvas). None when the
+// layer must be drawn again.
+std::optional<QPoint> wholePixelMove(const Layer &cached, const Layer &layer, const LayerBitmap &bitmap, double scale,
+                                     double margin)
+{
+    if (cached.frame.width != layer.frame.width || cached.frame.height != layer.frame.height)
+        return std::nullopt;
+    Layer moved = cached;
+    moved.frame.x = layer.frame.x;
+    moved.frame.y = layer.frame.y;
+    if (!(moved == layer))
+        return std::nullopt;
+    const double dx = (layer.frame.x - cached.frame.x) * scale, dy = (layer.frame.y - cached.frame.y) * scale;
+    const double rx = std::round(dx), ry = std::round(dy);
+    if (!(std::abs(dx - rx) < 1e-6) || !(std::abs(dy - ry) < 1e-6))
+        return std::nullopt;
+    const QPoint shift{int(rx), int(ry)};
+    // The pixel grid must fall the same way, or the picture would differ.
+    const std::optional<QRect> pixels = LayerBitmap::pixelRect(LayerPainter::paddedBounds(layer, margin), scale);
+    if (!pixels || *pixels != QRect(bitmap.origin + shift, bitmap.image.size()))
+        return std::nullopt;
+    return bitmap.origin + shift;
+}
+
 template <typename Map>
 void dropUnusedSince(Map &map, double cutoff)
 {
@@ -260,6 +286,12 @@ std::optional<LayerBitmap> OverlayRenderer::drawStatic(const Layer &layer, doubl
 std::optional<OverlayRenderer::Picture> OverlayRenderer::staticLayer(const Layer &layer, double scale, double now)
 {
     auto it = m_statics.find(layer.id);
+    if (it != m_statics.end() && it->scale == scale && !(it->layer == layer)) {
+        if (const auto origin = wholePixelMove(it->layer, layer, it->image, scale, contentMargin(layer.content))) {
+            it->layer = layer;
+            it->image.origin = *origin;
+        }
+    }
     if (it == m_statics.end() || !(it->layer == layer) || it->scale != scale) {
         std::optional<StaticEntry> entry = takePrepared(
             &Prepared::statics, layer.id, [&](const StaticEntry &e) { return e.layer == layer && e.scale == scale; });
@@ -311,6 +343,12 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::clockLayer(const Layer 
 {
     const QString text = formatter(clock).format(date);
     auto it = m_clocks.find(layer.id);
+    if (it != m_clocks.end() && it->scale == scale && it->text == text && !(it->layer == layer)) {
+        if (const auto origin = wholePixelMove(it->layer, layer, it->image, scale, contentMargin(layer.content))) {
+            it->layer = layer;
+            it->image.origin = *origin;
+        }
+    }
     if (it == m_clocks.end() || !(it->layer == layer) || it->scale != scale || it->text != text) {
         std::optional<ClockEntry> entry = takePrepared(&Prepared::clocks, layer.id, [&](const ClockEntry &e) {
             return e.layer == layer && e.scale == scale && e.text == text;

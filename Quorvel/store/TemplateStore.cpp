@@ -199,22 +199,57 @@ void TemplateStore::waitForSaves()
     m_saveQueue.sync([] {});
 }
 
+void TemplateStore::saveTemplatesThenRemoveUnusedAssets(QList<Template> templates, const QList<Template> &inUse,
+                                                        const QSet<QString> &alsoKeep)
+{
+    // The candidates are fixed now: an asset imported after this call is not
+    // among them, whenever the save thread gets to them.
+    const QSet<QString> keep = assetsInUse(inUse, alsoKeep);
+    QSet<QString> unused;
+    for (const QString &name : assetEntries()) {
+        if (!keep.contains(name))
+            unused.insert(name);
+    }
+    bool post = false;
+    {
+        std::lock_guard lock(m_mutex);
+        post = !m_pendingSave.has_value();
+        m_pendingSave = std::move(templates);
+        m_pendingSweep.subtract(keep);
+        m_pendingSweep.unite(unused);
+    }
+    if (post)
+        m_saveQueue.async([this] { writePendingSave(); });
+}
+
 void TemplateStore::writePendingSave()
 {
     QList<Template> templates;
-    bool mustBackUp = false;
+    QSet<QString> sweep;
     {
         std::lock_guard lock(m_mutex);
         if (!m_pendingSave)
             return;
         templates = std::move(*m_pendingSave);
         m_pendingSave.reset();
+        sweep.swap(m_pendingSweep);
+    }
+    // Only a list on disk that no longer names them lets their files go.
+    if (writeTemplates(templates) && !sweep.isEmpty())
+        removeAssets(QStringList(sweep.begin(), sweep.end()));
+}
+
+bool TemplateStore::writeTemplates(const QList<Template> &templates)
+{
+    bool mustBackUp = false;
+    {
+        std::lock_guard lock(m_mutex);
         mustBackUp = m_unreadableNotBackedUp;
     }
     const QString path = templatesFileURL();
     if (mustBackUp && QFileInfo::exists(path) && backUpUnreadableFile() == BackupResult::failed) {
         Logger::log(QStringLiteral("could not save templates: the unreadable templates.json has no backup yet"));
-        return;
+        return false;
     }
 
     QStringList replaced;
@@ -225,8 +260,11 @@ void TemplateStore::writePendingSave()
                     QStringLiteral(" is not finite; 0 is saved in its place"));
 
     const QString error = writeAtomically(path, bytes);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         Logger::log(QStringLiteral("could not save templates: ") + error);
+        return false;
+    }
+    return true;
 }
 
 bool TemplateStore::isPlainAssetName(const QString &assetID)
@@ -299,21 +337,42 @@ bool TemplateStore::mentionedInBackups(const QString &name, const QList<QByteArr
     return std::any_of(backups.begin(), backups.end(), [&](const QByteArray &b) { return b.contains(needle); });
 }
 
-void TemplateStore::removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep)
+QSet<QString> TemplateStore::assetsInUse(const QList<Template> &templates, const QSet<QString> &alsoKeep)
 {
     QSet<QString> keep = alsoKeep;
     for (const Template &t : templates) {
         for (const QString &id : t.assetIDs())
             keep.insert(id);
     }
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_heldAssets.cbegin(); it != m_heldAssets.cend(); ++it) {
-            keep.insert(it.key());
-            keep.insert(it.key() + QStringLiteral(".part")); // a conversion still writing
-        }
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_heldAssets.cbegin(); it != m_heldAssets.cend(); ++it) {
+        keep.insert(it.key());
+        keep.insert(it.key() + QStringLiteral(".part")); // a conversion still writing
     }
+    return keep;
+}
 
+QStringList TemplateStore::assetEntries() const
+{
+    const QDir assets(m_assetsURL);
+    if (!assets.exists())
+        return {};
+    return assets.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void TemplateStore::removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep)
+{
+    const QSet<QString> keep = assetsInUse(templates, alsoKeep);
+    QStringList unused;
+    for (const QString &name : assetEntries()) {
+        if (!keep.contains(name))
+            unused << name;
+    }
+    removeAssets(unused);
+}
+
+void TemplateStore::removeAssets(const QStringList &names)
+{
     // A backup of an unreadable list may still be recovered by hand; its
     // pictures must survive. It cannot be decoded, so look for the names.
     QList<QByteArray> backups;
@@ -322,14 +381,12 @@ void TemplateStore::removeUnusedAssets(const QList<Template> &templates, const Q
         if (auto bytes = readWholeFile(base.filePath(name)))
             backups << *bytes;
     }
+    // Held now, though not when the names were chosen.
+    const QSet<QString> held = assetsInUse({}, {});
 
     const QDir assets(m_assetsURL);
-    if (!assets.exists())
-        return;
-    const QStringList entries =
-        assets.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : entries) {
-        if (keep.contains(name) || mentionedInBackups(name, backups))
+    for (const QString &name : names) {
+        if (!isPlainAssetName(name) || held.contains(name) || mentionedInBackups(name, backups))
             continue;
         const QString path = assets.filePath(name);
         const QFileInfo info(path);

@@ -53,6 +53,14 @@ public:
     // Hands the list to the save thread, which always writes the newest list
     // it was given, atomically. Failures are logged.
     void saveTemplates(QList<Template> templates);
+    // Hands the list over as saveTemplates does and, once the save thread
+    // has written it (or a newer list), deletes the asset files that were
+    // unused at the moment of this call: in none of `inUse`, not in
+    // `alsoKeep`, not held. A file that appears later is never touched, and
+    // when the write fails nothing is deleted, so the list on disk never
+    // names a deleted file.
+    void saveTemplatesThenRemoveUnusedAssets(QList<Template> templates, const QList<Template> &inUse,
+                                             const QSet<QString> &alsoKeep = {});
     // Returns once every list handed over so far is written (or failed).
     void waitForSaves();
 
@@ -106,6 +114,12 @@ private:
     enum class BackupResult { copied, failed };
     BackupResult backUpUnreadableFile();
     void writePendingSave();
+    // Written: true when the list reached the file.
+    bool writeTemplates(const QList<Template> &templates);
+    QSet<QString> assetsInUse(const QList<Template> &templates, const QSet<QString> &alsoKeep);
+    QStringList assetEntries() const;
+    // Deletes those of `names` that are not held and no backup mentions.
+    void removeAssets(const QStringList &names);
     bool mentionedInBackups(const QString &name, const QList<QByteArray> &backups) const;
 
     QString m_baseURL;
@@ -116,6 +130,7 @@ private:
 
     std::mutex m_mutex;
     std::optional<QList<Template>> m_pendingSave;
+    QSet<QString> m_pendingSweep; // asset files to delete once the pending save is written
     bool m_unreadableNotBackedUp = false; // templates.json must not be replaced yet
     QHash<QString, int> m_heldAssets;
 

@@ -1,6 +1,7 @@
 #include "platform/sysext/SystemExtensionInstaller.h"
 
 #include "platform/Logger.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/sysext/DetachedProcess.h"
 #include "platform/sysext/SystemExtensionBundle.h"
 #include "platform/sysext/SystemdUserUnit.h"
@@ -10,11 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -27,25 +24,6 @@ const QString offscreen = QStringLiteral("QT_QPA_PLATFORM=offscreen");
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The runtime folder holds pid files: private to the user, like the device
-// registry beside it.
-bool ensurePrivateFolder(const QString &path, QString *error)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    const QByteArray local = QFile::encodeName(path);
-    if (mkdir(local.constData(), 0700) != 0 && errno != EEXIST) {
-        *error
-            = QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    struct stat info { };
-    if (lstat(local.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-        *error = path + QStringLiteral(" is not a folder of this user");
-        return false;
-    }
-    return true;
 }
 
 std::optional<qint64> readPid(const QString &path)
@@ -146,7 +124,10 @@ bool SystemExtensionInstaller::startCopy(const Copy &copy, QString *error)
     if (copy.systemd)
         return SystemdUserUnit(m_paths.unitFolder, unitName(copy)).install(programPath(copy), description, error);
 
-    if (!ensurePrivateFolder(m_paths.runtimeFolder, error))
+    // The runtime folder holds pid files: private to the user, like the
+    // device registry beside it.
+    QDir().mkpath(QFileInfo(m_paths.runtimeFolder).path());
+    if (!files::ensurePrivateFolder(m_paths.runtimeFolder, error))
         return false;
     const QString log = m_paths.logPath();
     if (QFileInfo(log).size() > maxLogBytes) {

@@ -1,9 +1,9 @@
 #include "platform/sysext/SystemExtensionPaths.h"
 
+#include "platform/files/PrivateFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -26,10 +26,7 @@ SystemExtensionPaths SystemExtensionPaths::fromEnvironment(const QString &progra
         = xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/quorvel/SystemExtensions");
     paths.stateFolder = xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state")) + QStringLiteral("/quorvel");
     paths.unitFolder = xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/systemd/user");
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    paths.runtimeFolder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
-        ? QDir::cleanPath(runtime) + QStringLiteral("/quorvel")
-        : QStringLiteral("/tmp/quorvel-%1").arg(getuid());
+    paths.runtimeFolder = files::userRuntimeFolder();
 
     const QString mode = qEnvironmentVariable("QUORVEL_SYSEXT_MODE");
     if (mode == QLatin1String("process"))

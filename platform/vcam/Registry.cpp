@@ -1,5 +1,6 @@
 #include "platform/vcam/Registry.h"
 
+#include "platform/files/PrivateFolder.h"
 #include "platform/vcam/VcamProtocol.h"
 
 #include <QDir>
@@ -12,9 +13,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvel::vcam {
 
@@ -42,44 +40,10 @@ bool safeName(const QString &uid)
 
 QString Registry::folder()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)))
-        return QString::fromLocal8Bit(runtime) + QStringLiteral("/quorvel/vcam");
-    return QStringLiteral("/tmp/quorvel-%1/vcam").arg(getuid());
+    return files::userRuntimeFolder() + QStringLiteral("/vcam");
 }
 
 namespace {
-// Our folders must be real folders of this user that nobody else may enter:
-// under /tmp another user could have made one first, to read the frames or
-// to stand in for the device.
-bool privateFolder(const QString &dir, QString *error)
-{
-    struct stat info {};
-    if (lstat(QFile::encodeName(dir).constData(), &info) != 0) {
-        if (error)
-            *error = QStringLiteral("cannot use %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        if (error)
-            *error = QStringLiteral("%1 is not a folder; remove it or set XDG_RUNTIME_DIR").arg(dir);
-        return false;
-    }
-    if (info.st_uid != getuid()) {
-        if (error)
-            *error = QStringLiteral("%1 belongs to another user; remove it or set XDG_RUNTIME_DIR").arg(dir);
-        return false;
-    }
-    if ((info.st_mode & 0077) != 0) {
-        if (error)
-            *error = QStringLiteral("%1 is open to other users (mode %2); remove it or make it private (chmod 700)")
-                         .arg(dir)
-                         .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
-        return false;
-    }
-    return true;
-}
-
 QStringList ownFolders()
 {
     const QString path = Registry::folder();
@@ -89,22 +53,16 @@ QStringList ownFolders()
 
 bool Registry::ensureFolder(QString *error)
 {
-    for (const QString &dir : ownFolders()) {
-        if (mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) {
-            if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+    for (const QString &dir : ownFolders())
+        if (!files::ensurePrivateFolder(dir, error))
             return false;
-        }
-        if (!privateFolder(dir, error))
-            return false;
-    }
     return true;
 }
 
 bool Registry::checkFolder(QString *error)
 {
     for (const QString &dir : ownFolders())
-        if (!privateFolder(dir, error))
+        if (!files::checkPrivateFolder(dir, error))
             return false;
     return true;
 }

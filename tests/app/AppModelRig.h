@@ -36,6 +36,13 @@ struct AppModelRig {
         model->start();
         return *model;
     }
+    // Started on a saved list that the library merge leaves as it is.
+    AppModel &startedWith(const QList<Template> &templates)
+    {
+        fakes.store.stored = templates;
+        fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+        return started();
+    }
 
     // The work the model handed to the main loop (pictures and format
     // reports from the services' threads).

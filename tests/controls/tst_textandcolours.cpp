@@ -121,13 +121,13 @@ void TestTextAndColours::textStyleSizes_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("pixels");
     QTest::addColumn<int>("weight");
-    QTest::newRow("title2") << int(TextStyle::title2) << 17 << int(QFont::Normal);
-    QTest::newRow("title3") << int(TextStyle::title3) << 15 << int(QFont::Normal);
-    QTest::newRow("headline") << int(TextStyle::headline) << 13 << int(QFont::DemiBold);
-    QTest::newRow("body") << int(TextStyle::body) << 13 << int(QFont::Normal);
-    QTest::newRow("callout") << int(TextStyle::callout) << 12 << int(QFont::Normal);
-    QTest::newRow("caption") << int(TextStyle::caption) << 10 << int(QFont::Normal);
-    QTest::newRow("caption2") << int(TextStyle::caption2) << 10 << int(QFont::Normal);
+    QTest::newRow("title2") << int(UiTextStyle::title2) << 17 << int(QFont::Normal);
+    QTest::newRow("title3") << int(UiTextStyle::title3) << 15 << int(QFont::Normal);
+    QTest::newRow("headline") << int(UiTextStyle::headline) << 13 << int(QFont::DemiBold);
+    QTest::newRow("body") << int(UiTextStyle::body) << 13 << int(QFont::Normal);
+    QTest::newRow("callout") << int(UiTextStyle::callout) << 12 << int(QFont::Normal);
+    QTest::newRow("caption") << int(UiTextStyle::caption) << 10 << int(QFont::Normal);
+    QTest::newRow("caption2") << int(UiTextStyle::caption2) << 10 << int(QFont::Normal);
 }
 
 void TestTextAndColours::textStyleSizes()
@@ -135,11 +135,11 @@ void TestTextAndColours::textStyleSizes()
     QFETCH(int, style);
     QFETCH(int, pixels);
     QFETCH(int, weight);
-    const QFont font = TextStyles::font(TextStyle(style));
+    const QFont font = TextStyles::font(UiTextStyle(style));
     QCOMPARE(font.pixelSize(), pixels);
     QCOMPARE(int(font.weight()), weight);
     QCOMPARE(font.family(), QGuiApplication::font().family());
-    QVERIFY(QFontInfo(TextStyles::monospaced(TextStyle::body)).fixedPitch());
+    QVERIFY(QFontInfo(TextStyles::monospaced(UiTextStyle::body)).fixedPitch());
 }
 
 void TestTextAndColours::paletteFollowsTheWidgetsColours()

@@ -79,6 +79,8 @@ private slots:
     void unchangedLayersAreNotDrawnAgain();
     void anyChangeDrawsAgain_data();
     void anyChangeDrawsAgain();
+    void moveByWholePixelsKeepsBitmap_data();
+    void moveByWholePixelsKeepsBitmap();
     void purgeDropsEntriesUnusedForTenSeconds();
     void contentMargins_data();
     void contentMargins();
@@ -266,6 +268,48 @@ void TestOverlayRenderer::anyChangeDrawsAgain()
     renderOnce(*m_renderer, templateOf({layer}), std::nullopt, 1, nullptr, false, scale);
     QCOMPARE(m_renderer->drawCount(), 2);
     QCOMPARE(m_renderer->cachedEntryCount(), 1);
+}
+
+void TestOverlayRenderer::moveByWholePixelsKeepsBitmap_data()
+{
+    QTest::addColumn<double>("dx");
+    QTest::addColumn<double>("dy");
+    QTest::addColumn<bool>("kept");
+    // At 0.05 pixels per point, 20 points are one pixel.
+    QTest::newRow("one pixel right") << 20.0 << 0.0 << true;
+    QTest::newRow("three left, two down") << -60.0 << 40.0 << true;
+    QTest::newRow("half a pixel") << 10.0 << 0.0 << false;
+    QTest::newRow("whole and half") << 20.0 << 30.0 << false;
+}
+
+void TestOverlayRenderer::moveByWholePixelsKeepsBitmap()
+{
+    QFETCH(double, dx);
+    QFETCH(double, dy);
+    QFETCH(bool, kept);
+    TextContent text;
+    text.text = QStringLiteral("Ada");
+    text.background.fill = Fill::solid(RGBA{0.2, 0.4, 0.9, 1});
+    Layer label(QStringLiteral("label"), text, LayerFrame{203, 101, 800, 300});
+    label.shadow.enabled = true;
+    label.rotation = 7;
+    ClockContent clock;
+    clock.format = QStringLiteral("HH:mm");
+    Layer time(QStringLiteral("clock"), clock, LayerFrame{1000, 600, 400, 200});
+    const QDateTime date(QDate(2024, 5, 17), QTime(10, 30), Qt::UTC);
+    renderOnce(*m_renderer, templateOf({label, time}), std::nullopt, 1, nullptr, false, kScale, kCanvas, date);
+    QCOMPARE(m_renderer->drawCount(), 2);
+    for (Layer *layer : {&label, &time}) {
+        layer->frame.x += dx;
+        layer->frame.y += dy;
+    }
+    const QImage moved
+        = renderOnce(*m_renderer, templateOf({label, time}), std::nullopt, 1, nullptr, false, kScale, kCanvas, date);
+    QCOMPARE(m_renderer->drawCount(), kept ? 2 : 4);
+    // Exactly what a renderer without the cached bitmaps makes.
+    OverlayRenderer fresh(m_assets.get(), {}, QStringLiteral("en_US"));
+    QVERIFY(moved
+            == renderOnce(fresh, templateOf({label, time}), std::nullopt, 1, nullptr, false, kScale, kCanvas, date));
 }
 
 void TestOverlayRenderer::purgeDropsEntriesUnusedForTenSeconds()

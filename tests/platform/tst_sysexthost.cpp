@@ -183,6 +183,7 @@ private slots:
     void corruptRecordIsLoggedAndRewritten();
     void failures_data();
     void failures();
+    void runtimeFolderMustBePrivate();
     void newerRequestSupersedesAWaitingOne();
     void unitFileRunsTheCopyAsWritten();
 };
@@ -427,6 +428,30 @@ void TestSystemExtensionHost::failures()
     QVERIFY2(answer->error.localizedDescription.contains(text), qPrintable(answer->error.localizedDescription));
     QVERIFY(session.records().isEmpty());
     QCOMPARE(Session::devicePid(), 0);
+}
+
+void TestSystemExtensionHost::runtimeFolderMustBePrivate()
+{
+    // The pid files go where the device registry lives, under the same rule.
+    Session session;
+    const QByteArray runtime = QFile::encodeName(session.paths.runtimeFolder);
+    QVERIFY(QDir().mkpath(session.paths.runtimeFolder));
+    QCOMPARE(chmod(runtime.constData(), 0755), 0);
+    session.startHost(session.makePrefix(QStringLiteral("app"), QStringLiteral("5")));
+    auto answer = session.ask(SystemExtensionRequestKind::activation);
+    QVERIFY(answer);
+    QCOMPARE(answer->kind, QStringLiteral("failed"));
+    QCOMPARE(answer->error.code, SystemExtensionErrorCode::unknown);
+    QVERIFY2(answer->error.localizedDescription.contains(QStringLiteral("open to other users")),
+             qPrintable(answer->error.localizedDescription));
+    QVERIFY(!session.running(QStringLiteral("5")));
+    QCOMPARE(Session::devicePid(), 0);
+
+    QCOMPARE(chmod(runtime.constData(), 0700), 0);
+    answer = session.ask(SystemExtensionRequestKind::activation);
+    QVERIFY(answer);
+    QCOMPARE(answer->kind, QStringLiteral("finished"));
+    QVERIFY(session.running(QStringLiteral("5")));
 }
 
 void TestSystemExtensionHost::newerRequestSupersedesAWaitingOne()

@@ -3,8 +3,10 @@
 #include "tools/screenshot/ScreenshotRegistry.h"
 #include "tools/screenshot/ScreenshotRenderer.h"
 
+#include "Quorvel/app/AppModel.h"
 #include "platform/Clock.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FakeServices.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,6 +29,7 @@ private slots:
     void registryRefusesTakenAndUnusableNames();
     void fixtureBuildsWhatTheViewReads();
     void unknownViewOrFixtureIsAnError();
+    void appModelFixtureHoldsWhatViewsShow();
     void toolListsAndRendersTheGallery();
 };
 
@@ -48,6 +51,13 @@ const ScreenshotRegistration testRegistration(
                         label->setObjectName(QStringLiteral("greeting"));
                         layout->addWidget(label);
                         root->setProperty("clockNow", context.clock ? context.clock->now() : -1.0);
+                        return root;
+                    }},
+     ScreenshotView{QStringLiteral("test.asked-width"), QStringLiteral("as wide as it is asked to be, or 111"), 0,
+                    {},
+                    [](ScreenshotContext &context) -> std::unique_ptr<QWidget> {
+                        auto root = std::make_unique<QWidget>();
+                        root->setFixedSize(context.width > 0 ? context.width : 111, 50);
                         return root;
                     }}},
     {ScreenshotFixture{QStringLiteral("test.greeting"), QStringLiteral("a model with a greeting"),
@@ -164,6 +174,11 @@ void TestScreenshot::fixtureBuildsWhatTheViewReads()
     const std::unique_ptr<QWidget> widget
         = ScreenshotRegistry::view(QStringLiteral("test.fixture-reader"))->make(context);
     QCOMPARE(widget->findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("Hello from the fixture"));
+
+    // A view learns the width asked for, so it can lay itself out for it.
+    const int ratio = int(qApp->devicePixelRatio());
+    QCOMPARE(ScreenshotRenderer::render(QStringLiteral("test.asked-width"), 300, {}).image.width(), 300 * ratio);
+    QCOMPARE(ScreenshotRenderer::render(QStringLiteral("test.asked-width"), 0, {}).image.width(), 111 * ratio);
 }
 
 void TestScreenshot::unknownViewOrFixtureIsAnError()
@@ -177,6 +192,35 @@ void TestScreenshot::unknownViewOrFixtureIsAnError()
     QVERIFY2(failed.contains(QStringLiteral("no templates")), qPrintable(failed));
 }
 
+void TestScreenshot::appModelFixtureHoldsWhatViewsShow()
+{
+    ScreenshotContext context;
+    const std::optional<ScreenshotFixture> fixture = ScreenshotRegistry::fixture(QStringLiteral("app-model"));
+    QVERIFY(fixture);
+    QVERIFY(fixture->setUp(context).isEmpty());
+    AppModel *model = context.services.get<AppModel>();
+    QVERIFY(model);
+    QVERIFY(context.services.get<ISettings>());
+    QVERIFY(context.services.get<testing::FakeServices>());
+    QVERIFY(!model->isLoading());
+
+    const QList<Template> templates = model->templates();
+    QVERIFY(templates.size() >= 6);
+    QCOMPARE(templates[0].name, QStringLiteral("Evening Show"));
+    QVERIFY(!templates[0].libraryID && templates[0].hotkey);
+    QCOMPARE(model->activeTemplateID(), std::optional<QUuid>(templates[1].id));
+    QVERIFY(std::any_of(templates.begin(), templates.end(), [](const Template &t) { return t.libraryID.has_value(); }));
+    QCOMPARE(std::count_if(templates.begin(), templates.end(),
+                           [](const Template &t) { return t.folder == QStringLiteral("Interviews"); }),
+             2);
+    QVERIFY(model->clearHotkey() && model->nextHotkey() && model->previousHotkey());
+    QCOMPARE(model->failedHotkeys(), QList<Hotkey>());
+    QCOMPARE(model->hotkeyConflict(templates[0].hotkey->keyCode, templates[0].hotkey->modifiers),
+             std::optional<QString>(QStringLiteral("Evening Show")));
+    QVERIFY(!model->cameraFrames().image().isNull());
+    context.services.clear();
+}
+
 void TestScreenshot::toolListsAndRendersTheGallery()
 {
     const QString tool = QStringLiteral(QUORVEL_SCREENSHOT_TOOL);
@@ -186,6 +230,8 @@ void TestScreenshot::toolListsAndRendersTheGallery()
         QCOMPARE(list.process.exitCode(), 0);
         QVERIFY2(output.contains("controls.buttons\t"), output.constData());
         QVERIFY(output.contains("controls.values\t"));
+        QVERIFY(output.contains("controls.recorder\t"));
+        QVERIFY(output.contains("--fixture app-model\t"));
     }
     QTemporaryDir dir;
     const QString one = dir.filePath(QStringLiteral("one.png"));

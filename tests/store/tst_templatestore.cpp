@@ -122,6 +122,8 @@ private slots:
     void filesPastTheSizeLimitAreRefused();
     void importsLandInTheStoreFolders();
     void sweepKeepsHeldAssetsAndTheirPartialFiles();
+    void sweepAfterSaveDeletesOnlyWhatWasUnused();
+    void failedSaveDeletesNoAsset();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -726,6 +728,48 @@ void TestTemplateStore::sweepKeepsHeldAssetsAndTheirPartialFiles()
     store->releaseAsset(QStringLiteral("HELD.mov"));
     store->removeUnusedAssets({});
     QVERIFY(!assets.exists(QStringLiteral("HELD.mov")));
+}
+
+void TestTemplateStore::sweepAfterSaveDeletesOnlyWhatWasUnused()
+{
+    auto store = makeStore();
+    const QDir assets(store->assetsURL());
+    for (const char *name : {"used.png", "unused.png", "clipboard.png"})
+        writeFile(assets.filePath(QLatin1String(name)), "x");
+    Template kept = bareTemplate();
+    kept.layers << imageLayer(QStringLiteral("used.png"));
+
+    // A long save first keeps the save thread busy while files appear below.
+    store->saveTemplates(namedList(QStringLiteral("busy"), 300));
+    store->saveTemplatesThenRemoveUnusedAssets({kept}, {kept}, {QStringLiteral("clipboard.png")});
+    // An import that lands after the call is not the sweep's business.
+    writeFile(assets.filePath(QStringLiteral("late.png")), "x");
+    store->waitForSaves();
+
+    QCOMPARE(store->loadTemplates(), std::optional(QList<Template>{kept}));
+    QStringList left = assets.entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"clipboard.png", "late.png", "used.png"}));
+}
+
+void TestTemplateStore::failedSaveDeletesNoAsset()
+{
+    auto store = makeStore();
+    writeFile(store->assetsURL() + "/unused.png", "x");
+    // A folder in the list's place: the write cannot replace it.
+    QVERIFY(QDir().mkpath(store->templatesFileURL()));
+    LogCapture log;
+    store->saveTemplatesThenRemoveUnusedAssets({bareTemplate()}, {});
+    store->waitForSaves();
+    QVERIFY(QFile::exists(store->assetsURL() + "/unused.png"));
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(log.lines().first().startsWith(QStringLiteral("Quorvel: could not save templates: ")));
+
+    // Once the list can be written, the next sweep goes ahead.
+    QVERIFY(QDir(store->templatesFileURL()).removeRecursively());
+    store->saveTemplatesThenRemoveUnusedAssets({bareTemplate()}, {});
+    store->waitForSaves();
+    QVERIFY(!QFile::exists(store->assetsURL() + "/unused.png"));
 }
 
 int main(int argc, char *argv[])

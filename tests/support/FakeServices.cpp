@@ -16,8 +16,9 @@ AppServices FakeServices::services()
         ? *systemExtensionsOverride
         : static_cast<ISystemExtensionService &>(systemExtensions);
     ILoginItem &login = loginItemOverride ? *loginItemOverride : static_cast<ILoginItem &>(loginItem);
+    ITemplateStore &templateStore = storeOverride ? *storeOverride : static_cast<ITemplateStore &>(store);
     IFontCatalog &fontCatalog = fontsOverride ? *fontsOverride : static_cast<IFontCatalog &>(fonts);
-    return AppServices{store,         pipeline,  camera,  sink,        extensions, settings, scheduler, login,
+    return AppServices{templateStore,       pipeline,  camera,  sink,        extensions, settings, scheduler, login,
                        cameraAuthorization, cameraWatcher, urlOpener, hotkeys, fontCatalog, location};
 }
 

@@ -53,8 +53,9 @@ public:
     // useExtensionBundle makes one.
     ApplicationLocation location;
     // Set to run on a real service instead of the fake: the extension host,
-    // an autostart file, the system's fonts.
+    // an autostart file, the system's fonts, a store on disk.
     ISystemExtensionService *systemExtensionsOverride = nullptr;
+    ITemplateStore *storeOverride = nullptr;
     ILoginItem *loginItemOverride = nullptr;
     IFontCatalog *fontsOverride = nullptr;
 

@@ -11,8 +11,9 @@ public:
     explicit FakeTemplateStore(CallLog &log) : m_log(log) { }
 
     struct Sweep {
-        QList<Template> templates;
+        QList<Template> templates; // those in use
         QSet<QString> alsoKeep;
+        bool afterSave = false; // after writing the list handed over with it
     };
 
     std::optional<QList<Template>> stored; // absent: no readable file
@@ -41,6 +42,14 @@ public:
     {
         m_log.add(QStringLiteral("store.removeUnusedAssets"));
         sweeps << Sweep{templates, alsoKeep};
+    }
+    void saveTemplatesThenRemoveUnusedAssets(const QList<Template> &templates, const QList<Template> &inUse,
+                                             const QSet<QString> &alsoKeep) override
+    {
+        m_log.add(QStringLiteral("store.saveTemplatesThenRemoveUnusedAssets ") + QString::number(templates.size()));
+        saves << templates;
+        stored = templates;
+        sweeps << Sweep{inUse, alsoKeep, true};
     }
     void registerInstalledFonts() override
     {

@@ -41,6 +41,7 @@ ScreenshotRenderer::Result ScreenshotRenderer::render(const QString &viewName, i
     ScreenshotContext context;
     context.clock = &clock;
     context.wallClock = QDateTime(QDate(2024, 5, 17), QTime(10, 30), Qt::UTC);
+    context.width = width;
     context.scale = qApp ? qApp->devicePixelRatio() : 1.0;
     context.fixture = fixture.isEmpty() ? view->defaultFixture : fixture;
     if (!context.fixture.isEmpty()) {

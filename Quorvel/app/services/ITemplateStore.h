@@ -22,6 +22,11 @@ public:
     virtual void waitForSaves() = 0;
     // Deletes the asset files none of the templates uses, except `alsoKeep`.
     virtual void removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep) = 0;
+    // Hands the list to the save thread and, once it is written, deletes the
+    // asset files that none of `inUse` used at the moment of the call, except
+    // `alsoKeep` and held ones; nothing when the write fails.
+    virtual void saveTemplatesThenRemoveUnusedAssets(const QList<Template> &templates, const QList<Template> &inUse,
+                                                     const QSet<QString> &alsoKeep) = 0;
     // Makes the fonts installed in the store available to the process.
     virtual void registerInstalledFonts() = 0;
 };

@@ -19,9 +19,14 @@ SystemFontCatalog::SystemFontCatalog(const QString &aliasFile) : m_aliasFile(ali
 
 QString SystemFontCatalog::defaultAliasFile()
 {
+    return aliasFileFor(QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
+}
+
+QString SystemFontCatalog::aliasFileFor(const QString &programPath)
+{
     QString installed;
-    if (QCoreApplication::instance()) {
-        installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+    if (!programPath.isEmpty()) {
+        installed = QDir::cleanPath(QFileInfo(programPath).absolutePath()
                                     + QStringLiteral("/../share/quorvel/fontconfig/") + aliasFileName);
         if (QFileInfo(installed).isFile())
             return installed;

@@ -15,6 +15,8 @@ public:
     explicit SystemFontCatalog(const QString &aliasFile = defaultAliasFile());
 
     static QString defaultAliasFile();
+    // The same for a given program, before the application object exists.
+    static QString aliasFileFor(const QString &programPath);
 
     void loadAliases() override;
     QStringList availableFamilies() const override;

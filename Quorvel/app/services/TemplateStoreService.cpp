@@ -24,6 +24,13 @@ void TemplateStoreService::removeUnusedAssets(const QList<Template> &templates, 
     m_store.removeUnusedAssets(templates, alsoKeep);
 }
 
+void TemplateStoreService::saveTemplatesThenRemoveUnusedAssets(const QList<Template> &templates,
+                                                               const QList<Template> &inUse,
+                                                               const QSet<QString> &alsoKeep)
+{
+    m_store.saveTemplatesThenRemoveUnusedAssets(templates, inUse, alsoKeep);
+}
+
 void TemplateStoreService::registerInstalledFonts()
 {
     m_store.registerInstalledFonts();

@@ -15,6 +15,8 @@ public:
     void saveTemplates(const QList<Template> &templates) override;
     void waitForSaves() override;
     void removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep) override;
+    void saveTemplatesThenRemoveUnusedAssets(const QList<Template> &templates, const QList<Template> &inUse,
+                                             const QSet<QString> &alsoKeep) override;
     void registerInstalledFonts() override;
 
     TemplateStore &store() { return m_store; }

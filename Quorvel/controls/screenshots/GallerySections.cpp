@@ -114,7 +114,7 @@ std::unique_ptr<QWidget> makeRoot(bool dark, QBoxLayout **column)
 ElidedLabel *sectionTitle(const QString &text)
 {
     auto *label = new ElidedLabel(text);
-    label->setTextStyle(TextStyle::title3, QFont::DemiBold);
+    label->setTextStyle(UiTextStyle::title3, QFont::DemiBold);
     label->setContentsMargins(0, 10, 0, 0);
     return label;
 }
@@ -122,7 +122,7 @@ ElidedLabel *sectionTitle(const QString &text)
 ElidedLabel *caption(const QString &text)
 {
     auto *label = new ElidedLabel(text);
-    label->setTextStyle(TextStyle::caption);
+    label->setTextStyle(UiTextStyle::caption);
     label->setRole(UiColorRole::secondaryLabel);
     return label;
 }
@@ -276,7 +276,7 @@ QWidget *glassSurfaces()
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(12, 8, 12, 8);
         auto *label = new ElidedLabel(name);
-        label->setTextStyle(TextStyle::callout, QFont::Medium);
+        label->setTextStyle(UiTextStyle::callout, QFont::Medium);
         if (active)
             label->setRole(UiColorRole::white);
         layout->addWidget(label);
@@ -293,7 +293,7 @@ QWidget *glassSurfaces()
     capsuleLayout->setSpacing(6);
     capsuleLayout->addWidget(new SymbolView(QStringLiteral("video.fill"), UiColorRole::red));
     auto *inUse = new ElidedLabel(QStringLiteral("In use by 2 apps"));
-    inUse->setTextStyle(TextStyle::callout);
+    inUse->setTextStyle(UiTextStyle::callout);
     capsuleLayout->addWidget(inUse);
     row->addWidget(capsule);
     row->addStretch(1);
@@ -434,7 +434,7 @@ QWidget *elidedLabels()
         "/home/someone/.local/share/Quorvel/Extensions/quorvel-camera-extension/1.0.3/bin/quorvel-camera"));
     path->setMaximumLines(2);
     path->setElideMode(Qt::ElideMiddle);
-    path->setTextStyle(TextStyle::caption);
+    path->setTextStyle(UiTextStyle::caption);
     path->setRole(UiColorRole::secondaryLabel);
     path->setFixedWidth(260);
     auto *pathRow = new QHBoxLayout;
@@ -481,11 +481,11 @@ QWidget *textStyles()
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
-    const QList<std::pair<QString, TextStyle>> styles = {
-        {QStringLiteral("Title 2"), TextStyle::title2},     {QStringLiteral("Title 3"), TextStyle::title3},
-        {QStringLiteral("Headline"), TextStyle::headline},  {QStringLiteral("Body"), TextStyle::body},
-        {QStringLiteral("Callout"), TextStyle::callout},    {QStringLiteral("Caption"), TextStyle::caption},
-        {QStringLiteral("Caption 2"), TextStyle::caption2},
+    const QList<std::pair<QString, UiTextStyle>> styles = {
+        {QStringLiteral("Title 2"), UiTextStyle::title2},     {QStringLiteral("Title 3"), UiTextStyle::title3},
+        {QStringLiteral("Headline"), UiTextStyle::headline},  {QStringLiteral("Body"), UiTextStyle::body},
+        {QStringLiteral("Callout"), UiTextStyle::callout},    {QStringLiteral("Caption"), UiTextStyle::caption},
+        {QStringLiteral("Caption 2"), UiTextStyle::caption2},
     };
     for (const auto &[title, style] : styles) {
         auto *label
@@ -494,7 +494,7 @@ QWidget *textStyles()
         column->addWidget(label);
     }
     auto *mono = new ElidedLabel(QStringLiteral("Monospaced – Ctrl+Alt+1  Super+F5  0123456789"));
-    mono->setFont(TextStyles::monospaced(TextStyle::body));
+    mono->setFont(TextStyles::monospaced(UiTextStyle::body));
     column->addWidget(mono);
     return plain(column);
 }
@@ -518,7 +518,7 @@ QWidget *colours()
     for (const auto &[title, role] : list) {
         auto *label = new ElidedLabel(title);
         label->setRole(role);
-        label->setTextStyle(TextStyle::body, QFont::Medium);
+        label->setTextStyle(UiTextStyle::body, QFont::Medium);
         roles->addWidget(label);
     }
     roles->addStretch(1);

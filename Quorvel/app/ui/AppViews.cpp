@@ -1,0 +1,50 @@
+#include "Quorvel/app/ui/AppViews.h"
+
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/controls/ViewDemand.h"
+#include "Quorvel/app/ui/WindowPlaceholder.h"
+#include "Quorvel/app/ui/WindowRouter.h"
+#include "Quorvel/editor/EditorWindow.h"
+#include "Quorvel/menubar/MenuContentView.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace quorvel {
+
+namespace {
+// The settings window's size once it is built.
+constexpr QSize settingsSize{560, 720};
+} // namespace
+
+std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
+{
+    // The panel keeps its own preview demand, paired with its showing.
+    auto panel = std::make_shared<QPointer<QWidget>>();
+    PanelEnvironment environment;
+    environment.openWindowAndActivate = [&windows, panel](const QString &id) {
+        // A popup would stay open over the window it just opened.
+        QWidget *host = *panel ? (*panel)->window() : nullptr;
+        if (host && host->windowFlags().testFlag(Qt::Popup))
+            host->hide();
+        windows.open(id);
+    };
+    environment.quit = [] { QCoreApplication::quit(); };
+    auto view = std::make_unique<MenuContentView>(model, std::move(environment));
+    *panel = view.get();
+    return view;
+}
+
+std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
+{
+    return std::make_unique<EditorWindow>(model, settings);
+}
+
+std::unique_ptr<QWidget> AppViews::settings(AppModel &model)
+{
+    auto view = std::make_unique<WindowPlaceholder>(WindowRouter::titleFor(WindowRouter::settings), settingsSize);
+    new ViewDemand(view.get(), model, ViewDemand::Kind::settings);
+    return view;
+}
+
+} // namespace quorvel

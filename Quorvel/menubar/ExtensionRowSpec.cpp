@@ -1,0 +1,41 @@
+#include "Quorvel/menubar/ExtensionRowSpec.h"
+
+#include "Quorvel/app/AppModel.h"
+
+namespace quorvel {
+
+ExtensionRowAction extensionRowAction(const ExtensionStatus &status)
+{
+    switch (status.kind()) {
+    case ExtensionStatus::Kind::notInstalled:
+    case ExtensionStatus::Kind::failed:
+        return ExtensionRowAction::install;
+    case ExtensionStatus::Kind::needsApproval:
+        return ExtensionRowAction::openApprovalSettings;
+    case ExtensionStatus::Kind::unknown:
+    case ExtensionStatus::Kind::installing:
+    case ExtensionStatus::Kind::installed:
+    case ExtensionStatus::Kind::rebootRequired:
+    case ExtensionStatus::Kind::wrongLocation:
+        break;
+    }
+    return ExtensionRowAction::none;
+}
+
+ExtensionRowSpec extensionRowSpec(const ExtensionStatus &status)
+{
+    using Kind = ExtensionStatus::Kind;
+    ExtensionRowSpec spec;
+    if (status.kind() == Kind::unknown || status.kind() == Kind::installed)
+        return spec;
+    spec.visible = true;
+    spec.showsSpinner = status.kind() == Kind::installing;
+    // The titles are the status line's words for the same states, so the two
+    // never disagree (the installed-location wording included).
+    spec.title = AppModel::statusText(status, false, std::nullopt);
+    spec.detail = status.detail();
+    spec.action = extensionRowAction(status);
+    return spec;
+}
+
+} // namespace quorvel

@@ -1,0 +1,165 @@
+#include "Quorvel/menubar/PanelTexts.h"
+
+namespace quorvel::PanelTexts {
+
+QString appTitle()
+{
+    return QStringLiteral("Quorvel");
+}
+
+QString liveLabel()
+{
+    return QStringLiteral("LIVE");
+}
+
+QString readyLabel()
+{
+    return QStringLiteral("Ready");
+}
+
+QString offlineLabel()
+{
+    return QStringLiteral("Offline");
+}
+
+QString liveToolTip()
+{
+    return QStringLiteral("A call app is showing the Quorvel camera right now");
+}
+
+QString readyToolTip()
+{
+    return QStringLiteral("The virtual camera is ready \u2013 choose \u201CQuorvel\u201D in your call app");
+}
+
+QString offlineToolTip()
+{
+    return QStringLiteral("The virtual camera isn't connected yet");
+}
+
+QString previewStarting()
+{
+    return QStringLiteral("Preview starting\u2026");
+}
+
+QString previewToolTip()
+{
+    return QStringLiteral("Live preview of exactly what your call sees");
+}
+
+QString setUpVirtualCamera()
+{
+    return QStringLiteral("Set Up Virtual Camera\u2026");
+}
+
+QString setUpVirtualCameraToolTip()
+{
+    return QStringLiteral("Open Settings to install or approve the Quorvel camera, with step-by-step status");
+}
+
+QString cameraAccessOff()
+{
+    return QStringLiteral("Camera access is off for Quorvel.");
+}
+
+QString cameraPickerTitle()
+{
+    return QStringLiteral("Camera");
+}
+
+QString cameraPickerToolTip()
+{
+    return QStringLiteral("The real camera to put your overlays on");
+}
+
+QString disconnectedCamera()
+{
+    return QStringLiteral("Disconnected camera");
+}
+
+QString noCamera()
+{
+    return QStringLiteral("No camera (overlay only)");
+}
+
+QString videoEffectsToolTip()
+{
+    return QStringLiteral("Video effects \u2013 opens Settings, where you can check and change macOS Portrait "
+                          "(background blur), Studio Light and Center Stage for Quorvel's camera");
+}
+
+QString mirrorToolTip(bool mirroring)
+{
+    return mirroring ? QStringLiteral("Mirroring on \u2013 click to turn off")
+                     : QStringLiteral("Mirror the camera image (overlays stay readable)");
+}
+
+QString videoEffectsWarning(const QString &note)
+{
+    return note + QStringLiteral(" \u2013 click to change");
+}
+
+QString videoEffectsWarningToolTip()
+{
+    return QStringLiteral("macOS applies these effects to the webcam before Quorvel sees it. Click to open Video "
+                          "Effects and switch them off.");
+}
+
+QString templatesHeader()
+{
+    return QStringLiteral("TEMPLATES");
+}
+
+QString replayToolTip()
+{
+    return QStringLiteral("Replay the live template's fade-in");
+}
+
+QString noTemplates()
+{
+    return QStringLiteral("No templates yet. Open the editor to make one.");
+}
+
+QString noOverlay()
+{
+    return QStringLiteral("No Overlay");
+}
+
+QString noOverlayToolTip()
+{
+    return QStringLiteral("Remove all overlays from the camera");
+}
+
+QString templateTileToolTip(const QString &name, bool active)
+{
+    if (active)
+        return QStringLiteral("\u201C") + name + QStringLiteral("\u201D is on the camera \u2013 click to take it off");
+    return QStringLiteral("Put \u201C") + name + QStringLiteral("\u201D on the camera");
+}
+
+QString editTemplates()
+{
+    return QStringLiteral("Edit Templates");
+}
+
+QString editTemplatesToolTip()
+{
+    return QStringLiteral("Open the Template Editor to design and edit overlays");
+}
+
+QString settingsToolTip()
+{
+    return QStringLiteral("Settings \u2013 camera, shortcuts, virtual camera setup");
+}
+
+QString quit()
+{
+    return QStringLiteral("Quit");
+}
+
+QString quitToolTip()
+{
+    return QStringLiteral("Quit Quorvel. Call apps will show a \u201COpen Quorvel\u201D card until you reopen it.");
+}
+
+} // namespace quorvel::PanelTexts

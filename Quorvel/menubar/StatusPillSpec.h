@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Quorvel/controls/UiColors.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+// What the pill in the panel's header says about the virtual camera.
+enum class PillState { live, ready, offline };
+
+// Live while call applications are known to read the camera; ready while
+// the sink is connected (an unknown count included); offline otherwise.
+PillState pillState(const std::optional<qint64> &clients, bool sinkConnected);
+
+struct StatusPillSpec {
+    QString label;
+    UiColorRole dot = UiColorRole::secondaryLabel;
+    // The glass's tint, at tintOpacity; none: plain glass.
+    std::optional<UiColorRole> tint;
+    QString toolTip;
+
+    static constexpr double tintOpacity = 0.35;
+
+    bool operator==(const StatusPillSpec &) const = default;
+};
+
+StatusPillSpec statusPillSpec(PillState state);
+
+} // namespace quorvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <optional>
+
+namespace quorvel {
+
+class ControlAnimation;
+
+// What a tile shows: a dot (or a symbol), the name cut at its end when too
+// long, and the shortcut at the trailing edge, always whole.
+struct TileLabel {
+    QString name;
+    std::optional<QString> shortcut;
+    bool isActive = false;
+    // Shown instead of the dot.
+    std::optional<QString> systemImage;
+
+    bool operator==(const TileLabel &) const = default;
+};
+
+// A template tile: a rounded piece of glass, tinted while its template is
+// live, brightened under the pointer and more while pressed, and a little
+// smaller while pressed. The whole tile takes clicks; Tab reaches it, a click
+// does not take the focus.
+class TileButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TileButton(const TileLabel &label, QColor activeTint, QWidget *parent = nullptr);
+
+    const TileLabel &tileLabel() const { return m_label; }
+    void setTileLabel(const TileLabel &label);
+    void setActive(bool active);
+    bool isActive() const { return m_label.isActive; }
+    QColor activeTint() const { return m_activeTint; }
+    bool isHovering() const { return m_hovering; }
+
+    // The name as drawn at the current width.
+    QString shownName() const;
+    QRect glassRect() const;
+
+    // The glass's highlight and scale in a state, at rest.
+    static double highlightFor(bool pressed, bool hovering);
+    static double scaleFor(bool pressed);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+
+private:
+    struct Geometry;
+    Geometry layoutFor(const QRectF &glass) const;
+    void setHovering(bool hovering);
+    void followDown();
+
+    TileLabel m_label;
+    QColor m_activeTint;
+    bool m_hovering = false;
+    bool m_wasDown = false;
+    ControlAnimation *m_hover;
+    ControlAnimation *m_press;
+};
+
+} // namespace quorvel

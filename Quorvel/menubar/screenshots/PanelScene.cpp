@@ -1,0 +1,171 @@
+#include "Quorvel/menubar/screenshots/PanelScene.h"
+
+#include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/model/LibraryEntry.h"
+#include "Quorvel/model/TemplateJSON.h"
+#include "Quorvel/pipeline/OverlayRenderer.h"
+#include "Quorvel/store/AssetLibrary.h"
+#include "platform/camera/SyntheticCamera.h"
+
+#include <QPainter>
+
+namespace quorvel {
+
+namespace {
+
+const QString deskCamera = QStringLiteral("usb-Desk_Camera-video-index0");
+const QString roomCamera = QStringLiteral("usb-Room_Camera-video-index0");
+
+Template named(const QString &name, std::optional<QString> folder = std::nullopt, std::optional<QString> keys = {})
+{
+    Template tpl(name);
+    tpl.folder = std::move(folder);
+    if (keys)
+        tpl.hotkey = Hotkey{18, 0x100 | 0x800, *keys};
+    return tpl;
+}
+
+// A lower third: a dark band with a name on it.
+Template lowerThird()
+{
+    Template tpl = named(QStringLiteral("Lower Third"), std::nullopt, QStringLiteral("Ctrl+Alt+1"));
+    ShapeContent band;
+    band.shape = ShapeType::roundedRectangle;
+    band.cornerRadius = 18;
+    band.fill = Fill::solid(RGBA{0.08, 0.07, 0.2, 0.85});
+    tpl.layers << Layer(QStringLiteral("Band"), band, LayerFrame{96, 800, 900, 170});
+    TextContent name;
+    name.text = QStringLiteral("Ada Lovelace");
+    name.style.fontFamily = QStringLiteral("DejaVu Sans");
+    name.style.fontSize = 72;
+    tpl.layers << Layer(QStringLiteral("Name"), name, LayerFrame{140, 820, 820, 90});
+    TextContent role;
+    role.text = QStringLiteral("Head of Engineering");
+    role.style.fontFamily = QStringLiteral("DejaVu Sans");
+    role.style.fontSize = 40;
+    role.style.bold = false;
+    role.style.fill = Fill::solid(RGBA{0.75, 0.78, 1, 1});
+    tpl.layers << Layer(QStringLiteral("Role"), role, LayerFrame{140, 905, 820, 50});
+    return tpl;
+}
+
+} // namespace
+
+QList<Template> PanelScene::templates(Templates which)
+{
+    switch (which) {
+    case Templates::none:
+        return {};
+    case Templates::three:
+        return {lowerThird(), named(QStringLiteral("Be Right Back"), std::nullopt, QStringLiteral("Ctrl+Alt+2")),
+                named(QStringLiteral("Sponsor Logo"), QStringLiteral("Stream"))};
+    case Templates::many:
+        break;
+    }
+    const QString interviews = QStringLiteral("Interviews");
+    const QString podcast = QStringLiteral("Podcast & Radio");
+    return {lowerThird(),
+            named(QStringLiteral("Be Right Back"), std::nullopt, QStringLiteral("Ctrl+Alt+2")),
+            named(QStringLiteral("Starting Soon")),
+            named(QStringLiteral("Quarterly results with the whole leadership team"), std::nullopt,
+                  QStringLiteral("Ctrl+Shift+F12")),
+            named(QStringLiteral("Guest Name"), interviews, QStringLiteral("Ctrl+Alt+5")),
+            named(QStringLiteral("Host Name"), interviews),
+            named(QStringLiteral("Topic Banner"), interviews),
+            named(QStringLiteral("Intro"), podcast),
+            named(QStringLiteral("Outro"), podcast),
+            named(QStringLiteral("Sponsor <b>Spot</b>"), podcast),
+            named(QStringLiteral("Chapter Title"), podcast),
+            named(QStringLiteral("Live Clock"), podcast, QStringLiteral("F9"))};
+}
+
+QImage PanelScene::previewPicture(const std::optional<Template> &live)
+{
+    QImage picture(640, 360, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(picture.rect(), SyntheticCamera::pattern(40));
+    if (live) {
+        AssetLibrary assets([](const QString &) { return std::optional<QString>(); });
+        OverlayRenderer renderer(
+            &assets, [](const QString &) { return std::optional<QString>(); }, QStringLiteral("en_GB"));
+        const double scale = 640.0 / 1920.0;
+        renderer.render(painter, *live, nullptr, std::nullopt, false, 1000, scale,
+                        QDateTime(QDate(2024, 5, 17), QTime(10, 30), Qt::UTC));
+    }
+    painter.end();
+    return picture;
+}
+
+PanelScene::PanelScene(const Options &options)
+{
+    fakes.camera.cameras = {{deskCamera, QStringLiteral("Desk Camera (HD Pro Webcam C920)")},
+                            {roomCamera, QStringLiteral("Room Camera")}};
+    fakes.useExtensionBundle(QStringLiteral("7"));
+    fakes.cameraAuthorization.current
+        = options.accessDenied ? CameraAuthorizationStatus::denied : CameraAuthorizationStatus::authorized;
+
+    const QList<Template> list = templates(options.templates);
+    fakes.store.stored = list;
+    fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+    if (options.showLiveTemplate && !list.isEmpty())
+        fakes.settings.setString(AppSettingsKeys::activeTemplateID, TemplateJSON::uuidText(list.first().id));
+    fakes.settings.setString(AppSettingsKeys::selectedCameraID,
+                             options.cameraUnplugged ? QStringLiteral("usb-Studio_Camera-video-index0") : deskCamera);
+    fakes.settings.setBoolean(AppSettingsKeys::mirrorCamera, options.mirror);
+
+    const bool installed = options.extension == ExtensionStatus::Kind::installed;
+    if (installed) {
+        fakes.sink.device = 1;
+        fakes.sink.connectSucceeds = options.link != Link::offline;
+        fakes.sink.count = options.link == Link::live ? std::optional<qint64>(2) : std::optional<qint64>(0);
+    }
+    if (options.extension == ExtensionStatus::Kind::wrongLocation)
+        fakes.location = ApplicationLocation::forProgram(QStringLiteral("/home/ada/Downloads/quorvel/bin/quorvel"),
+                                                         QStringLiteral("/home/ada"));
+
+    model = std::make_unique<AppModel>(fakes.services());
+    model->start();
+    if (!installed)
+        scriptExtension(options.extension);
+    if (options.previewPicture)
+        model->outputFrames().setImage(previewPicture(model->activeTemplate()));
+}
+
+PanelScene::~PanelScene()
+{
+    // Before the fakes it holds.
+    model.reset();
+}
+
+void PanelScene::scriptExtension(ExtensionStatus::Kind kind)
+{
+    // The start-up asked to install the missing extension; answer it.
+    using Kind = ExtensionStatus::Kind;
+    auto &service = fakes.systemExtensions;
+    const auto request = service.last(SystemExtensionRequestKind::activation);
+    if (!request)
+        return;
+    const SystemExtensionRequestID id = request->request.id;
+    switch (kind) {
+    case Kind::notInstalled:
+        service.fail(id, 11);
+        break;
+    case Kind::needsApproval:
+        service.needsApproval(id);
+        break;
+    case Kind::rebootRequired:
+        service.finish(id, SystemExtensionResult::willCompleteAfterReboot);
+        break;
+    case Kind::failed:
+        service.fail(id, 9);
+        break;
+    case Kind::unknown:
+    case Kind::installing:
+    case Kind::installed:
+    case Kind::wrongLocation:
+        break;
+    }
+}
+
+} // namespace quorvel
