@@ -11,8 +11,11 @@ SANITIZE_DIR=${QUORVEL_TEST_BUILD_DIR:-build-test}
 RELEASE_DIR=${QUORVEL_TEST_RELEASE_BUILD_DIR:-build-test-release}
 JOBS=${QUORVEL_TEST_JOBS:-$(nproc)}
 
+# Line tables are enough for the sanitizers' stack traces and keep the build a
+# fraction of the size of full debug information.
 cmake -S . -B "$SANITIZE_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DQUORVEL_SANITIZE=ON \
   -DQUORVEL_BUILD_BENCH=OFF
 cmake --build "$SANITIZE_DIR" --parallel "$JOBS"

@@ -163,6 +163,8 @@ public:
     HotkeyCenter &hotkeyCenter() { return *m_hotkeyCenter; }
     IOutputPipeline &pipeline() { return m_services.pipeline; }
     ITemplateStore &store() { return m_services.store; }
+    // The font families and the list the text editors offer.
+    IFontCatalog &fonts() { return m_services.fonts; }
 
     // What is held and counted.
     qint64 previewDemand() const { return m_previewDemand; }

@@ -52,6 +52,8 @@ public:
 
     // Whether the program runs from an installed prefix.
     bool isInApplicationsFolder() const;
+    // The running program, whose place that decides.
+    const QString &programPath() const { return m_services.location.programPath; }
     // Opens the first of the service's places that opens.
     bool openExtensionSettings();
     // Opens the program's folder in the file manager.

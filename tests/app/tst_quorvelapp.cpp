@@ -6,6 +6,7 @@
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/OpenWindowCount.h"
+#include "Quorvel/menubar/settings/SettingsView.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/session/SingleInstance.h"
 #include "tests/support/FakeServices.h"
@@ -172,7 +173,7 @@ void TestQuorvelApp::settingsFollowsItsContent()
 {
     AppRig rig;
     QWidget *settings = rig.app->windows().open(WindowRouter::settings);
-    QVERIFY(settings);
+    QVERIFY(qobject_cast<SettingsView *>(settings));
     QCOMPARE(settings->size(), QSize(560, 720));
     QCOMPARE(settings->minimumSize(), settings->maximumSize());
     settings->resize(800, 900);

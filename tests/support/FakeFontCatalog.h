@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/app/services/IFontCatalog.h"
+#include "Quorvel/store/FontFamilyCache.h"
 #include "tests/support/CallLog.h"
 
 namespace quorvel::testing {
@@ -25,10 +26,14 @@ public:
     {
         m_log.add(QStringLiteral("fonts.setCachedFamilies"));
         cached = list;
+        m_cache.replace(list);
     }
+    // Refreshed from `cached`.
+    FontFamilyCache &familyCache() override { return m_cache; }
 
 private:
     CallLog &m_log;
+    FontFamilyCache m_cache{[this] { return cached; }};
 };
 
 } // namespace quorvel::testing

@@ -4,6 +4,8 @@
 
 namespace quorvel {
 
+class FontFamilyCache;
+
 // The font families the process can use, and the list the text-style editors
 // offer (computed at start-up, after the store's fonts are registered).
 class IFontCatalog {
@@ -19,6 +21,9 @@ public:
     // The list the text-style editors offer; any thread.
     virtual QStringList cachedFamilies() const = 0;
     virtual void setCachedFamilies(const QStringList &families) = 0;
+    // The same list as an object: text editors follow its familiesChanged,
+    // and a pack import that installs fonts refreshes it.
+    virtual FontFamilyCache &familyCache() = 0;
 };
 
 } // namespace quorvel

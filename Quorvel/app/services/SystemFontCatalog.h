@@ -23,8 +23,7 @@ public:
     QStringList cachedFamilies() const override { return m_cache.families(); }
     void setCachedFamilies(const QStringList &families) override { m_cache.replace(families); }
 
-    // For views that follow replacements of the list.
-    FontFamilyCache &cache() { return m_cache; }
+    FontFamilyCache &familyCache() override { return m_cache; }
 
 private:
     QString m_aliasFile;

@@ -6,16 +6,12 @@
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/menubar/MenuContentView.h"
+#include "Quorvel/menubar/settings/SettingsView.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 namespace quorvel {
-
-namespace {
-// The settings window's size once it is built.
-constexpr QSize settingsSize{560, 720};
-} // namespace
 
 std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
 {
@@ -42,9 +38,9 @@ std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)
 {
-    auto view = std::make_unique<WindowPlaceholder>(WindowRouter::titleFor(WindowRouter::settings), settingsSize);
-    new ViewDemand(view.get(), model, ViewDemand::Kind::settings);
-    return view;
+    // The settings view keeps its own window count, preview demand and
+    // properties request, paired with its showing.
+    return std::make_unique<SettingsView>(model);
 }
 
 } // namespace quorvel

@@ -1,0 +1,116 @@
+#include "Quorvel/menubar/settings/SettingsView.h"
+
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/controls/GlassStyle.h"
+#include "Quorvel/controls/ViewDemand.h"
+#include "Quorvel/menubar/settings/CameraSection.h"
+#include "Quorvel/menubar/settings/SettingsMetrics.h"
+#include "Quorvel/menubar/settings/SettingsTexts.h"
+#include "Quorvel/menubar/settings/SettingsToggle.h"
+#include "Quorvel/menubar/settings/ShortcutsSection.h"
+#include "Quorvel/menubar/settings/VirtualCameraSection.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace quorvel {
+
+SettingsView::SettingsView(AppModel &model, QWidget *parent)
+    : MaterialSurface(UiMaterial::window, parent),
+      m_demand(new ViewDemand(this, model, ViewDemand::Kind::settings)),
+      m_scroll(new QScrollArea)
+{
+    using M = SettingsMetrics;
+    setWindowTitle(SettingsTexts::windowTitle());
+    // Buttons inside are normal-sized glass unless they say otherwise.
+    GlassStyle::setCompactDefault(this, false);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_scroll);
+    m_scroll->setFixedSize(M::windowSize);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes straight to the controls; the form scrolls to the one focused.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    auto *page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(M::pagePadding, M::pagePadding, M::pagePadding, M::pagePadding);
+    column->setSpacing(M::sectionSpacing);
+
+    m_virtualCameraGroup = new SettingsGroup(SettingsTexts::virtualCameraSection());
+    m_virtualCamera = new VirtualCameraSection(model);
+    m_virtualCameraGroup->addWideRow(m_virtualCamera);
+    m_virtualCameraGroup->setFooter(SettingsTexts::virtualCameraFooter());
+    column->addWidget(m_virtualCameraGroup);
+    m_camera = new CameraSection(model);
+    column->addWidget(m_camera);
+    m_shortcuts = new ShortcutsSection(model);
+    column->addWidget(m_shortcuts);
+    m_general = makeGeneralSection(model);
+    column->addWidget(m_general);
+    column->addStretch(1);
+    m_scroll->setWidget(page);
+
+    // A turn of the wheel over a pop-up scrolls the form; it never picks an
+    // entry (which would write the model).
+    for (QComboBox *box : page->findChildren<QComboBox *>())
+        box->installEventFilter(this);
+
+    setFixedSize(M::windowSize);
+}
+
+SettingsGroup *SettingsView::makeGeneralSection(AppModel &model)
+{
+    auto *group = new SettingsGroup(SettingsTexts::generalSection());
+    m_login = new SettingsToggle(SettingsTexts::openAtLogin(), SettingsTexts::openAtLoginHelp());
+    group->addWideRow(m_login);
+    connect(m_login, &QAbstractButton::clicked, &model, &AppModel::setLaunchAtLogin);
+    const auto refresh = [this, &model] { m_login->setChecked(model.launchAtLogin()); };
+    connect(&model, &AppModel::launchAtLoginChanged, this, refresh);
+    refresh();
+    return group;
+}
+
+QList<SettingsGroup *> SettingsView::sections() const
+{
+    return {m_virtualCameraGroup, m_camera, m_shortcuts, m_general};
+}
+
+void SettingsView::setQuitAction(std::function<void()> quit)
+{
+    m_virtualCamera->setQuitAction(std::move(quit));
+}
+
+QSize SettingsView::sizeHint() const
+{
+    return SettingsMetrics::windowSize;
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    MaterialSurface::showEvent(event);
+    // The window itself holds the focus until the user tabs to a control,
+    // so no control is focused when it opens.
+    if (!window()->focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched)) {
+        QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), event);
+        return true;
+    }
+    return MaterialSurface::eventFilter(watched, event);
+}
+
+} // namespace quorvel

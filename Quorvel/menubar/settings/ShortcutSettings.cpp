@@ -1,0 +1,73 @@
+#include "Quorvel/menubar/settings/ShortcutSettings.h"
+
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/menubar/settings/SettingsTexts.h"
+
+namespace quorvel {
+
+QList<ShortcutSettings::RowSpec> ShortcutSettings::rows()
+{
+    namespace T = SettingsTexts;
+    return {{Row::clear, T::clearShortcut(), T::clearShortcutHelp()},
+            {Row::next, T::nextShortcut(), T::nextShortcutHelp()},
+            {Row::previous, T::previousShortcut(), T::previousShortcutHelp()}};
+}
+
+std::optional<Hotkey> ShortcutSettings::value(const AppModel &model, Row row)
+{
+    switch (row) {
+    case Row::clear:
+        return model.clearHotkey();
+    case Row::next:
+        return model.nextHotkey();
+    case Row::previous:
+        return model.previousHotkey();
+    }
+    return std::nullopt;
+}
+
+void ShortcutSettings::setValue(AppModel &model, Row row, const std::optional<Hotkey> &hotkey)
+{
+    switch (row) {
+    case Row::clear:
+        model.setClearHotkey(hotkey);
+        break;
+    case Row::next:
+        model.setNextHotkey(hotkey);
+        break;
+    case Row::previous:
+        model.setPreviousHotkey(hotkey);
+        break;
+    }
+}
+
+void (AppModel::*ShortcutSettings::changedSignal(Row row))()
+{
+    switch (row) {
+    case Row::clear:
+        return &AppModel::clearHotkeyChanged;
+    case Row::next:
+        return &AppModel::nextHotkeyChanged;
+    case Row::previous:
+        return &AppModel::previousHotkeyChanged;
+    }
+    return &AppModel::clearHotkeyChanged;
+}
+
+std::optional<QString> ShortcutSettings::conflict(const AppModel &model, Row row, const Hotkey &candidate)
+{
+    const std::optional<Hotkey> own = value(model, row);
+    if (own && own->sameKeys(candidate))
+        return std::nullopt;
+    return model.hotkeyConflict(candidate.keyCode, candidate.modifiers);
+}
+
+std::optional<QString> ShortcutSettings::failureWarning(AppModel &model)
+{
+    QStringList shown;
+    for (const Hotkey &hotkey : model.failedHotkeys())
+        shown << model.hotkeyCenter().displayText(hotkey);
+    return SettingsTexts::failedHotkeysWarning(shown);
+}
+
+} // namespace quorvel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Quorvel/model/Hotkey.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+class AppModel;
+
+// The three fixed global shortcuts of the settings window: which model
+// property each row binds, its texts, and the conflict rule its recorder
+// applies. Main thread only.
+class ShortcutSettings {
+public:
+    enum class Row { clear, next, previous };
+
+    struct RowSpec {
+        Row row = Row::clear;
+        QString label;
+        QString help;
+    };
+    // In the window's order.
+    static QList<RowSpec> rows();
+
+    static std::optional<Hotkey> value(const AppModel &model, Row row);
+    // Through the model's setter: stored, and every shortcut registered again.
+    static void setValue(AppModel &model, Row row, const std::optional<Hotkey> &hotkey);
+    // The model's notice for the row's property.
+    static void (AppModel::*changedSignal(Row row))();
+
+    // What already uses the candidate, for the recorder of a row: nothing when
+    // the row holds the same keys already (pressing its own shortcut again),
+    // else the model's answer with no template left out.
+    static std::optional<QString> conflict(const AppModel &model, Row row, const Hotkey &candidate);
+
+    // The warning under the rows, naming the failed shortcuts as this
+    // session's keyboard shows them; none when every shortcut registered.
+    static std::optional<QString> failureWarning(AppModel &model);
+};
+
+} // namespace quorvel

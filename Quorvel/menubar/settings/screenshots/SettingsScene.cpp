@@ -1,0 +1,127 @@
+#include "Quorvel/menubar/settings/screenshots/SettingsScene.h"
+
+#include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/model/LibraryEntry.h"
+
+#include <QCoreApplication>
+
+namespace quorvel {
+
+namespace {
+
+const QString deskCamera = QStringLiteral("usb-Desk_Camera-video-index0");
+const QString roomCamera = QStringLiteral("usb-Room_Camera-video-index0");
+// Ctrl+Alt+0, Ctrl+Alt+→, Ctrl+Alt+← in the stored form (⌘ = Ctrl, ⌥ = Alt).
+const Hotkey clearKeys{29, 0x100 | 0x800, QStringLiteral("\u2325\u23180")};
+const Hotkey nextKeys{124, 0x100 | 0x800, QStringLiteral("\u2325\u2318\u2192")};
+const Hotkey previousKeys{123, 0x100 | 0x800, QStringLiteral("\u2325\u2318\u2190")};
+
+} // namespace
+
+SettingsScene::SettingsScene(const Options &options)
+{
+    using Kind = ExtensionStatus::Kind;
+    fakes.camera.cameras = {{deskCamera, QStringLiteral("Desk Camera (HD Pro Webcam C920)")},
+                            {roomCamera, QStringLiteral("Room Camera")}};
+    fakes.useExtensionBundle(QStringLiteral("7"));
+    fakes.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+    fakes.settings.setString(AppSettingsKeys::selectedCameraID, deskCamera);
+    if (options.outsidePrefix || options.extension == Kind::wrongLocation)
+        fakes.location.programPath = QStringLiteral("/home/ada/Downloads/quorvel-build-2026-12-17/release/bin/"
+                                                    "quorvel");
+    const bool installed = options.extension == Kind::installed;
+    if (installed) {
+        fakes.sink.device = 1;
+        fakes.sink.count = 0;
+    }
+    if (options.failedHotkeys) {
+        // Another program holds two of the three.
+        fakes.hotkeys.refused = {{clearKeys.keyCode, clearKeys.modifiers}, {nextKeys.keyCode, nextKeys.modifiers}};
+    }
+    if (options.videoEffects)
+        fakes.camera.effects = {true, true, false};
+
+    model = std::make_unique<AppModel>(fakes.services());
+    // Before the start-up has looked at the extension nothing is known.
+    if (options.extension != Kind::unknown)
+        model->start();
+    else
+        model->refreshCameras();
+    model->setClearHotkey(clearKeys);
+    model->setNextHotkey(nextKeys);
+    model->setPreviousHotkey(previousKeys);
+    if (options.extension == Kind::unknown)
+        return;
+    if (options.videoEffects)
+        model->cameraFormatChosen(QStringLiteral("1920\u00D71080, standard mode"), true);
+    else
+        model->cameraFormatChosen(QStringLiteral("1280\u00D7720, video-effect-free mode"), false);
+    QCoreApplication::sendPostedEvents();
+    if (options.videoEffects) {
+        model->setBlockVideoEffects(false);
+        model->beginPreview(false);
+        model->pollOutput();
+    }
+    if (!installed)
+        scriptExtension(options.extension);
+    if (options.systemReport)
+        answerProperties();
+}
+
+SettingsScene::~SettingsScene()
+{
+    // Before the fakes it holds.
+    model.reset();
+}
+
+void SettingsScene::scriptExtension(ExtensionStatus::Kind kind)
+{
+    // The start-up asked to install the missing extension; answer it.
+    using Kind = ExtensionStatus::Kind;
+    auto &service = fakes.systemExtensions;
+    const auto request = service.last(SystemExtensionRequestKind::activation);
+    if (!request)
+        return;
+    const SystemExtensionRequestID id = request->request.id;
+    switch (kind) {
+    case Kind::notInstalled:
+        service.fail(id, 11);
+        break;
+    case Kind::needsApproval:
+        service.needsApproval(id);
+        break;
+    case Kind::rebootRequired:
+        service.finish(id, SystemExtensionResult::willCompleteAfterReboot);
+        break;
+    case Kind::failed:
+        service.fail(id, 9);
+        break;
+    case Kind::unknown:
+    case Kind::installing:
+    case Kind::installed:
+    case Kind::wrongLocation:
+        break;
+    }
+}
+
+void SettingsScene::answerProperties()
+{
+    using Kind = ExtensionStatus::Kind;
+    auto &service = fakes.systemExtensions;
+    const auto request = service.last(SystemExtensionRequestKind::properties);
+    if (!request)
+        return;
+    QList<SystemExtensionProperties> copies;
+    const Kind kind = model->extensionManager().status().kind();
+    if (kind == Kind::installed || kind == Kind::needsApproval || kind == Kind::rebootRequired) {
+        SystemExtensionProperties copy;
+        copy.bundleVersion = QStringLiteral("7");
+        copy.isEnabled = kind == Kind::installed;
+        copy.isAwaitingUserApproval = kind == Kind::needsApproval;
+        copy.isUninstalling = kind == Kind::rebootRequired;
+        copies << copy;
+    }
+    service.foundProperties(request->request.id, copies);
+}
+
+} // namespace quorvel

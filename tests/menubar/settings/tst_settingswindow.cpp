@@ -1,0 +1,855 @@
+#include "Quorvel/controls/ElidedLabel.h"
+#include "Quorvel/controls/GlassButton.h"
+#include "Quorvel/controls/HotkeyRecorder.h"
+#include "Quorvel/controls/OpenWindowCount.h"
+#include "Quorvel/controls/SymbolView.h"
+#include "Quorvel/menubar/CameraPicker.h"
+#include "Quorvel/menubar/settings/CameraSection.h"
+#include "Quorvel/menubar/settings/SettingsGroup.h"
+#include "Quorvel/menubar/settings/SettingsToggle.h"
+#include "Quorvel/menubar/settings/SettingsView.h"
+#include "Quorvel/menubar/settings/ShortcutsSection.h"
+#include "Quorvel/menubar/settings/VirtualCameraSection.h"
+#include "Quorvel/menubar/settings/WarningLabel.h"
+#include "tests/app/AppModelRig.h"
+#include "tests/support/HotkeyKeyPresses.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+using Kind = ExtensionStatus::Kind;
+
+namespace {
+
+const QString sysextProperties = QStringLiteral("sysext.submit properties");
+
+// Records the open-window count's policy and activation into the fakes' log,
+// so their order against the model's calls shows.
+struct WindowHooks {
+    explicit WindowHooks(CallLog &log)
+    {
+        OpenWindowCount::shared().setPolicyHook([&log](ActivationPolicy policy) {
+            log.add(policy == ActivationPolicy::regular ? QStringLiteral("window.regular")
+                                                        : QStringLiteral("window.accessory"));
+        });
+        OpenWindowCount::shared().setActivateHook([&log] { log.add(QStringLiteral("window.activate")); });
+    }
+    ~WindowHooks()
+    {
+        OpenWindowCount::shared().setPolicyHook({});
+        OpenWindowCount::shared().setActivateHook({});
+    }
+};
+
+QStringList titles(const QList<GlassButton *> &buttons)
+{
+    QStringList out;
+    for (const GlassButton *button : buttons)
+        out << button->text() + (button->isProminent() ? QStringLiteral("*") : QString());
+    return out;
+}
+
+// The extension manager brought into a status through the scripted
+// system-extension service, as the system would answer.
+void reach(AppModelRig &rig, Kind kind)
+{
+    FakeSystemExtensionService &service = rig.fakes.systemExtensions;
+    const auto request = [&] { return service.last(SystemExtensionRequestKind::activation)->request.id; };
+    switch (kind) {
+    case Kind::unknown:
+        rig.make();
+        return;
+    case Kind::installed:
+        rig.publishDevice(1, 0);
+        rig.started();
+        return;
+    case Kind::wrongLocation:
+        rig.fakes.location.programPath = QStringLiteral("/home/quorvel/Downloads/quorvel/bin/quorvel");
+        rig.started();
+        return;
+    default:
+        break;
+    }
+    rig.started(); // the start-up asks to install the missing extension
+    switch (kind) {
+    case Kind::notInstalled:
+        service.fail(request(), 11);
+        break;
+    case Kind::needsApproval:
+        service.needsApproval(request());
+        break;
+    case Kind::rebootRequired:
+        service.finish(request(), SystemExtensionResult::willCompleteAfterReboot);
+        break;
+    case Kind::failed:
+        service.fail(request(), 9);
+        break;
+    default:
+        break;
+    }
+}
+
+QList<QWidget *> tabChain(QWidget *window, int steps)
+{
+    QList<QWidget *> chain;
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        chain << QApplication::focusWidget();
+    }
+    return chain;
+}
+
+} // namespace
+
+// The settings window on the application model over fakes: what it asks of
+// the application while shown, its controls writing the model, and the
+// Virtual Camera section in every state of the extension manager.
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void windowFrame();
+    void showAndHideArePaired();
+    void minimisingGivesBackWhatItAsked();
+    void destroyedWhileShown();
+    void opensWithNoControlFocusedAndTabReachesControls();
+
+    void pickerShowsNoSelectionForUnknownCamera();
+    void pickerWritesChoice();
+    void cameraModeRowFollowsTheNote();
+    void videoEffectsNoteAndButton();
+    void switchesAndModeWriteTheModel();
+    void modelChangesShowInControls();
+    void wheelOverPopUpScrollsTheForm();
+
+    void everyStatus_data();
+    void everyStatus();
+    void detailFollowsConnection();
+    void systemReportsLine();
+    void runningFromLongPath();
+    void uninstallWithoutIdentifierDoesNothing();
+    void uninstallAsksTheManager();
+    void installAndFileManagerAndQuit();
+
+    void recordersBindTheirRows();
+    void recorderAppliesTheRowsConflictRule();
+    void failureWarningFollowsRegistration();
+    void unavailableSessionSaysWhy();
+    void loginToggleWritesTheModel();
+};
+
+void TestSettingsWindow::windowFrame()
+{
+    AppModelRig rig;
+    SettingsView view(rig.started());
+    QCOMPARE(view.windowTitle(), QStringLiteral("Quorvel Settings"));
+    QCOMPARE(view.size(), QSize(560, 720));
+    QCOMPARE(view.sizeHint(), QSize(560, 720));
+    QCOMPARE(view.minimumSize(), QSize(560, 720));
+    QCOMPARE(view.maximumSize(), QSize(560, 720));
+    QStringList sections;
+    for (const SettingsGroup *group : view.sections())
+        sections << group->title();
+    QCOMPARE(sections,
+             (QStringList{QStringLiteral("Virtual Camera"), QStringLiteral("Camera"),
+                          QStringLiteral("Global Shortcuts"), QStringLiteral("General")}));
+    QCOMPARE(view.virtualCameraGroup()->footer(),
+             QStringLiteral("The \u201CQuorvel\u201D camera that Zoom, Meet and Teams see."));
+    for (const SettingsGroup *group : view.sections().mid(1))
+        QCOMPARE(group->footer(), QString());
+    // The form is longer than the window: it scrolls inside.
+    view.show();
+    QVERIFY(view.scrollArea()->widget()->height() > 720);
+    QCOMPARE(view.scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+void TestSettingsWindow::showAndHideArePaired()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    WindowHooks hooks(rig.fakes.log);
+    SettingsView view(model);
+    const int requestsBefore = rig.fakes.systemExtensions.count(SystemExtensionRequestKind::properties);
+    QCOMPARE(OpenWindowCount::shared().count(), 0);
+
+    rig.fakes.log.clear();
+    view.show();
+    QCOMPARE(OpenWindowCount::shared().count(), 1);
+    QCOMPARE(model.previewDemand(), 1);
+    QCOMPARE(model.snapshotDemand(), 0);
+    QVERIFY(model.outputRunning());
+    QStringList log = rig.fakes.log.entries();
+    // Counted as a window first, then a preview (the output starts), then a
+    // fresh properties request.
+    QCOMPARE(log.mid(0, 2), (QStringList{QStringLiteral("window.regular"), QStringLiteral("window.activate")}));
+    const int snapshots = log.indexOf(QStringLiteral("pipeline.setWantsSnapshots false"));
+    const int start = rig.fakes.log.indexOf(QStringLiteral("pipeline.start"));
+    const int properties = rig.fakes.log.indexOf(sysextProperties);
+    QVERIFY(snapshots > 1);
+    QVERIFY(start > snapshots);
+    QVERIFY(properties > start);
+    QCOMPARE(rig.fakes.systemExtensions.count(SystemExtensionRequestKind::properties), requestsBefore + 1);
+
+    // A second show event changes nothing.
+    view.show();
+    QCoreApplication::sendEvent(&view, new QShowEvent);
+    QCOMPARE(model.previewDemand(), 1);
+    QCOMPARE(OpenWindowCount::shared().count(), 1);
+
+    rig.fakes.log.clear();
+    view.hide();
+    QCOMPARE(OpenWindowCount::shared().count(), 0);
+    QCOMPARE(model.previewDemand(), 0);
+    QVERIFY(!model.outputRunning());
+    log = rig.fakes.log.entries();
+    QCOMPARE(log.first(), QStringLiteral("window.accessory"));
+    QVERIFY(log.indexOf(QStringLiteral("pipeline.stop")) > 0);
+    QCOMPARE(rig.fakes.log.count(sysextProperties), 0);
+
+    // A hide without a show, and every showing asks again.
+    view.hide();
+    QCOMPARE(model.previewDemand(), 0);
+    QCOMPARE(OpenWindowCount::shared().count(), 0);
+    view.show();
+    QCOMPARE(rig.fakes.systemExtensions.count(SystemExtensionRequestKind::properties), requestsBefore + 2);
+    QCOMPARE(rig.fakes.log.count(QStringLiteral("window.activate")), 1);
+    view.hide();
+}
+
+void TestSettingsWindow::minimisingGivesBackWhatItAsked()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    const int requestsBefore = rig.fakes.systemExtensions.count(SystemExtensionRequestKind::properties);
+    view.show();
+    QCOMPARE(model.previewDemand(), 1);
+
+    view.setWindowState(Qt::WindowMinimized);
+    QCOMPARE(model.previewDemand(), 0);
+    QCOMPARE(OpenWindowCount::shared().count(), 0);
+    // The spontaneous hide and show of a minimised window count nothing.
+    QCoreApplication::sendEvent(&view, new QHideEvent);
+    QCoreApplication::sendEvent(&view, new QShowEvent);
+    QCOMPARE(model.previewDemand(), 0);
+
+    view.setWindowState(Qt::WindowNoState);
+    QCOMPARE(model.previewDemand(), 1);
+    QCOMPARE(OpenWindowCount::shared().count(), 1);
+    QCOMPARE(rig.fakes.systemExtensions.count(SystemExtensionRequestKind::properties), requestsBefore + 2);
+
+    view.hide();
+    QCOMPARE(model.previewDemand(), 0);
+    QCOMPARE(OpenWindowCount::shared().count(), 0);
+}
+
+void TestSettingsWindow::destroyedWhileShown()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    auto view = std::make_unique<SettingsView>(model);
+    view->show();
+    QCOMPARE(model.previewDemand(), 1);
+    view.reset();
+    QCOMPARE(model.previewDemand(), 0);
+    QCOMPARE(OpenWindowCount::shared().count(), 0);
+    QVERIFY(!model.outputRunning());
+}
+
+void TestSettingsWindow::opensWithNoControlFocusedAndTabReachesControls()
+{
+    AppModelRig rig;
+    rig.publishDevice(1, 0);
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QCOMPARE(QApplication::focusWidget(), &view);
+
+    CameraSection *camera = view.cameraSection();
+    const QList<GlassButton *> buttons = view.virtualCameraSection()->shownButtons();
+    QCOMPARE(buttons.size(), 2);
+    const QList<QWidget *> expected{buttons[0],
+                                    buttons[1],
+                                    camera->cameraPicker(),
+                                    camera->blockToggle(),
+                                    camera->videoEffectsButton(),
+                                    camera->mirrorToggle(),
+                                    camera->cameraModePicker()};
+    const QList<QWidget *> chain = tabChain(&view, expected.size());
+    QCOMPARE(chain, expected);
+    // Further on: the general section's switch, reached in turn.
+    const QList<QWidget *> rest = tabChain(&view, 10);
+    QVERIFY(rest.contains(view.loginToggle()));
+    // The form scrolled to the focused control.
+    QVERIFY(view.scrollArea()->verticalScrollBar()->value() > 0);
+}
+
+void TestSettingsWindow::pickerShowsNoSelectionForUnknownCamera()
+{
+    for (const QString &stored : {QStringLiteral("usb-Gone-video-index0"), QString()}) {
+        AppModelRig rig;
+        rig.fakes.camera.cameras.clear();
+        if (!stored.isEmpty())
+            rig.fakes.settings.setString(AppSettingsKeys::selectedCameraID, stored);
+        AppModel &model = rig.started();
+        QCOMPARE(model.selectedCameraID(), stored);
+        rig.fakes.camera.cameras = {{deskCamera, QStringLiteral("Desk Camera")}};
+        QSignalSpy writes(&model, &AppModel::selectedCameraIDChanged);
+        SettingsView view(model);
+        view.show();
+        CameraPicker *picker = view.cameraSection()->cameraPicker();
+        QCOMPARE(picker->currentIndex(), -1);
+        QCOMPARE(picker->count(), 2); // no camera is listed yet: a divider, "No camera"
+        QCOMPARE(picker->itemText(1), QStringLiteral("No camera (overlay only)"));
+        // A camera plugged in while shown: listed, still not selected.
+        if (!stored.isEmpty()) {
+            model.refreshCameras();
+            QCOMPARE(picker->count(), 3);
+            QCOMPARE(picker->itemText(0), QStringLiteral("Desk Camera"));
+            QCOMPARE(picker->currentIndex(), -1);
+            QCOMPARE(writes.count(), 0);
+        }
+        view.hide();
+        QCOMPARE(model.selectedCameraID(), stored);
+        if (!stored.isEmpty()) {
+            QCOMPARE(writes.count(), 0);
+            QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::selectedCameraID), std::optional<QString>(stored));
+        }
+    }
+}
+
+void TestSettingsWindow::pickerWritesChoice()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    CameraPicker *picker = view.cameraSection()->cameraPicker();
+    QCOMPARE(picker->currentIndex(), 0);
+    QCOMPARE(model.selectedCameraID(), deskCamera);
+
+    const int none = picker->count() - 1;
+    picker->setCurrentIndex(none);
+    emit picker->activated(none);
+    QCOMPARE(model.selectedCameraID(), QStringLiteral("__none__"));
+    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::selectedCameraID),
+             std::optional<QString>(QStringLiteral("__none__")));
+    QCOMPARE(picker->currentIndex(), none);
+
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    QCOMPARE(model.selectedCameraID(), roomCamera);
+}
+
+void TestSettingsWindow::cameraModeRowFollowsTheNote()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    CameraSection *camera = view.cameraSection();
+    QVERIFY(!camera->showsCameraModeRow());
+    QVERIFY(!camera->cameraModeLabel()->isVisible());
+
+    const QString free = QStringLiteral("1280\u00D7720, video-effect-free mode");
+    rig.fakes.camera.reportFormat(free, false);
+    AppModelRig::runMainLoopHops();
+    QVERIFY(camera->showsCameraModeRow());
+    QVERIFY(camera->cameraModeLabel()->isVisible());
+    QCOMPARE(camera->cameraModeLabel()->text(), free);
+    const UiPalette &palette = UiColors::of(camera);
+    QCOMPARE(camera->cameraModeLabel()->color(), palette.secondaryLabel);
+
+    const QString standard = QStringLiteral("1920\u00D71080, standard mode");
+    rig.fakes.camera.reportFormat(standard, true);
+    AppModelRig::runMainLoopHops();
+    QCOMPARE(camera->cameraModeLabel()->text(), standard);
+    QCOMPARE(camera->cameraModeLabel()->color(), palette.orange);
+    view.hide();
+}
+
+void TestSettingsWindow::videoEffectsNoteAndButton()
+{
+    AppModelRig rig;
+    rig.fakes.camera.effects = {true, true, false};
+    rig.fakes.camera.running = true;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    CameraSection *camera = view.cameraSection();
+    QVERIFY(camera->videoEffectsNoteLabel()->isHidden());
+    QVERIFY(camera->videoEffectsButton()->isVisible());
+
+    // Effects are reported only from a camera mode that allows them.
+    rig.fakes.camera.reportFormat(QStringLiteral("1920\u00D71080, standard mode"), true);
+    AppModelRig::runMainLoopHops();
+    rig.advance(AppModel::pollInterval);
+    QVERIFY(camera->videoEffectsNoteLabel()->isVisible());
+    QCOMPARE(camera->videoEffectsNoteLabel()->text(),
+             QStringLiteral("Portrait, Studio Light are on for Quorvel's camera"));
+    QCOMPARE(camera->videoEffectsNoteLabel()->color(), UiColors::of(camera).orange);
+
+    rig.fakes.camera.effects = {};
+    rig.advance(AppModel::pollInterval);
+    QVERIFY(camera->videoEffectsNoteLabel()->isHidden());
+
+    QTest::mouseClick(camera->videoEffectsButton(), Qt::LeftButton);
+    rig.advance(1);
+    QCOMPARE(rig.fakes.camera.panelOpenings, 1);
+    view.hide();
+}
+
+void TestSettingsWindow::switchesAndModeWriteTheModel()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    CameraSection *camera = view.cameraSection();
+
+    QVERIFY(camera->blockToggle()->isChecked());
+    QTest::mouseClick(camera->blockToggle(), Qt::LeftButton);
+    QCOMPARE(model.blockVideoEffects(), false);
+    QCOMPARE(rig.fakes.settings.boolean(AppSettingsKeys::blockVideoEffects), std::optional<bool>(false));
+    QCOMPARE(rig.fakes.camera.avoidVideoEffects, false);
+
+    QVERIFY(!camera->mirrorToggle()->isChecked());
+    camera->mirrorToggle()->setFocus();
+    QTest::keyClick(camera->mirrorToggle(), Qt::Key_Space);
+    QCOMPARE(model.mirrorCamera(), true);
+    QCOMPARE(rig.fakes.settings.boolean(AppSettingsKeys::mirrorCamera), std::optional<bool>(true));
+    QCOMPARE(rig.fakes.log.matching(QStringLiteral("pipeline.setMirror")).last(),
+             QStringLiteral("pipeline.setMirror true"));
+
+    QComboBox *mode = camera->cameraModePicker();
+    QCOMPARE(mode->count(), 2);
+    QCOMPARE(mode->itemText(0), QStringLiteral("Only while a call app is using Quorvel"));
+    QCOMPARE(mode->itemText(1), QStringLiteral("Always on"));
+    QCOMPARE(mode->currentIndex(), 0);
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
+    QCOMPARE(model.cameraMode(), AppModel::CameraMode::alwaysOn);
+    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::cameraMode),
+             std::optional<QString>(QStringLiteral("alwaysOn")));
+    mode->setCurrentIndex(0);
+    emit mode->activated(0);
+    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::cameraMode),
+             std::optional<QString>(QStringLiteral("automatic")));
+    view.hide();
+}
+
+void TestSettingsWindow::modelChangesShowInControls()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    CameraSection *camera = view.cameraSection();
+    QSignalSpy modes(&model, &AppModel::cameraModeChanged);
+    model.setMirrorCamera(true);
+    model.setBlockVideoEffects(false);
+    model.setCameraMode(AppModel::CameraMode::alwaysOn);
+    model.setSelectedCameraID(roomCamera);
+    model.setLaunchAtLogin(true);
+    QVERIFY(camera->mirrorToggle()->isChecked());
+    QVERIFY(!camera->blockToggle()->isChecked());
+    QCOMPARE(camera->cameraModePicker()->currentIndex(), 1);
+    QCOMPARE(camera->cameraPicker()->currentIndex(), 1);
+    QVERIFY(view.loginToggle()->isChecked());
+    // Showing the values wrote nothing back.
+    QCOMPARE(modes.count(), 1);
+}
+
+void TestSettingsWindow::wheelOverPopUpScrollsTheForm()
+{
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    for (QComboBox *box :
+         {static_cast<QComboBox *>(view.cameraSection()->cameraPicker()), view.cameraSection()->cameraModePicker()}) {
+        bar->setValue(0);
+        const int index = box->currentIndex();
+        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(box, &wheel);
+        QCOMPARE(box->currentIndex(), index);
+        QVERIFY(bar->value() > 0);
+    }
+    QCOMPARE(model.cameraMode(), AppModel::CameraMode::automatic);
+    QCOMPARE(model.selectedCameraID(), deskCamera);
+    view.hide();
+}
+
+void TestSettingsWindow::everyStatus_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("spinner");
+    QTest::addColumn<QStringList>("buttons");
+
+    QTest::newRow("unknown") << int(Kind::unknown) << QStringLiteral("Checking\u2026") << true
+                             << QStringList{QStringLiteral("Install Virtual Camera*")};
+    QTest::newRow("notInstalled") << int(Kind::notInstalled) << QStringLiteral("Virtual camera not installed") << false
+                                  << QStringList{QStringLiteral("Install Virtual Camera*")};
+    QTest::newRow("installing") << int(Kind::installing) << QStringLiteral("Installing\u2026") << true << QStringList();
+    QTest::newRow("needsApproval") << int(Kind::needsApproval) << QStringLiteral("Waiting for your approval") << false
+                                   << QStringList{QStringLiteral("Try Again")};
+    QTest::newRow("installed") << int(Kind::installed) << QStringLiteral("Virtual camera ready") << false
+                               << QStringList{QStringLiteral("Reinstall"), QStringLiteral("Uninstall")};
+    QTest::newRow("rebootRequired") << int(Kind::rebootRequired) << QStringLiteral("Restart to finish") << false
+                                    << QStringList();
+    QTest::newRow("wrongLocation") << int(Kind::wrongLocation)
+                                   << QStringLiteral("Open Quorvel from its installed location") << false
+                                   << QStringList{QStringLiteral("Show App in the file manager*"),
+                                                  QStringLiteral("Quit Quorvel")};
+    QTest::newRow("failed") << int(Kind::failed) << QStringLiteral("Installation failed") << false
+                            << QStringList{QStringLiteral("Try Again*")};
+}
+
+void TestSettingsWindow::everyStatus()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(bool, spinner);
+    QFETCH(QStringList, buttons);
+
+    AppModelRig rig;
+    reach(rig, Kind(kind));
+    AppModel &model = *rig.model;
+    QCOMPARE(model.extensionManager().status().kind(), Kind(kind));
+    SettingsView view(model);
+    view.show();
+    VirtualCameraSection *section = view.virtualCameraSection();
+    QCOMPARE(section->titleLabel()->text(), title);
+    QCOMPARE(section->showsSpinner(), spinner);
+    QCOMPARE(section->statusSymbol()->isVisible(), !spinner);
+    QCOMPARE(titles(section->shownButtons()), buttons);
+    const QString detail
+        = Kind(kind) == Kind::installed ? model.statusText() : model.extensionManager().status().detail();
+    QCOMPARE(section->detailLabel()->text(), detail);
+    QCOMPARE(section->detailLabel()->isVisible(), !detail.isEmpty());
+    QCOMPARE(section->runningFromLabel()->isVisible(), Kind(kind) == Kind::wrongLocation);
+    view.hide();
+}
+
+void TestSettingsWindow::detailFollowsConnection()
+{
+    AppModelRig rig;
+    rig.publishDevice(1, 0);
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    ElidedLabel *detail = view.virtualCameraSection()->detailLabel();
+    QCOMPARE(detail->text(), QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app"));
+    rig.fakes.sink.count = 2;
+    rig.advance(AppModel::pollInterval);
+    QCOMPARE(detail->text(), QStringLiteral("Live in 2 apps"));
+
+    // A failure's message is shown word for word, even when it looks like markup.
+    const QString message = QStringLiteral("<b>Blocked</b> & refused");
+    model.extensionManager().install();
+    rig.fakes.systemExtensions.fail(rig.fakes.systemExtensions.last(SystemExtensionRequestKind::activation)->request.id,
+                                    SystemExtensionError::make(1, message));
+    QCOMPARE(model.extensionManager().status().kind(), Kind::failed);
+    QVERIFY(detail->text().endsWith(message));
+    view.hide();
+}
+
+void TestSettingsWindow::systemReportsLine()
+{
+    AppModelRig rig;
+    rig.publishDevice(1, 0);
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    ElidedLabel *reports = view.virtualCameraSection()->reportsLabel();
+    QVERIFY(reports->isHidden());
+
+    // The showing asked for properties; the answer fills the line.
+    SystemExtensionProperties copy;
+    copy.bundleVersion = QStringLiteral("7");
+    copy.isEnabled = true;
+    FakeSystemExtensionService &service = rig.fakes.systemExtensions;
+    service.foundProperties(service.last(SystemExtensionRequestKind::properties)->request.id, {copy});
+    QVERIFY(reports->isVisible());
+    QCOMPARE(reports->text(),
+             QStringLiteral("The system reports: Build 7 \u00B7 switched on \u00B7 this app has build 7"));
+    QVERIFY(!reports->toolTip().isEmpty());
+    view.hide();
+}
+
+void TestSettingsWindow::runningFromLongPath()
+{
+    AppModelRig rig;
+    const QString path = QStringLiteral("/home/quorvel/") + QStringLiteral("very-long-folder-name/").repeated(12)
+        + QStringLiteral("bin/quorvel");
+    rig.fakes.location.programPath = path;
+    rig.publishDevice(1, 0);
+    AppModel &model = rig.started();
+    QCOMPARE(model.extensionManager().status().kind(), Kind::installed);
+    SettingsView view(model);
+    view.show();
+    ElidedLabel *line = view.virtualCameraSection()->runningFromLabel();
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("Running from: ") + path);
+    const QStringList shown = line->shownLines();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.first().startsWith(QStringLiteral("Running from: /home")));
+    QVERIFY(shown.last().endsWith(QStringLiteral("bin/quorvel")));
+    QVERIFY(shown.join(QString()).contains(QChar(0x2026)));
+    view.hide();
+}
+
+void TestSettingsWindow::uninstallWithoutIdentifierDoesNothing()
+{
+    AppModelRig rig;
+    rig.fakes.useExtensionBundle(QStringLiteral("7"), std::nullopt);
+    rig.publishDevice(1, 0);
+    AppModel &model = rig.started();
+    QCOMPARE(model.extensionManager().status().kind(), Kind::installed);
+    SettingsView view(model);
+    view.show();
+    const QList<GlassButton *> buttons = view.virtualCameraSection()->shownButtons();
+    QCOMPARE(buttons.last()->text(), QStringLiteral("Uninstall"));
+    QTest::mouseClick(buttons.last(), Qt::LeftButton);
+    QVERIFY(!model.extensionManager().isUninstalling());
+    QCOMPARE(rig.fakes.systemExtensions.count(SystemExtensionRequestKind::deactivation), 0);
+    QCOMPARE(model.extensionManager().status().kind(), Kind::installed);
+    view.hide();
+}
+
+void TestSettingsWindow::uninstallAsksTheManager()
+{
+    AppModelRig rig;
+    rig.publishDevice(1, 0);
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    GlassButton *uninstall = view.virtualCameraSection()->shownButtons().last();
+    QCOMPARE(uninstall->text(), QStringLiteral("Uninstall"));
+    QSignalSpy statuses(&model.extensionManager(), &ExtensionManager::statusChanged);
+    QTest::mouseClick(uninstall, Qt::LeftButton);
+    QVERIFY(model.extensionManager().isUninstalling());
+    QCOMPARE(rig.fakes.systemExtensions.count(SystemExtensionRequestKind::deactivation), 1);
+    QCOMPARE(rig.fakes.log.matching(QStringLiteral("sysext.submit deactivation")),
+             QStringList{QStringLiteral("sysext.submit deactivation com.fenmoor.quorvel.Extension")});
+    // Nothing changes on screen until the system answers; pressing again asks again.
+    QCOMPARE(statuses.count(), 0);
+    QCOMPARE(titles(view.virtualCameraSection()->shownButtons()),
+             (QStringList{QStringLiteral("Reinstall"), QStringLiteral("Uninstall")}));
+    QTest::mouseClick(uninstall, Qt::LeftButton);
+    QCOMPARE(rig.fakes.systemExtensions.count(SystemExtensionRequestKind::deactivation), 2);
+
+    // The answer: removed, and the section follows.
+    rig.fakes.sink.device.reset();
+    FakeSystemExtensionService &service = rig.fakes.systemExtensions;
+    service.finish(service.last(SystemExtensionRequestKind::deactivation)->request.id);
+    QCOMPARE(model.extensionManager().status().kind(), Kind::notInstalled);
+    QCOMPARE(titles(view.virtualCameraSection()->shownButtons()),
+             QStringList{QStringLiteral("Install Virtual Camera*")});
+    view.hide();
+}
+
+void TestSettingsWindow::installAndFileManagerAndQuit()
+{
+    {
+        AppModelRig rig;
+        reach(rig, Kind::failed);
+        AppModel &model = *rig.model;
+        SettingsView view(model);
+        view.show();
+        const int before = rig.fakes.systemExtensions.count(SystemExtensionRequestKind::activation);
+        QTest::mouseClick(view.virtualCameraSection()->shownButtons().first(), Qt::LeftButton);
+        QCOMPARE(rig.fakes.systemExtensions.count(SystemExtensionRequestKind::activation), before + 1);
+        QCOMPARE(model.extensionManager().status().kind(), Kind::installing);
+        QVERIFY(view.virtualCameraSection()->shownButtons().isEmpty());
+        view.hide();
+    }
+    AppModelRig rig;
+    reach(rig, Kind::wrongLocation);
+    SettingsView view(*rig.model);
+    int quits = 0;
+    view.setQuitAction([&quits] { ++quits; });
+    view.show();
+    const QList<GlassButton *> buttons = view.virtualCameraSection()->shownButtons();
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QCOMPARE(rig.fakes.log.matching(QStringLiteral("urlOpener.open")),
+             QStringList{QStringLiteral("urlOpener.open file:///home/quorvel/Downloads/quorvel/bin")});
+    QCOMPARE(quits, 0);
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QCOMPARE(quits, 1);
+    view.hide();
+}
+
+void TestSettingsWindow::recordersBindTheirRows()
+{
+    using Row = ShortcutSettings::Row;
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    ShortcutsSection *shortcuts = view.shortcutsSection();
+    struct Case {
+        Row row;
+        std::uint32_t code;
+        int key;
+        QString display;
+    };
+    // Ctrl+Alt+0, Ctrl+Alt+1, Ctrl+Alt+2 in the stored form (⌘ = Ctrl, ⌥ = Alt).
+    const QList<Case> cases{{Row::clear, 29, Qt::Key_0, QStringLiteral("\u2325\u23180")},
+                            {Row::next, 18, Qt::Key_1, QStringLiteral("\u2325\u23181")},
+                            {Row::previous, 19, Qt::Key_2, QStringLiteral("\u2325\u23182")}};
+    for (const Case &c : cases) {
+        HotkeyRecorder *recorder = shortcuts->recorder(c.row);
+        QVERIFY(recorder);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(recorder->hotkey(), std::optional<Hotkey>());
+        recorder->setBeep([] {});
+        recorder->startRecording();
+        const auto press = keyPressAt(c.code, c.key, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(&view, press.get());
+        QVERIFY(!recorder->isRecording());
+        const Hotkey expected{c.code, 0x900, c.display};
+        QCOMPARE(ShortcutSettings::value(model, c.row), std::optional<Hotkey>(expected));
+        QCOMPARE(recorder->hotkey(), std::optional<Hotkey>(expected));
+    }
+    QCOMPARE(model.clearHotkey()->keyCode, 29u);
+    QCOMPARE(model.nextHotkey()->keyCode, 18u);
+    QCOMPARE(model.previousHotkey()->keyCode, 19u);
+    // Registered again after each recording.
+    QCOMPARE(model.hotkeyCenter().isSuspended(), false);
+    QCOMPARE(rig.fakes.hotkeys.grabs.size(), 3);
+
+    // The model's value shows in its row; removing it too.
+    model.setNextHotkey(std::nullopt);
+    QCOMPARE(shortcuts->recorder(Row::next)->hotkey(), std::optional<Hotkey>());
+    shortcuts->recorder(Row::previous)->clear();
+    QCOMPARE(model.previousHotkey(), std::optional<Hotkey>());
+
+    // One recorder records at a time.
+    shortcuts->recorder(Row::clear)->startRecording();
+    shortcuts->recorder(Row::next)->startRecording();
+    QVERIFY(!shortcuts->recorder(Row::clear)->isRecording());
+    QVERIFY(shortcuts->recorder(Row::next)->isRecording());
+    shortcuts->recorder(Row::next)->stopRecording();
+    view.hide();
+}
+
+void TestSettingsWindow::recorderAppliesTheRowsConflictRule()
+{
+    using Row = ShortcutSettings::Row;
+    AppModelRig rig;
+    const Hotkey ctrlAlt0{29, 0x900, QStringLiteral("\u2325\u23180")};
+    const Hotkey ctrlAlt1{18, 0x900, QStringLiteral("\u2325\u23181")};
+    Template lower = named(QStringLiteral("Lower Third"));
+    lower.hotkey = ctrlAlt1;
+    AppModel &model = rig.startedWith({lower});
+    model.setClearHotkey(ctrlAlt0);
+    SettingsView view(model);
+    view.show();
+    ShortcutsSection *shortcuts = view.shortcutsSection();
+    int beeps = 0;
+    for (Row row : {Row::clear, Row::next, Row::previous})
+        shortcuts->recorder(row)->setBeep([&beeps] { ++beeps; });
+    const auto press = [&](std::uint32_t code, int key) {
+        const auto event = keyPressAt(code, key, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(&view, event.get());
+    };
+
+    // The clear shortcut pressed in "Next template": refused with its name.
+    HotkeyRecorder *next = shortcuts->recorder(Row::next);
+    next->startRecording();
+    press(29, Qt::Key_0);
+    QCOMPARE(beeps, 1);
+    QVERIFY(next->message().has_value());
+    QVERIFY(next->message()->contains(QStringLiteral("\u201CNo Overlay\u201D")));
+    QCOMPARE(model.nextHotkey(), std::optional<Hotkey>());
+
+    // A template's: refused with the template's name.
+    next->startRecording();
+    press(18, Qt::Key_1);
+    QCOMPARE(beeps, 2);
+    QVERIFY(next->message()->contains(QStringLiteral("\u201CLower Third\u201D")));
+    QCOMPARE(model.nextHotkey(), std::optional<Hotkey>());
+
+    // The row's own shortcut again: accepted, unchanged.
+    HotkeyRecorder *clear = shortcuts->recorder(Row::clear);
+    clear->startRecording();
+    press(29, Qt::Key_0);
+    QCOMPARE(beeps, 2);
+    QVERIFY(!clear->message().has_value());
+    QVERIFY(model.clearHotkey()->sameKeys(ctrlAlt0));
+    view.hide();
+}
+
+void TestSettingsWindow::failureWarningFollowsRegistration()
+{
+    AppModelRig rig;
+    const Hotkey taken{29, 0x900, QStringLiteral("\u2325\u23180")};
+    const Hotkey free{96, 0, QStringLiteral("F5")};
+    rig.fakes.hotkeys.refused = {{taken.keyCode, taken.modifiers}};
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    ShortcutsSection *shortcuts = view.shortcutsSection();
+    QVERIFY(!shortcuts->showsFailureWarning());
+    QVERIFY(!shortcuts->showsUnavailableReason());
+
+    model.setClearHotkey(taken);
+    QVERIFY(shortcuts->showsFailureWarning());
+    QVERIFY(shortcuts->failureWarning()->isVisible());
+    QCOMPARE(shortcuts->failureWarning()->text(),
+             QStringLiteral("Couldn't register Ctrl+Alt+0 \u2013 another app may be using it."));
+    model.setNextHotkey(taken);
+    QCOMPARE(shortcuts->failureWarning()->text(),
+             QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+0 \u2013 another app may be using them."));
+    model.setClearHotkey(free);
+    model.setNextHotkey(std::nullopt);
+    QVERIFY(!shortcuts->showsFailureWarning());
+    QVERIFY(shortcuts->failureWarning()->isHidden());
+    view.hide();
+}
+
+void TestSettingsWindow::unavailableSessionSaysWhy()
+{
+    AppModelRig rig;
+    rig.fakes.hotkeys.reason = QStringLiteral("Global shortcuts need an X11 session; Quorvel is running without a "
+                                              "display.");
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    QVERIFY(view.shortcutsSection()->showsUnavailableReason());
+    QCOMPARE(view.shortcutsSection()->unavailableReason()->text(), rig.fakes.hotkeys.reason);
+    view.hide();
+}
+
+void TestSettingsWindow::loginToggleWritesTheModel()
+{
+    AppModelRig rig;
+    rig.fakes.settings.setBoolean(AppSettingsKeys::launchAtLoginDefaultApplied, true);
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    SettingsToggle *login = view.loginToggle();
+    QCOMPARE(login->text(), QStringLiteral("Open Quorvel at login"));
+    QVERIFY(!login->isChecked());
+    rig.fakes.log.clear();
+    QTest::mouseClick(login, Qt::LeftButton);
+    QVERIFY(model.launchAtLogin());
+    QVERIFY(login->isChecked());
+    QCOMPARE(rig.fakes.log.count(QStringLiteral("loginItem.register")), 1);
+    QTest::mouseClick(login, Qt::LeftButton);
+    QVERIFY(!model.launchAtLogin());
+    QCOMPARE(rig.fakes.log.count(QStringLiteral("loginItem.unregister")), 1);
+    view.hide();
+}
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
