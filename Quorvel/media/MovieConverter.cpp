@@ -273,7 +273,8 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
             // Busy pictures give themselves away within the first frames.
             WebMFrameReader again(source);
             again.setStraightAlpha(true);
-            pass = writeMovie(again, partial.path(), MovieWriter::Codec::prores4444, std::nullopt, name, forward, cancelled);
+            pass = writeMovie(again, partial.path(), MovieWriter::Codec::prores4444, std::nullopt, name, forward,
+                              cancelled);
         }
     }
 
@@ -291,8 +292,7 @@ QSize MovieConverter::convert(const QString &source, const QString &destination,
                                          "WebM or as a MOV.")
                               .arg(name));
     }
-    throw ImportError(pass.error.isEmpty() ? QStringLiteral("Couldn't finish converting “%1”.").arg(name)
-                                           : pass.error);
+    throw ImportError(pass.error.isEmpty() ? QStringLiteral("Couldn't finish converting “%1”.").arg(name) : pass.error);
 }
 
 } // namespace quorvel

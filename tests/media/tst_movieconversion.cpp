@@ -382,9 +382,8 @@ private slots:
         const MovieProbe movie = MovieProbe::read(destination, 6);
         QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
         QCOMPARE(movie.frames.size(), std::size_t(6));
-        const double bitsPerPixel
-            = (codec == AV_CODEC_ID_QTRLE ? movie.packetBytes : QFileInfo(destination).size()) * 8.0
-            / (640.0 * 180.0 * 6.0);
+        const double bitsPerPixel = (codec == AV_CODEC_ID_QTRLE ? movie.packetBytes : QFileInfo(destination).size())
+            * 8.0 / (640.0 * 180.0 * 6.0);
         QVERIFY2(bitsPerPixel <= (codec == AV_CODEC_ID_QTRLE ? bound : 3), qPrintable(QString::number(bitsPerPixel)));
 
         WebMFrameReader reader(source);
@@ -460,8 +459,10 @@ private slots:
         QFETCH(double, bound);
         QFETCH(QList<double>, expected);
         QList<double> reported;
-        const QString destination = path(QStringLiteral("progress-%1.mov").arg(QTest::currentDataTag()).replace(' ', '-'));
-        QCOMPARE(MovieConverter::convert(fixturePath(source), destination, [&](double f) { reported.append(f); }, {}, bound),
+        const QString destination
+            = path(QStringLiteral("progress-%1.mov").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QCOMPARE(MovieConverter::convert(
+                     fixturePath(source), destination, [&](double f) { reported.append(f); }, {}, bound),
                  QSize(64, 64));
         QCOMPARE(reported, expected);
     }
@@ -582,14 +583,16 @@ private slots:
         QTemporaryDir dir;
         const QString destination = dir.filePath(QStringLiteral("out.mov"));
         int asked = 0;
-        QVERIFY_THROWS_EXCEPTION(ImportCancelled,
-                                 MovieConverter::convert(fixturePath(source), destination, {},
-                                                         [&] { return asked++ == framesBeforeCancel; }, bound));
+        QVERIFY_THROWS_EXCEPTION(
+            ImportCancelled,
+            MovieConverter::convert(
+                fixturePath(source), destination, {}, [&] { return asked++ == framesBeforeCancel; }, bound));
         QCOMPARE(asked, framesBeforeCancel + 1);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
 
         // A check that never answers true changes nothing.
-        QCOMPARE(MovieConverter::convert(fixturePath(source), destination, {}, [] { return false; }, bound),
+        QCOMPARE(MovieConverter::convert(
+                     fixturePath(source), destination, {}, [] { return false; }, bound),
                  QSize(64, 64));
         QCOMPARE(MovieProbe::read(destination).frameTimes.size(), frames);
     }
