@@ -11,9 +11,11 @@
 #include "Quorvel/inspector/ImageInspector.h"
 #include "Quorvel/inspector/InspectorMetrics.h"
 #include "Quorvel/inspector/TickerInspector.h"
+#include "Quorvel/inspector/VideoInspector.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -177,6 +179,31 @@ std::unique_ptr<QWidget> tickerInspectors(ScreenshotContext &context)
     return view;
 }
 
+std::unique_ptr<QWidget> videoInspectors(ScreenshotContext &context)
+{
+    AppModel *model = context.services.get<AppModel>();
+    if (!model)
+        return nullptr;
+    // Sizes known at once: the intro's, and none for a deleted file.
+    const VideoLayerWork::SizeLookup sizes = [](const QString &assetID) {
+        if (assetID == QLatin1String("intro.mov"))
+            return QtFuture::makeReadyFuture(QSize(1920, 1080));
+        return QtFuture::makeExceptionalFuture<QSize>(std::make_exception_ptr(std::runtime_error("missing")));
+    };
+    auto view = std::make_unique<Columns>();
+    const QList<VideoContent> poses{VideoContent{QStringLiteral("intro.mov"), ImageFit::fit, 0, true},
+                                    VideoContent{QStringLiteral("deleted.mov"), ImageFit::fill, 24, false}};
+    for (const VideoContent &content : poses) {
+        const std::optional<LayerLens> layer = addLayer(*model, QStringLiteral("Clip"), content);
+        if (!layer)
+            return nullptr;
+        view->add(new VideoInspector(*model, *layer, MediaServices::production(), sizes));
+    }
+    // The answers arrive through the event loop, before the picture is taken.
+    QCoreApplication::processEvents();
+    return view;
+}
+
 ScreenshotView view(const char *name, const char *description,
                     std::function<std::unique_ptr<QWidget>(ScreenshotContext &)> make)
 {
@@ -190,6 +217,7 @@ const ScreenshotRegistration registration({
     view("tickerInspector", "the news-ticker layer inspector", tickerInspectors),
     view("clockInspector", "clock layer inspectors: a preset in the computer's zone, a typed pattern in Tokyo",
          clockInspectors),
+    view("videoInspector", "video layer inspectors: a video with its size, a deleted file", videoInspectors),
     view("cameraInspector", "the webcam layer inspector", cameraInspectors),
 });
 
