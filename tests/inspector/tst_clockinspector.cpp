@@ -6,6 +6,8 @@
 #include "Quorvel/inspector/InspectorSection.h"
 #include "Quorvel/inspector/TextStyleEditor.h"
 #include "Quorvel/app/services/IFontCatalog.h"
+#include "Quorvel/inspector/ContentInspectorMakers.h"
+#include "Quorvel/inspector/ContentInspectors.h"
 #include "tests/inspector/InspectorRig.h"
 
 #include <QComboBox>
@@ -29,6 +31,7 @@ private slots:
     void unknownZoneShowsNoRowAndIsKept();
     void timerAdvancesThePreview();
     void styleWithAlignmentAndPadding();
+    void madeForClockLayers();
 };
 
 namespace {
@@ -176,6 +179,14 @@ void TestClockInspector::styleWithAlignmentAndPadding()
     QCOMPARE(c.content().padding, 100.0);
     c.inspector->paddingRow()->writeFromSlider(-1);
     QCOMPARE(c.content().padding, 0.0);
+}
+
+void TestClockInspector::madeForClockLayers()
+{
+    InspectorRig rig;
+    QWidget parent;
+    const ContentInspectorContext context{rig.model(), LayerLens(rig.model(), rig.show.id, rig.layerID("Time"))};
+    QVERIFY(dynamic_cast<ClockInspector *>(makeClockInspector(context, &parent)));
 }
 
 QTEST_MAIN(TestClockInspector)

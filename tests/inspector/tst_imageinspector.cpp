@@ -5,6 +5,8 @@
 #include "Quorvel/inspector/ImageInspector.h"
 #include "Quorvel/inspector/PictureRow.h"
 #include "Quorvel/inspector/PictureThumbnail.h"
+#include "Quorvel/inspector/ContentInspectorMakers.h"
+#include "Quorvel/inspector/ContentInspectors.h"
 #include "tests/inspector/InspectorRig.h"
 
 #include <QComboBox>
@@ -31,6 +33,7 @@ private slots:
     void animationLabelArrivesLaterAndOnlyForTheShownPicture();
     void fitAndCornerRadius();
     void pictureRowStacksWhenNarrow();
+    void madeForPictureLayers();
 };
 
 namespace {
@@ -240,6 +243,14 @@ void TestImageInspector::pictureRowStacksWhenNarrow()
     r.inspector->resize(150, 600);
     QTRY_VERIFY(!row->isSideBySide());
     QTRY_VERIFY(r.inspector->thumbnail()->geometry().bottom() < r.inspector->replaceButton()->mapTo(row, QPoint()).y());
+}
+
+void TestImageInspector::madeForPictureLayers()
+{
+    InspectorRig rig;
+    QWidget parent;
+    const ContentInspectorContext context{rig.model(), LayerLens(rig.model(), rig.show.id, rig.layerID("Logo"))};
+    QVERIFY(dynamic_cast<ImageInspector *>(makeImageInspector(context, &parent)));
 }
 
 QTEST_MAIN(TestImageInspector)

@@ -34,6 +34,7 @@ private slots:
     void originalSizeKeepsTheCentre();
     void originalSizeAfterAFailedProbeOrAnotherVideoDoesNothing();
     void loopFitAndCornerRadius();
+    void madeForVideoLayers();
 };
 
 namespace {
@@ -322,6 +323,14 @@ void TestVideoInspector::loopFitAndCornerRadius()
     v.inspector->cornerRadiusRow()->writeFromSlider(-4);
     QCOMPARE(v.content().cornerRadius, 0.0);
     QCOMPARE(v.content().assetID, clipAsset);
+}
+
+void TestVideoInspector::madeForVideoLayers()
+{
+    InspectorRig rig;
+    QWidget parent;
+    const ContentInspectorContext context{rig.model(), LayerLens(rig.model(), rig.show.id, rig.layerID("Clip"))};
+    QVERIFY(dynamic_cast<VideoInspector *>(makeVideoInspector(context, &parent)));
 }
 
 QTEST_MAIN(TestVideoInspector)
