@@ -18,8 +18,8 @@ CameraInspector::CameraInspector(FieldLens<CameraContent> content, QWidget *pare
       m_content(std::move(content)),
       m_section(new InspectorSection(CameraInspectorRules::header, this)),
       m_shape(new QComboBox),
-      m_cornerRadius(new SliderRow({CameraInspectorRules::cornerRadiusTitle, 0, 300, 1, QString(), 0,
-                                    CameraInspectorRules::cornerRadiusHelp})),
+      m_cornerRadius(new SliderRow(
+          {CameraInspectorRules::cornerRadiusTitle, 0, 300, 1, QString(), 0, CameraInspectorRules::cornerRadiusHelp})),
       m_fit(new QComboBox),
       m_border(new StrokeEditor(CameraInspectorRules::borderTitle, m_content.member(&CameraContent::border)))
 {

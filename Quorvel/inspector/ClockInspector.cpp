@@ -50,8 +50,8 @@ ClockInspector::ClockInspector(FieldLens<ClockContent> content, const FontFamily
       m_backgroundSection(new InspectorSection(ClockInspectorRules::backgroundHeader)),
       m_style(new TextStyleEditor(m_content.member(&ClockContent::style), true, families)),
       m_box(new BoxStyleEditor(m_content.member(&ClockContent::background))),
-      m_padding(new SliderRow({ClockInspectorRules::paddingTitle, 0, 100, 1, QString(), 0,
-                               ClockInspectorRules::paddingHelp}))
+      m_padding(
+          new SliderRow({ClockInspectorRules::paddingTitle, 0, 100, 1, QString(), 0, ClockInspectorRules::paddingHelp}))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +81,8 @@ ClockInspector::ClockInspector(FieldLens<ClockContent> content, const FontFamily
     m_zone->setMinimumContentsLength(zoneNameLength);
     m_zone->setAccessibleName(ClockInspectorRules::zoneTitle);
     InspectorKit::clickFocus(m_zone);
-    m_timeSection->addRow(InspectorKit::labelled(ClockInspectorRules::zoneTitle, m_zone, ClockInspectorRules::zoneHelp));
+    m_timeSection->addRow(
+        InspectorKit::labelled(ClockInspectorRules::zoneTitle, m_zone, ClockInspectorRules::zoneHelp));
     m_timeSection->setFooter(ClockInspectorRules::timeFooter);
 
     m_textSection->addRows(m_style);
@@ -153,9 +154,9 @@ void ClockInspector::showPresets(const QString &format)
 
 void ClockInspector::showPreview(const ClockContent &content)
 {
-    m_preview->setText(ClockInspectorRules::previewPrefix
-                       + ClockInspectorRules::formattedPreview(content.format, content.timeZoneID, m_nowValue,
-                                                               m_localeName));
+    m_preview->setText(
+        ClockInspectorRules::previewPrefix
+        + ClockInspectorRules::formattedPreview(content.format, content.timeZoneID, m_nowValue, m_localeName));
 }
 
 } // namespace quorvel

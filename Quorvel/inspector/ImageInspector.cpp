@@ -9,8 +9,8 @@
 #include "Quorvel/inspector/InspectorKit.h"
 #include "Quorvel/inspector/InspectorSection.h"
 #include "Quorvel/inspector/MediaInspectorRules.h"
-#include "Quorvel/inspector/PictureThumbnail.h"
 #include "Quorvel/inspector/PictureRow.h"
+#include "Quorvel/inspector/PictureThumbnail.h"
 #include "Quorvel/store/AssetLibrary.h"
 #include "Quorvel/store/AsyncTask.h"
 
@@ -49,8 +49,8 @@ ImageInspector::ImageInspector(FieldLens<ImageContent> content, FieldLens<LayerF
                    }),
       m_section(new InspectorSection(MediaInspectorRules::imageHeader, this)),
       m_fit(new QComboBox),
-      m_cornerRadius(new SliderRow({MediaInspectorRules::cornerRadiusTitle, 0, 300, 1, QString(), 0,
-                                    MediaInspectorRules::imageCornerHelp}))
+      m_cornerRadius(new SliderRow(
+          {MediaInspectorRules::cornerRadiusTitle, 0, 300, 1, QString(), 0, MediaInspectorRules::imageCornerHelp}))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -17,8 +17,7 @@ namespace quorvel {
 // dropped (a generation counter), so a slow answer for the previous asset
 // never overwrites the current one. Nothing is handed over once the owner
 // is gone. Main thread only.
-template<typename T>
-class KeyedLookup {
+template<typename T> class KeyedLookup {
 public:
     using Start = std::function<QFuture<T>(const QString &key)>;
     // The value; none when the look-up failed or was cancelled.
@@ -26,8 +25,7 @@ public:
 
     KeyedLookup(QObject *owner, Start start, Done done)
         : m_owner(owner), m_start(std::move(start)), m_done(std::move(done))
-    {
-    }
+    { }
 
     // Starts a look-up unless the last one asked for the same key.
     void request(const QString &key)

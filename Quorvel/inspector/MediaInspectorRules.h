@@ -29,8 +29,7 @@ public:
     // The case's name with its first letter capitalised.
     static QString fitTitle(ImageFit fit);
     // The position of a fit in `options`; -1 when it is not offered.
-    template<std::size_t N>
-    static int indexOf(const std::array<ImageFit, N> &options, ImageFit fit)
+    template<std::size_t N> static int indexOf(const std::array<ImageFit, N> &options, ImageFit fit)
     {
         for (std::size_t i = 0; i < N; ++i)
             if (options[i] == fit)
@@ -49,7 +48,8 @@ public:
     static inline const QString replaceImageTitle = QStringLiteral("Replace Image\u2026");
     static inline const QString replaceImageHelp
         = QStringLiteral("Choose a different image file (PNG, JPEG, HEIC, GIF\u2026) \u2013 e.g. your own logo");
-    static inline const QString imageOriginalSizeHelp = QStringLiteral("Resize the layer to the image's own pixel size");
+    static inline const QString imageOriginalSizeHelp
+        = QStringLiteral("Resize the layer to the image's own pixel size");
     static inline const QString animationHelp = QStringLiteral("Animated images loop continuously on the camera");
     static inline const QString imageFitHelp = QStringLiteral(
         "Fit shows the whole image \u00B7 Fill covers the box (cropping edges) \u00B7 Stretch distorts to the box");

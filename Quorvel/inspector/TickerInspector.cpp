@@ -76,8 +76,9 @@ TickerInspector::TickerInspector(FieldLens<TickerContent> content, const FontFam
         lens.edit([&text](TickerContent &c) { c.text = text; });
     });
     // Exactly as typed: the spaces around a separator are its look.
-    connect(m_separator, &QLineEdit::textEdited, this,
-            [lens](const QString &separator) { lens.edit([&separator](TickerContent &c) { c.separator = separator; }); });
+    connect(m_separator, &QLineEdit::textEdited, this, [lens](const QString &separator) {
+        lens.edit([&separator](TickerContent &c) { c.separator = separator; });
+    });
     connect(m_speed, &SliderRow::valueEdited, this,
             [lens](double speed) { lens.edit([speed](TickerContent &c) { c.speed = speed; }); });
     connect(m_edgeFade, &SliderRow::valueEdited, this,

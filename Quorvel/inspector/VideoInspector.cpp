@@ -59,8 +59,8 @@ VideoInspector::VideoInspector(AppModel &model, const LayerLens &layer, MediaSer
       m_section(new InspectorSection(MediaInspectorRules::videoHeader, this)),
       m_loop(new InspectorToggle(MediaInspectorRules::loopTitle, MediaInspectorRules::loopHelp)),
       m_fit(new QComboBox),
-      m_cornerRadius(new SliderRow({MediaInspectorRules::cornerRadiusTitle, 0, 300, 1, QString(), 0,
-                                    MediaInspectorRules::videoCornerHelp}))
+      m_cornerRadius(new SliderRow(
+          {MediaInspectorRules::cornerRadiusTitle, 0, 300, 1, QString(), 0, MediaInspectorRules::videoCornerHelp}))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

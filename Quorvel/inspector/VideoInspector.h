@@ -24,8 +24,8 @@ class SliderRow;
 class VideoInspector : public InspectorPart {
     Q_OBJECT
 public:
-    VideoInspector(AppModel &model, const LayerLens &layer, MediaServices services,
-                   VideoLayerWork::SizeLookup sizes, QWidget *parent = nullptr);
+    VideoInspector(AppModel &model, const LayerLens &layer, MediaServices services, VideoLayerWork::SizeLookup sizes,
+                   QWidget *parent = nullptr);
 
     void refresh() override;
 

@@ -22,8 +22,7 @@ namespace {
 
 // Hands the future's outcome to `done` on the main thread, unless the model
 // goes first: the watcher is the model's child.
-template<typename T, typename Done>
-void whenFinished(AppModel &model, const QFuture<T> &future, Done done)
+template<typename T, typename Done> void whenFinished(AppModel &model, const QFuture<T> &future, Done done)
 {
     auto *watcher = new QFutureWatcher<T>(&model);
     QObject::connect(watcher, &QFutureWatcher<T>::finished, watcher, [watcher, done = std::move(done)]() mutable {
@@ -52,8 +51,7 @@ QString messageOf(const std::exception_ptr &failure)
         return error.message();
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
+    } catch (...) { }
     return QString();
 }
 

@@ -1,13 +1,13 @@
+#include "Quorvel/app/services/IFontCatalog.h"
 #include "Quorvel/controls/ElidedLabel.h"
-#include "Quorvel/inspector/ClockInspector.h"
 #include "Quorvel/controls/SliderRow.h"
 #include "Quorvel/inspector/BoxStyleEditor.h"
+#include "Quorvel/inspector/ClockInspector.h"
+#include "Quorvel/inspector/ContentInspectorMakers.h"
+#include "Quorvel/inspector/ContentInspectors.h"
 #include "Quorvel/inspector/ContentLens.h"
 #include "Quorvel/inspector/InspectorSection.h"
 #include "Quorvel/inspector/TextStyleEditor.h"
-#include "Quorvel/app/services/IFontCatalog.h"
-#include "Quorvel/inspector/ContentInspectorMakers.h"
-#include "Quorvel/inspector/ContentInspectors.h"
 #include "tests/inspector/InspectorRig.h"
 
 #include <QComboBox>
@@ -39,9 +39,9 @@ namespace {
 struct ClockRig {
     ClockRig()
     {
-        inspector = std::make_unique<ClockInspector>(contentLens<ClockContent>(layer),
-                                                     rig.model().fonts().familyCache(), [this] { return now; },
-                                                     QStringLiteral("en_GB"));
+        inspector = std::make_unique<ClockInspector>(
+            contentLens<ClockContent>(layer), rig.model().fonts().familyCache(), [this] { return now; },
+            QStringLiteral("en_GB"));
     }
 
     ClockContent content() const { return std::get<ClockContent>(layer.read()->content); }

@@ -93,14 +93,22 @@ void TestClockRules::zoneNames_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("name");
-    QTest::newRow("two pieces") << "Europe/London" << "London (Europe)";
-    QTest::newRow("underscores, middle dropped") << "America/Argentina/Buenos_Aires" << "Buenos Aires (America)";
-    QTest::newRow("three pieces") << "America/North_Dakota/New_Salem" << "New Salem (America)";
-    QTest::newRow("UTC") << "UTC" << "UTC";
-    QTest::newRow("GMT") << "GMT" << "GMT";
-    QTest::newRow("offset zone") << "Etc/GMT+5" << "GMT+5 (Etc)";
-    QTest::newRow("empty pieces dropped") << "/Europe//Paris/" << "Paris (Europe)";
-    QTest::newRow("one piece with underscore") << "Pacific_Time" << "Pacific Time";
+    QTest::newRow("two pieces") << "Europe/London"
+                                << "London (Europe)";
+    QTest::newRow("underscores, middle dropped") << "America/Argentina/Buenos_Aires"
+                                                 << "Buenos Aires (America)";
+    QTest::newRow("three pieces") << "America/North_Dakota/New_Salem"
+                                  << "New Salem (America)";
+    QTest::newRow("UTC") << "UTC"
+                         << "UTC";
+    QTest::newRow("GMT") << "GMT"
+                         << "GMT";
+    QTest::newRow("offset zone") << "Etc/GMT+5"
+                                 << "GMT+5 (Etc)";
+    QTest::newRow("empty pieces dropped") << "/Europe//Paris/"
+                                          << "Paris (Europe)";
+    QTest::newRow("one piece with underscore") << "Pacific_Time"
+                                               << "Pacific Time";
 }
 
 void TestClockRules::zoneNames()

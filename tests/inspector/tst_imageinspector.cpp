@@ -1,12 +1,12 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/SliderRow.h"
+#include "Quorvel/inspector/ContentInspectorMakers.h"
+#include "Quorvel/inspector/ContentInspectors.h"
 #include "Quorvel/inspector/ContentLens.h"
 #include "Quorvel/inspector/ImageInspector.h"
 #include "Quorvel/inspector/PictureRow.h"
 #include "Quorvel/inspector/PictureThumbnail.h"
-#include "Quorvel/inspector/ContentInspectorMakers.h"
-#include "Quorvel/inspector/ContentInspectors.h"
 #include "tests/inspector/InspectorRig.h"
 
 #include <QComboBox>

@@ -132,8 +132,7 @@ struct Answers {
     {
         return [this](const QString &key, const std::optional<QSize> &size) {
             done << key + QStringLiteral(": ")
-                        + (size ? QStringLiteral("%1x%2").arg(size->width()).arg(size->height())
-                                : QStringLiteral("none"));
+                    + (size ? QStringLiteral("%1x%2").arg(size->width()).arg(size->height()) : QStringLiteral("none"));
         };
     }
     void answer(const QString &key, QSize size)

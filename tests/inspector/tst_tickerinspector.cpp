@@ -37,8 +37,8 @@ namespace {
 struct TickerRig {
     TickerRig()
     {
-        inspector = std::make_unique<TickerInspector>(contentLens<TickerContent>(layer),
-                                                      rig.model().fonts().familyCache());
+        inspector
+            = std::make_unique<TickerInspector>(contentLens<TickerContent>(layer), rig.model().fonts().familyCache());
     }
     TickerContent content() const { return std::get<TickerContent>(layer.read()->content); }
 

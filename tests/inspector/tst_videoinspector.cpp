@@ -157,9 +157,10 @@ void TestVideoInspector::replacementShowsItsProgressAndKeepsTheLayersLook()
         QTRY_VERIFY(v.busy() && !shown.contains(*v.busy()));
         shown << *v.busy();
     }
-    QCOMPARE(shown, QStringList({"Adding \u201Cclip\u201D\u2026", "Converting \u201Cclip\u201D \u2013 0%", "Converting \u201Cclip\u201D \u2013 3%",
-                                 "Converting \u201Cclip\u201D \u2013 7%", "Converting \u201Cclip\u201D \u2013 10%",
-                                 "Converting \u201Cclip\u201D \u2013 100%"}));
+    QCOMPARE(shown,
+             QStringList({"Adding \u201Cclip\u201D\u2026", "Converting \u201Cclip\u201D \u2013 0%",
+                          "Converting \u201Cclip\u201D \u2013 3%", "Converting \u201Cclip\u201D \u2013 7%",
+                          "Converting \u201Cclip\u201D \u2013 10%", "Converting \u201Cclip\u201D \u2013 100%"}));
 
     v.store.finishVideo(0, QSize(1920, 1080));
     QTRY_COMPARE(v.busy(), std::nullopt);

@@ -76,8 +76,9 @@ QImage logoPicture(QSize size)
     QLinearGradient fill(0, 0, size.width(), size.height());
     fill.setColorAt(0, QColor(26, 92, 250));
     fill.setColorAt(1, QColor(122, 56, 237));
-    const QRectF box = QRectF(QPointF(), QSizeF(size)).adjusted(size.width() * 0.1, size.height() * 0.15,
-                                                                 -size.width() * 0.1, -size.height() * 0.15);
+    const QRectF box
+        = QRectF(QPointF(), QSizeF(size))
+              .adjusted(size.width() * 0.1, size.height() * 0.15, -size.width() * 0.1, -size.height() * 0.15);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, box.height() * 0.3, box.height() * 0.3);
@@ -108,10 +109,11 @@ std::unique_ptr<QWidget> imageInspectors(ScreenshotContext &context)
             std::make_exception_ptr(std::runtime_error("still")));
     };
     auto view = std::make_unique<Columns>();
-    const QList<std::pair<QString, std::optional<QString>>> poses{{QStringLiteral("Empty"), std::nullopt},
-                                                                  {QStringLiteral("Logo"), QStringLiteral("logo.png")},
-                                                                  {QStringLiteral("Spinner"), QStringLiteral("spin.gif")},
-                                                                  {QStringLiteral("Gone"), QStringLiteral("gone.png")}};
+    const QList<std::pair<QString, std::optional<QString>>> poses{
+        {QStringLiteral("Empty"), std::nullopt},
+        {QStringLiteral("Logo"), QStringLiteral("logo.png")},
+        {QStringLiteral("Spinner"), QStringLiteral("spin.gif")},
+        {QStringLiteral("Gone"), QStringLiteral("gone.png")}};
     for (const auto &[name, asset] : poses) {
         const std::optional<LayerLens> layer = addLayer(*model, name, ImageContent{asset, ImageFit::fit, 12});
         if (!layer)
@@ -137,8 +139,9 @@ std::unique_ptr<QWidget> clockInspectors(ScreenshotContext &context)
         const std::optional<LayerLens> layer = addLayer(*model, QStringLiteral("Clock"), content);
         if (!layer)
             return nullptr;
-        view->add(new ClockInspector(contentLens<ClockContent>(*layer), model->fonts().familyCache(),
-                                     [wall] { return wall; }, QStringLiteral("en_GB")));
+        view->add(new ClockInspector(
+            contentLens<ClockContent>(*layer), model->fonts().familyCache(), [wall] { return wall; },
+            QStringLiteral("en_GB")));
     }
     return view;
 }
