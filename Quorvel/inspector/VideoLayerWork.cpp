@@ -95,25 +95,33 @@ void VideoLayerWork::replaceVideo(AppModel &model, const LayerLens &layer, const
     };
 
     MediaPanels *panels = services.panels;
-    whenFinished(model, services.store->importVideo(*path, std::move(progress)),
-                 [layer, task, panels](QFuture<ImportedVideo> future) {
-                     try {
-                         future.waitForFinished(); // throws the import's error
-                         if (future.resultCount() > 0) {
-                             const ImportedVideo video = future.result();
-                             // By id, and only while it is still a video layer.
-                             layer.edit([&video](Layer &value) {
-                                 if (auto *content = std::get_if<VideoContent>(&value.content))
-                                     content->assetID = video.assetID;
-                             });
-                         }
-                     } catch (...) {
-                         const QString message = messageOf(std::current_exception());
-                         if (!message.isEmpty())
-                             panels->showError(message);
-                     }
-                     task->end();
-                 });
+    QFuture<ImportedVideo> import;
+    try {
+        import = services.store->importVideo(*path, std::move(progress));
+    } catch (...) {
+        panels->showError(messageOf(std::current_exception()));
+        task->end();
+        return;
+    }
+    // With the busy work: should it go (with the model) first, nothing follows.
+    whenFinished(busy, import, [layer, task, panels](QFuture<ImportedVideo> future) {
+        try {
+            future.waitForFinished(); // throws the import's error
+            if (future.resultCount() > 0) {
+                const ImportedVideo video = future.result();
+                // By id, and only while it is still a video layer.
+                layer.edit([&video](Layer &value) {
+                    if (auto *content = std::get_if<VideoContent>(&value.content))
+                        content->assetID = video.assetID;
+                });
+            }
+        } catch (...) {
+            const QString message = messageOf(std::current_exception());
+            if (!message.isEmpty())
+                panels->showError(message);
+        }
+        task->end();
+    });
 }
 
 void VideoLayerWork::resetToOriginalSize(AppModel &model, const LayerLens &layer, const SizeLookup &sizes)
