@@ -20,11 +20,11 @@ namespace quorvel {
 
 namespace {
 
-// Hands the future's outcome to `done` on the main thread, unless the model
-// goes first: the watcher is the model's child.
-template<typename T, typename Done> void whenFinished(AppModel &model, const QFuture<T> &future, Done done)
+// Hands the future's outcome to `done` on the main thread, unless `owner`
+// (the model, or its busy work) goes first: the watcher is its child.
+template<typename T, typename Done> void whenFinished(QObject &owner, const QFuture<T> &future, Done done)
 {
-    auto *watcher = new QFutureWatcher<T>(&model);
+    auto *watcher = new QFutureWatcher<T>(&owner);
     QObject::connect(watcher, &QFutureWatcher<T>::finished, watcher, [watcher, done = std::move(done)]() mutable {
         watcher->deleteLater();
         done(watcher->future());
