@@ -85,6 +85,8 @@ void InspectorView::refresh()
         if (selectedID) {
             m_layerInspector = new LayerInspector(m_model, m_lens.layer(*selectedID));
             m_layerSlot->addWidget(m_layerInspector);
+            // Shown now, not on the next turn of the event loop.
+            m_layerInspector->show();
         }
     }
     m_hint->setVisible(!m_layerInspector);

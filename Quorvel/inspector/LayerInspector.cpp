@@ -57,8 +57,10 @@ void LayerInspector::rebuildContent(std::size_t contentCase)
     InspectorKit::retire(m_content);
     m_content = ContentInspectors::make(contentCase, ContentInspectorContext{m_model, m_layer}, this);
     m_contentCase = contentCase;
-    if (m_content)
+    if (m_content) {
         m_contentSlot->addWidget(m_content);
+        m_content->show();
+    }
 }
 
 void LayerInspector::refresh()
