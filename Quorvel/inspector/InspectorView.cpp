@@ -4,6 +4,7 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/editor/EditorSelection.h"
+#include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/inspector/BackgroundSection.h"
 #include "Quorvel/inspector/InspectorKit.h"
 #include "Quorvel/inspector/InspectorMetrics.h"
@@ -68,6 +69,15 @@ InspectorView::InspectorView(AppModel &model, const QUuid &templateID, EditorSel
     connect(&model, &AppModel::templatesChanged, this, &InspectorView::refresh);
     connect(&selection, &EditorSelection::selectedLayerIDChanged, this, &InspectorView::refresh);
     refresh();
+}
+
+std::function<QWidget *(TemplateEditor &)> InspectorView::editorFactory(AppModel &model, EditorSelection &selection)
+{
+    // The window owns the column it asks for and outlives it, with its
+    // selection.
+    return [&model, &selection](TemplateEditor &editor) -> QWidget * {
+        return new InspectorView(model, editor.templateID(), selection);
+    };
 }
 
 void InspectorView::refresh()

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -15,6 +17,7 @@ namespace quorvel {
 class AppModel;
 class BackgroundSection;
 class EditorSelection;
+class TemplateEditor;
 class InspectorSection;
 class LayerListView;
 class TemplatePropertiesSection;
@@ -33,6 +36,10 @@ public:
     // the application's file panel and store are used.
     InspectorView(AppModel &model, const QUuid &templateID, EditorSelection &selection,
                   std::optional<PictureAccess> pictures = std::nullopt, QWidget *parent = nullptr);
+
+    // What the editor window builds its inspector column with: a view of
+    // each template it opens, over the window's selection.
+    static std::function<QWidget *(TemplateEditor &)> editorFactory(AppModel &model, EditorSelection &selection);
 
     const QUuid &templateID() const { return m_lens.templateID(); }
     void refresh();

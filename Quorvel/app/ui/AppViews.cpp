@@ -5,7 +5,6 @@
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/editor/EditorWindow.h"
-#include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/inspector/InspectorView.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
@@ -36,12 +35,7 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
 std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
     auto window = std::make_unique<EditorWindow>(model, settings);
-    EditorWindow *host = window.get();
-    // The window owns the column it asks for; the selection lives as long
-    // as the window.
-    window->setInspectorFactory([&model, host](TemplateEditor &editor) -> QWidget * {
-        return new InspectorView(model, editor.templateID(), host->selection());
-    });
+    window->setInspectorFactory(InspectorView::editorFactory(model, window->selection()));
     return window;
 }
 

@@ -5,7 +5,10 @@
 // the "app-model" fixture and draw the whole form, unscrolled.
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSelection.h"
+#include "Quorvel/editor/EditorWindow.h"
+#include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/inspector/InspectorView.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
@@ -203,6 +206,32 @@ std::unique_ptr<QWidget> inspector(ScreenshotContext &context, Pose pose)
     return host;
 }
 
+// The editor window as the application builds it, the column beside the
+// canvas with the first layer selected.
+std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context)
+{
+    AppModel *model = context.services.get<AppModel>();
+    ISettings *settings = context.services.get<ISettings>();
+    if (!model || !settings)
+        return nullptr;
+    const std::optional<Template> tpl = firstWhere(*model, false);
+    if (!tpl)
+        return nullptr;
+    auto window = std::make_unique<EditorWindow>(*model, *settings, *context.clock);
+    window->setInspectorFactory(InspectorView::editorFactory(*model, window->selection()));
+    const int width = context.width > 0 ? context.width : EditorWindow::defaultWindowSize.width();
+    window->setFixedSize(width,
+                         width * EditorWindow::defaultWindowSize.height() / EditorWindow::defaultWindowSize.width());
+    window->selection().openTemplate(tpl->id);
+    if (TemplateEditor *editor = window->templateEditor()) {
+        const QDateTime wall = context.wallClock;
+        editor->canvas()->previewRenderer().setDateSource([wall] { return wall; });
+    }
+    if (!tpl->layers.isEmpty())
+        window->selection().setSelectedLayerID(tpl->layers.first().id);
+    return window;
+}
+
 ScreenshotView view(const char *name, const char *description, Pose pose)
 {
     return ScreenshotView{QString::fromLatin1(name), QString::fromUtf8(description), 300, QStringLiteral("app-model"),
@@ -210,6 +239,9 @@ ScreenshotView view(const char *name, const char *description, Pose pose)
 }
 
 const ScreenshotRegistration registration({
+    ScreenshotView{QStringLiteral("inspector.editor"),
+                   QStringLiteral("the editor window with its inspector column, a layer selected"), 1360,
+                   QStringLiteral("app-model"), editorWindow},
     view("inspector", "the inspector column of a user template with a text layer selected", Pose::userTemplate),
     view("inspector.builtin", "the inspector column of a built-in template, no layer selected", Pose::builtIn),
     view("inspector.empty", "the inspector column of a template without layers", Pose::empty),
