@@ -1,5 +1,6 @@
 #include "Quorvel/inspector/BackgroundRules.h"
 
+#include "Quorvel/editor/LayerOps.h"
 #include "Quorvel/inspector/PictureAccess.h"
 
 namespace quorvel {
@@ -86,9 +87,7 @@ bool BackgroundRules::needsWebcamWarning(const Template &tpl)
 
 Layer BackgroundRules::smallerWebcamLayer()
 {
-    Layer layer(QStringLiteral("Webcam"), CameraContent{}, LayerFrame{240, 135, 1440, 810});
-    layer.shadow = ShadowStyle{false, RGBA{0, 0, 0, 0.6}, 12, 0, 4};
-    return layer;
+    return LayerOps::webcamLayer(LayerFrame{240, 135, 1440, 810});
 }
 
 std::optional<QUuid> BackgroundRules::makeWebcamSmaller(const TemplateLens &templateLens)
