@@ -3,6 +3,7 @@
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/inspector/LayerListModel.h"
 #include "Quorvel/inspector/LayerListView.h"
+#include "Quorvel/inspector/LayerRowDelegate.h"
 #include "Quorvel/inspector/LayerRowRules.h"
 #include "Quorvel/inspector/LayerRowsView.h"
 #include "tests/inspector/InspectorRig.h"
@@ -77,6 +78,7 @@ private slots:
     void emptyTemplateShowsTheHint();
     void toolbarFollowsTheSelection();
     void clickSelectsAndEyeHides();
+    void rowPartsHaveTheirHelp();
     void moveLayer_data();
     void moveLayer();
     void dropParsesTheFirstLine();
@@ -152,6 +154,40 @@ void TestLayerList::clickSelectsAndEyeHides()
     QVERIFY(!rig.editable().layers[0].isHidden);
     // Hiding does not select.
     QCOMPARE(rig.selected(), std::optional<QUuid>(rig.id("B")));
+}
+
+void TestLayerList::rowPartsHaveTheirHelp()
+{
+    ListRig rig;
+    rig.editElsewhere([](Template &t) {
+        t.layers[0].fadeIn = 0.5;
+        t.layers[1].isHidden = true;
+    });
+    rig.list->refresh();
+    rig.list->show();
+    LayerRowsView *rows = rig.list->rows();
+    LayerRowDelegate *delegate = rows->rowDelegate();
+    const auto helpOf = [&](const QString &name, QRect LayerRowRules::Geometry::*part) {
+        const QModelIndex index = rows->layerModel()->index(rows->layerModel()->rowOf(rig.id(name)));
+        const QRect row = rows->rowRect(index.row());
+        const QRect rect = delegate->geometry(row, index).*part;
+        return rect.isEmpty() ? QString() : delegate->helpAt(row, index, rect.center());
+    };
+    QCOMPARE(helpOf("A", &LayerRowRules::Geometry::badge), QStringLiteral("Fades in over 0.5 s"));
+    QCOMPARE(helpOf("C", &LayerRowRules::Geometry::badge), QString());
+    QCOMPARE(helpOf("A", &LayerRowRules::Geometry::handle), QStringLiteral("Drag to reorder"));
+    QCOMPARE(helpOf("A", &LayerRowRules::Geometry::eye), QStringLiteral("Hide this layer"));
+    QCOMPARE(helpOf("B", &LayerRowRules::Geometry::eye), QStringLiteral("Show this layer"));
+    QCOMPARE(helpOf("B", &LayerRowRules::Geometry::name), QStringLiteral("Click to select \u00B7 drag to reorder"));
+
+    // A click on the eye flips it without selecting.
+    const QRect eye = delegate
+                          ->geometry(rows->rowRect(rows->layerModel()->rowOf(rig.id("B"))),
+                                     rows->layerModel()->index(rows->layerModel()->rowOf(rig.id("B"))))
+                          .eye;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, eye.center());
+    QVERIFY(!rig.editable().layers[1].isHidden);
+    QVERIFY(!rig.selected());
 }
 
 void TestLayerList::moveLayer_data()
