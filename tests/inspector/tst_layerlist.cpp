@@ -404,7 +404,7 @@ void TestLayerList::contextMenuActionAfterItsLayerWentDoesNothing()
     std::unique_ptr<QMenu> menu(rig.list->makeContextMenu(rig.id("B"), nullptr));
     rig.editElsewhere([&](Template &t) { t.layers.removeAt(1); });
     const Template before = rig.editable();
-    for (const QString &title : {"Duplicate", "Bring Forward", "Send Backward", "Delete", "Copy"})
+    for (const char *title : {"Duplicate", "Bring Forward", "Send Backward", "Delete", "Copy"})
         actionNamed(menu.get(), title)->trigger();
     actionNamed(menu.get(), "Copy to Template")->menu()->actions().first()->trigger();
     QCOMPARE(rig.editable(), before);
