@@ -90,6 +90,7 @@ private slots:
     void backgroundKindRowsAndCancelledPicture();
     void makeWebcamSmallerSelectsTheNewLayer();
     void controlsTakeFocusByClickTextFieldsByTab();
+    void templateGoneLeavesTheColumnQuiet();
 };
 
 void TestInspectorView::showingEveryKindWritesNothing()
@@ -444,6 +445,32 @@ void TestInspectorView::controlsTakeFocusByClickTextFieldsByTab()
     }
     for (QLineEdit *field : rig.view->findChildren<QLineEdit *>())
         QVERIFY(field->focusPolicy() & Qt::TabFocus);
+}
+
+void TestInspectorView::templateGoneLeavesTheColumnQuiet()
+{
+    ViewRig rig;
+    rig.showActive();
+    const QUuid bar = rig.layerID(QStringLiteral("Bar"));
+    rig.select(QStringLiteral("Bar"));
+    // The template is deleted while its column is open.
+    QList<Template> rest = rig.model().templates();
+    rest.removeIf([&](const Template &t) { return t.id == rig.show.id; });
+    rig.model().setTemplates(rest);
+    QVERIFY(!rig.model().editableTemplate(rig.show.id));
+    rig.view->refresh();
+    QVERIFY(!rig.view->layerInspector());
+
+    // Its controls write nothing anywhere.
+    const QList<Template> templates = rig.model().templates();
+    QLineEdit *name = rig.view->templateSection()->nameField();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("late"));
+    rig.view->backgroundSection()->setKind(BackgroundKind::color);
+    rig.view->backgroundSection()->makeWebcamSmaller();
+    rig.view->layerList()->duplicateLayer(bar);
+    QCOMPARE(rig.model().templates(), templates);
+    QVERIFY(!rig.model().editableTemplate(rig.show.id));
 }
 
 QTEST_MAIN(TestInspectorView)

@@ -75,6 +75,8 @@ class TestLayerList : public QObject {
     Q_OBJECT
 private slots:
     void listsFrontMostFirst();
+    void rowsFollowTheTemplateWithoutAReset_data();
+    void rowsFollowTheTemplateWithoutAReset();
     void emptyTemplateShowsTheHint();
     void toolbarFollowsTheSelection();
     void clickSelectsAndEyeHides();
@@ -102,6 +104,65 @@ void TestLayerList::listsFrontMostFirst()
     rig.editElsewhere([](Template &t) { t.layers[0].name = QStringLiteral("Backdrop"); });
     rig.list->refresh();
     QCOMPARE(rig.listed(), (QStringList{"C", "B", "Backdrop"}));
+}
+
+void TestLayerList::rowsFollowTheTemplateWithoutAReset_data()
+{
+    QTest::addColumn<QString>("before"); // drawing order, one letter per layer
+    QTest::addColumn<QString>("after");
+    QTest::newRow("same") << "ABC"
+                          << "ABC";
+    QTest::newRow("moved to the front") << "ABCD"
+                                        << "BCDA";
+    QTest::newRow("moved to the back") << "ABCD"
+                                       << "DABC";
+    QTest::newRow("swapped") << "ABCD"
+                             << "ABDC";
+    QTest::newRow("reversed") << "ABCDE"
+                              << "EDCBA";
+    QTest::newRow("removed") << "ABCD"
+                             << "AD";
+    QTest::newRow("inserted") << "AD"
+                              << "ABCD";
+    QTest::newRow("removed, inserted and moved") << "ABCDE"
+                                                 << "FDBAG";
+    QTest::newRow("all new") << "ABC"
+                             << "XYZ";
+    QTest::newRow("emptied") << "ABC"
+                             << "";
+    QTest::newRow("filled") << ""
+                            << "ABC";
+}
+
+void TestLayerList::rowsFollowTheTemplateWithoutAReset()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    // One id per letter, names carry the letter.
+    QHash<QChar, Layer> layers;
+    for (const QChar letter : before + after)
+        if (!layers.contains(letter))
+            layers.insert(letter, layerOf(QString(letter), ShapeContent{}));
+    const auto layersOf = [&](const QString &order) {
+        QList<Layer> list;
+        for (const QChar letter : order)
+            list << layers.value(letter);
+        return list;
+    };
+    LayerListModel model;
+    model.setRows(LayerListModel::rowsFor(layersOf(before)));
+    int resets = 0;
+    connect(&model, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+    // A hidden flag changes on the way too.
+    QList<Layer> target = layersOf(after);
+    if (!target.isEmpty())
+        target.first().isHidden = true;
+    model.setRows(LayerListModel::rowsFor(target));
+    QCOMPARE(model.rows(), LayerListModel::rowsFor(target));
+    QCOMPARE(model.rowCount(), int(target.size()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(model.data(model.index(row), Qt::DisplayRole).toString(), target[target.size() - 1 - row].name);
+    QCOMPARE(resets, 0);
 }
 
 void TestLayerList::emptyTemplateShowsTheHint()
