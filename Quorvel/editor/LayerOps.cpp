@@ -166,11 +166,4 @@ QList<QUuid> copyToTemplate(AppModel &model, const Layer &layer, const QUuid &ta
     return model.addLayers({layer}, targetID, AddLayersOptions{0, false});
 }
 
-Layer webcamLayer(const LayerFrame &frame)
-{
-    Layer layer(QStringLiteral("Webcam"), CameraContent{}, frame);
-    layer.shadow = ShadowStyle{false, RGBA{0, 0, 0, 0.6}, 12, 0, 4};
-    return layer;
-}
-
 } // namespace quorvel::LayerOps

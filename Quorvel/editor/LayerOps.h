@@ -61,11 +61,6 @@ std::optional<Template> nudge(const Template &tpl, const QUuid &layerID, double 
 // Flips whether the layer is hidden. None for a missing layer.
 std::optional<Template> toggleHidden(const Template &tpl, const QUuid &layerID);
 
-// A new webcam layer named "Webcam" in that frame: filling its rounded
-// rectangle (corner radius 28), no border, the shadow off. The toolbar's
-// webcam and the background's smaller webcam differ only in the frame.
-Layer webcamLayer(const LayerFrame &frame);
-
 // Where "Copy to Template" may copy a layer: the saved user templates other
 // than the open one, those without a folder first, then one group per
 // folder name (a folder without targets is still listed, empty).

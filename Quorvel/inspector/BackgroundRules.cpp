@@ -1,6 +1,6 @@
 #include "Quorvel/inspector/BackgroundRules.h"
 
-#include "Quorvel/editor/LayerOps.h"
+#include "Quorvel/editor/NewLayers.h"
 #include "Quorvel/inspector/PictureAccess.h"
 
 namespace quorvel {
@@ -87,7 +87,7 @@ bool BackgroundRules::needsWebcamWarning(const Template &tpl)
 
 Layer BackgroundRules::smallerWebcamLayer()
 {
-    return LayerOps::webcamLayer(LayerFrame{240, 135, 1440, 810});
+    return NewLayers::webcam(LayerFrame{240, 135, 1440, 810});
 }
 
 std::optional<QUuid> BackgroundRules::makeWebcamSmaller(const TemplateLens &templateLens)

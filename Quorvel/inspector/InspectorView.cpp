@@ -4,6 +4,7 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/editor/EditorSelection.h"
+#include "Quorvel/editor/MediaServices.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/inspector/BackgroundSection.h"
 #include "Quorvel/inspector/InspectorKit.h"
@@ -60,7 +61,8 @@ InspectorView::InspectorView(AppModel &model, const QUuid &templateID, EditorSel
     m_hint->addRow(InspectorKit::note(InspectorRules::noLayerSelected, UiTextStyle::body));
     m_layerSlot->addWidget(m_hint);
 
-    m_background = new BackgroundSection(m_lens, selection, pictures ? *pictures : PictureAccess::standard(this));
+    m_background = new BackgroundSection(m_lens, selection,
+                                         pictures ? *pictures : PictureAccess::of(MediaServices::production()));
     column->addWidget(m_background);
     column->addStretch(1);
     m_scroll->setWidget(m_form);
@@ -76,7 +78,7 @@ std::function<QWidget *(TemplateEditor &)> InspectorView::editorFactory(AppModel
     // The window owns the column it asks for and outlives it, with its
     // selection.
     return [&model, &selection](TemplateEditor &editor) -> QWidget * {
-        return new InspectorView(model, editor.templateID(), selection);
+        return new InspectorView(model, editor.templateID(), selection, PictureAccess::of(editor.mediaServices()));
     };
 }
 

@@ -33,7 +33,7 @@ class InspectorView : public MaterialSurface {
     Q_OBJECT
 public:
     // The model and the selection outlive the view. Without picture access,
-    // the application's file panel and store are used.
+    // the application's picture panel and store are used.
     InspectorView(AppModel &model, const QUuid &templateID, EditorSelection &selection,
                   std::optional<PictureAccess> pictures = std::nullopt, QWidget *parent = nullptr);
 

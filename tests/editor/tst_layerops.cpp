@@ -59,7 +59,6 @@ private slots:
     void removeTakesEveryLayerWithTheID();
     void nudgeAndHide();
     void copyTargets();
-    void webcamLayerInAFrame();
 
     void pasteThroughTheModel();
     void lonePastedWebcamAddsNothing();
@@ -342,25 +341,6 @@ void LayerOpsTest::copyToTemplateChangesOnlyTheTarget()
     QCOMPARE(LayerOps::copyToTemplate(model, camera, target.id).size(), 1);
     QVERIFY(LayerOps::copyToTemplate(model, camera, target.id).isEmpty());
     QCOMPARE(model.savedTemplate(target.id)->layers.first().name, QStringLiteral("Webcam"));
-}
-
-void LayerOpsTest::webcamLayerInAFrame()
-{
-    const Layer webcam = LayerOps::webcamLayer(LayerFrame{320, 180, 1280, 720});
-    QCOMPARE(webcam.name, QStringLiteral("Webcam"));
-    QCOMPARE(webcam.frame, (LayerFrame{320, 180, 1280, 720}));
-    const CameraContent &camera = std::get<CameraContent>(webcam.content);
-    QCOMPARE(camera.fit, ImageFit::fill);
-    QCOMPARE(camera.shape, ShapeType::roundedRectangle);
-    QCOMPARE(camera.cornerRadius, 28.0);
-    QCOMPARE(camera.border, (Stroke{false, RGBA{1, 1, 1, 1}, 6}));
-    QCOMPARE(webcam.shadow, (ShadowStyle{false, RGBA{0, 0, 0, 0.6}, 12, 0, 4}));
-    QCOMPARE(webcam.rotation, 0.0);
-    QCOMPARE(webcam.opacity, 1.0);
-    QVERIFY(!webcam.isHidden);
-    QCOMPARE(webcam.fadeIn, 0.0);
-    QCOMPARE(webcam.fadeDelay, 0.0);
-    QVERIFY(webcam.id != LayerOps::webcamLayer(webcam.frame).id);
 }
 
 QTEST_GUILESS_MAIN(LayerOpsTest)

@@ -7,6 +7,8 @@
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/controls/NumberField.h"
 #include "Quorvel/controls/SliderRow.h"
+#include "Quorvel/editor/EditorKeyFilter.h"
+#include "Quorvel/editor/EditorKeys.h"
 #include "Quorvel/inspector/BackgroundSection.h"
 #include "Quorvel/inspector/ColourWell.h"
 #include "Quorvel/inspector/InspectorRows.h"
@@ -16,6 +18,7 @@
 #include "Quorvel/inspector/LayerInspector.h"
 #include "Quorvel/inspector/LayerListModel.h"
 #include "Quorvel/inspector/LayerListView.h"
+#include "Quorvel/inspector/LayerRowsView.h"
 #include "Quorvel/inspector/LayerSection.h"
 #include "Quorvel/inspector/SegmentedControl.h"
 #include "Quorvel/inspector/ShadowSection.h"
@@ -443,8 +446,13 @@ void TestInspectorView::controlsTakeFocusByClickTextFieldsByTab()
                  qPrintable(control->metaObject()->className() + QStringLiteral(" ") + control->accessibleName()
                             + control->toolTip()));
     }
-    for (QLineEdit *field : rig.view->findChildren<QLineEdit *>())
+    // The editor's keys leave text fields and the layer rows alone.
+    for (QLineEdit *field : rig.view->findChildren<QLineEdit *>()) {
         QVERIFY(field->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(EditorKeyFilter::focusKind(field), FocusKind::text);
+    }
+    QCOMPARE(EditorKeyFilter::focusKind(rig.view->layerList()->rows()), FocusKind::itemView);
+    QCOMPARE(EditorKeyFilter::focusKind(rig.view->layerList()->rows()->viewport()), FocusKind::itemView);
 }
 
 void TestInspectorView::templateGoneLeavesTheColumnQuiet()
