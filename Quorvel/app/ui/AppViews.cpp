@@ -5,6 +5,7 @@
 #include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/editor/EditorWindow.h"
+#include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
 
@@ -33,7 +34,9 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
 
 std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
-    return std::make_unique<EditorWindow>(model, settings);
+    auto window = std::make_unique<EditorWindow>(model, settings);
+    EditorSidebarWiring::install(*window, model);
+    return window;
 }
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)
