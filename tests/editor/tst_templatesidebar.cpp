@@ -9,6 +9,7 @@
 #include "Quorvel/editor/sidebar/TemplateListModel.h"
 #include "Quorvel/editor/sidebar/TemplateListView.h"
 #include "Quorvel/editor/sidebar/TemplatePreviewCard.h"
+#include "Quorvel/editor/sidebar/TemplateRowDelegate.h"
 #include "Quorvel/editor/sidebar/TemplateSidebar.h"
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
 #include "tests/editor/SidebarRig.h"
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -127,6 +129,9 @@ private slots:
     void doubleClickOpens();
     void barButtonsFollowTheSelection();
     void folderDialogCommitsOnlyByItsButton();
+    void arrowsPassOverHeaders();
+    void rowLayoutKeepsTheNameFirst_data();
+    void rowLayoutKeepsTheNameFirst();
     void cardsTakeNoFocus();
 };
 
@@ -515,6 +520,73 @@ void TemplateSidebarTest::folderDialogCommitsOnlyByItsButton()
     dialog->commitButton()->click();
     QTRY_VERIFY(!dialog);
     QCOMPARE(rig.model().folderNames(), QStringList{"Work"});
+}
+
+void TemplateSidebarTest::arrowsPassOverHeaders()
+{
+    SidebarWindowRig rig({"A", "B:Work", "C:Work", "I*"});
+    rig.state().select(rig.id("A"));
+    QVERIFY(rig.focusList());
+    // Down from the last of My Templates passes the folder's header.
+    QTest::keyClick(rig.list(), Qt::Key_Down);
+    QCOMPARE(rig.selectedNames(), QStringList{"B"});
+    QTest::keyClick(rig.list(), Qt::Key_Down);
+    QTest::keyClick(rig.list(), Qt::Key_Down);
+    QCOMPARE(rig.selectedNames(), QStringList{"I"});
+    // Nothing further down: it stays.
+    QTest::keyClick(rig.list(), Qt::Key_Down);
+    QCOMPARE(rig.selectedNames(), QStringList{"I"});
+    QTest::keyClick(rig.list(), Qt::Key_Up);
+    QCOMPARE(rig.selectedNames(), QStringList{"C"});
+    // Shift+Up extends.
+    QTest::keyClick(rig.list(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(rig.selectedNames(), (QStringList{"B", "C"}));
+}
+
+void TemplateSidebarTest::rowLayoutKeepsTheNameFirst_data()
+{
+    // How much narrower than the row that just holds everything, in parts
+    // of the shortcut's width.
+    QTest::addColumn<double>("cut");
+    QTest::addColumn<bool>("nameWhole");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("room for all") << 0.0 << true << QStringLiteral("Ctrl+Alt+1");
+    QTest::newRow("the shortcut gives way") << 0.4 << true << QStringLiteral("shortened");
+    QTest::newRow("no room for a shortcut") << 1.0 << true << QString();
+    QTest::newRow("then the name") << 3.0 << false << QString();
+}
+
+void TemplateSidebarTest::rowLayoutKeepsTheNameFirst()
+{
+    QFETCH(double, cut);
+    QFETCH(bool, nameWhole);
+    QFETCH(QString, shortcut);
+    TemplateRowDecoration decoration;
+    decoration.symbol = QStringLiteral("rectangle.on.rectangle");
+    decoration.semibold = true;
+    decoration.pencil = true;
+    decoration.unsavedDot = true;
+    decoration.shortcut = QStringLiteral("Ctrl+Alt+1");
+    const QString name = QStringLiteral("Evening Show");
+    const TemplateRowDelegate::RowParts wide = TemplateRowDelegate::layoutRow(QRect(0, 0, 600, 28), name, decoration);
+    const double slack = wide.shortcut.left() - wide.dot.right();
+    const int snug = int(std::ceil(600 - slack + 8));
+    const QRect row(0, 0, snug - int(cut * wide.shortcut.width()), 28);
+    const TemplateRowDelegate::RowParts parts = TemplateRowDelegate::layoutRow(row, name, decoration);
+    QCOMPARE(parts.elidedName == name, nameWhole);
+    if (shortcut.isEmpty()) {
+        QVERIFY(parts.elidedShortcut.isEmpty());
+    } else if (shortcut == QStringLiteral("shortened")) {
+        QVERIFY(parts.elidedShortcut.endsWith(QChar(0x2026)));
+    } else {
+        QCOMPARE(parts.elidedShortcut, shortcut);
+    }
+    // Nothing overlaps and nothing leaves the row.
+    QVERIFY(parts.name.right() <= parts.pencil.left());
+    QVERIFY(parts.pencil.right() <= parts.dot.left());
+    if (!parts.shortcut.isEmpty())
+        QVERIFY(parts.dot.right() <= parts.shortcut.left());
+    QVERIFY(parts.dot.right() <= row.right());
 }
 
 void TemplateSidebarTest::cardsTakeNoFocus()

@@ -21,6 +21,20 @@ namespace quorvel {
 
 namespace {
 
+// The fixed media time until settled, a minute later after that: the card
+// starts at the fixed time and its thumbnail shows the layers after their
+// fade-ins, as a user sees it once the card has settled.
+class SettledClock final : public Clock {
+public:
+    explicit SettledClock(const Clock &fixed) : m_start(fixed.now()) { }
+    double now() const override { return m_settled ? m_start + 60 : m_start; }
+    void settle() { m_settled = true; }
+
+private:
+    double m_start;
+    bool m_settled = false;
+};
+
 // A surface that keeps the window's selection for what it shows.
 class SelectionHost : public MaterialSurface {
 public:
@@ -39,6 +53,7 @@ public:
         }
     }
     EditorSelection selection;
+    std::unique_ptr<SettledClock> clock;
 };
 
 std::optional<Template> named(const AppModel &model, const QString &name)
@@ -62,7 +77,7 @@ void arrangeFolders(AppModel &model)
 {
     QList<Template> list = model.templates();
     for (Template &t : list) {
-        if (t.libraryID)
+        if (t.libraryID && t.name == QStringLiteral("Name Tag"))
             t.folder = QStringLiteral("Interviews");
         if (t.name.startsWith(QStringLiteral("Sponsor")))
             t.folder = QStringLiteral("Promos");
@@ -91,12 +106,8 @@ std::unique_ptr<QWidget> sidebar(ScreenshotContext &context)
         edited->layers.removeLast();
         model->recordEdit(*edited);
     }
-    QSet<QUuid> chosen{idNamed(*model, QStringLiteral("Host Name"))};
-    for (const Template &t : model->templates()) {
-        if (t.libraryID)
-            chosen.insert(t.id);
-    }
-    host->selection.setSelectedTemplateIDs(chosen);
+    host->selection.setSelectedTemplateIDs(
+        {idNamed(*model, QStringLiteral("Host Name")), idNamed(*model, QStringLiteral("Name Tag"))});
     view->sidebarModel().setFolderExpanded(QStringLiteral("Promos"), false);
     view->list()->setFocus();
     return host;
@@ -114,7 +125,9 @@ std::unique_ptr<QWidget> cardHost(ScreenshotContext &context, bool preview)
     QWidget *card = nullptr;
     if (preview) {
         host->selection.setSelectedTemplateIDs({idNamed(*model, QStringLiteral("Guest Name"))});
-        auto *previewCard = new TemplatePreviewCard(*model, host->selection, *context.clock);
+        host->clock = std::make_unique<SettledClock>(*context.clock);
+        auto *previewCard = new TemplatePreviewCard(*model, host->selection, *host->clock);
+        host->clock->settle();
         const QDateTime wall = context.wallClock;
         previewCard->renderer().setDateSource([wall] { return wall; });
         card = previewCard;

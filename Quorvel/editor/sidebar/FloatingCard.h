@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -32,7 +33,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The blurred shape under the card, made again only for a new size or
+    // pixel ratio.
+    const QImage &shadow(const QSizeF &card, double pixelRatio);
+
     QVBoxLayout *m_rows;
+    QImage m_shadow;
 };
 
 } // namespace quorvel

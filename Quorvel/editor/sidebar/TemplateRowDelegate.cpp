@@ -86,12 +86,8 @@ TemplateRowDelegate::RowParts TemplateRowDelegate::layoutRow(const QRect &rect, 
     double left = content.left() + symbolFrame + spacing;
     double right = content.right();
 
-    if (decoration.shortcut) {
-        const double width = QFontMetricsF(shortcutFont()).horizontalAdvance(*decoration.shortcut);
-        parts.shortcut = QRectF(right - width, content.top(), width, content.height());
-        right = parts.shortcut.left() - spacing;
-    }
-    // What follows the name keeps its room; the name gives way first.
+    // The name keeps its width first; the marks after it keep theirs; the
+    // shortcut takes what is left, shortened, or steps aside.
     const double pencilEdge = SymbolIcon::pixelSizeForText(pencilTextSize);
     double trailing = 0;
     if (decoration.pencil)
@@ -99,6 +95,20 @@ TemplateRowDelegate::RowParts TemplateRowDelegate::layoutRow(const QRect &rect, 
     if (decoration.unsavedDot)
         trailing += spacing + dotSize;
     const QFontMetricsF metrics(nameFont(decoration.semibold));
+    const double fullName = metrics.horizontalAdvance(name);
+    if (decoration.shortcut) {
+        const QFontMetricsF shortcutMetrics(shortcutFont());
+        const double wanted = shortcutMetrics.horizontalAdvance(*decoration.shortcut);
+        const double leftOver = right - left - trailing - fullName - spacing;
+        const double width = std::min(wanted, leftOver);
+        // Less than a few characters says nothing: then none.
+        const double least = std::min(wanted, shortcutMetrics.horizontalAdvance(QStringLiteral("\u2026")) * 3);
+        if (width >= least && width > 0) {
+            parts.elidedShortcut = shortcutMetrics.elidedText(*decoration.shortcut, Qt::ElideRight, width);
+            parts.shortcut = QRectF(right - width, content.top(), width, content.height());
+            right = parts.shortcut.left() - spacing;
+        }
+    }
     const double room = std::max(0.0, right - left - trailing);
     parts.elidedName = metrics.elidedText(name, Qt::ElideRight, room);
     const double nameWidth = std::min(room, metrics.horizontalAdvance(parts.elidedName));
@@ -248,11 +258,11 @@ void TemplateRowDelegate::paintTemplate(QPainter &painter, const QStyleOptionVie
         painter.setBrush(colors.accent);
         painter.drawEllipse(parts.dot);
     }
-    if (decoration.shortcut) {
+    if (!parts.elidedShortcut.isEmpty()) {
         painter.setFont(shortcutFont());
         painter.setPen(colors.secondary);
         painter.drawText(parts.shortcut.adjusted(-1, 0, 1, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         *decoration.shortcut);
+                         parts.elidedShortcut);
     }
 }
 
@@ -271,7 +281,7 @@ bool TemplateRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
             help = index.data(TemplateListModel::PencilHelpRole).toString();
         else if (decoration.unsavedDot && parts.dot.adjusted(-4, -6, 4, 6).contains(at))
             help = index.data(TemplateListModel::UnsavedHelpRole).toString();
-        else if (decoration.shortcut && parts.shortcut.adjusted(-3, 0, 3, 0).contains(at))
+        else if (!parts.shortcut.isEmpty() && parts.shortcut.adjusted(-3, 0, 3, 0).contains(at))
             help = index.data(TemplateListModel::ShortcutHelpRole).toString();
     }
     if (help.isEmpty()) {

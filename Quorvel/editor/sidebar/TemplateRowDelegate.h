@@ -31,8 +31,9 @@ public:
         QRectF name;
         QRectF pencil; // empty when not shown
         QRectF dot;
-        QRectF shortcut;
+        QRectF shortcut; // empty when there is no room left for it
         QString elidedName;
+        QString elidedShortcut;
     };
     static RowParts layoutRow(const QRect &rect, const QString &name, const TemplateRowDecoration &decoration);
     static QFont nameFont(bool semibold);

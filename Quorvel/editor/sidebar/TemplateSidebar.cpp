@@ -21,10 +21,13 @@ TemplateSidebar::TemplateSidebar(AppModel &model, EditorSelection &selection, QW
     m_listModel = new TemplateListModel(*m_sidebar, this);
     m_list = new TemplateListView(*m_sidebar, m_listModel, this);
     m_list->setItemDelegate(new TemplateRowDelegate(m_list));
-    // The surface below shows through the list.
+    // The surface below shows through the list. Only the base goes clear: the
+    // window colour tells the row painter light from dark.
+    QPalette clear = m_list->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(clear);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
