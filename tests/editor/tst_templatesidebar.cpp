@@ -3,15 +3,19 @@
 
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
+#include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/sidebar/DestructiveConfirmation.h"
+#include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
 #include "Quorvel/editor/sidebar/FolderNameDialog.h"
 #include "Quorvel/editor/sidebar/SelectionActionsCard.h"
+#include "Quorvel/editor/sidebar/SidebarMenuBuilder.h"
 #include "Quorvel/editor/sidebar/TemplateListModel.h"
 #include "Quorvel/editor/sidebar/TemplateListView.h"
 #include "Quorvel/editor/sidebar/TemplatePreviewCard.h"
 #include "Quorvel/editor/sidebar/TemplateRowDelegate.h"
 #include "Quorvel/editor/sidebar/TemplateSidebar.h"
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
+#include "Quorvel/model/LibraryEntry.h"
 #include "tests/editor/SidebarRig.h"
 
 #include <QAbstractButton>
@@ -21,6 +25,7 @@
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -132,6 +137,8 @@ private slots:
     void arrowsPassOverHeaders();
     void rowLayoutKeepsTheNameFirst_data();
     void rowLayoutKeepsTheNameFirst();
+    void menusBecomeQMenus();
+    void editorWindowGetsTheList();
     void cardsTakeNoFocus();
 };
 
@@ -587,6 +594,61 @@ void TemplateSidebarTest::rowLayoutKeepsTheNameFirst()
     if (!parts.shortcut.isEmpty())
         QVERIFY(parts.dot.right() <= parts.shortcut.left());
     QVERIFY(parts.dot.right() <= row.right());
+}
+
+void TemplateSidebarTest::menusBecomeQMenus()
+{
+    SidebarRig rig({"Quiz & <b>Friends</b>", "B:Rock & Roll"});
+    TemplateSidebarModel state(rig.model(), rig.selection);
+    rig.selection.setSelectedTemplateIDs(rig.ids({"Quiz & <b>Friends</b>"}));
+    QMenu menu;
+    SidebarMenuBuilder::fill(menu, state.moreMenu(), state);
+    QStringList titles;
+    for (const QAction *action : menu.actions())
+        titles << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    // User names are escaped: "&" shows as itself, no mnemonic.
+    QCOMPARE(titles,
+             (QStringList{"Add from Library", "---", "Import Overlay Pack\u2026", "Import Template\u2026",
+                          "Export \u201CQuiz && <b>Friends</b>\u201D\u2026"}));
+    QVERIFY(menu.actions().first()->menu());
+    QCOMPARE(menu.actions().first()->menu()->actions().size(), qsizetype(LibraryEntry::all().size()));
+
+    // Without a pack import its entry is there, disabled.
+    state.setImportPackAvailable(false);
+    SidebarMenuBuilder::fill(menu, state.moreMenu(), state);
+    QVERIFY(!menu.actions().at(2)->isEnabled());
+
+    // The row menu's Move to Folder lists the folder escaped; choosing it
+    // runs once the menu has closed.
+    SidebarMenuBuilder::fill(menu, state.rowMenu(rig.ids({"Quiz & <b>Friends</b>"})), state);
+    QMenu *move = nullptr;
+    for (QAction *action : menu.actions())
+        if (action->menu())
+            move = action->menu();
+    QVERIFY(move);
+    QAction *rock = nullptr;
+    for (QAction *action : move->actions())
+        if (action->text() == QStringLiteral("Rock && Roll"))
+            rock = action;
+    QVERIFY(rock);
+    rock->trigger();
+    QCOMPARE(rig.model().templatesInFolder(QStringLiteral("Rock & Roll")).size(), qsizetype(1));
+    QTRY_COMPARE(rig.model().templatesInFolder(QStringLiteral("Rock & Roll")).size(), qsizetype(2));
+}
+
+void TemplateSidebarTest::editorWindowGetsTheList()
+{
+    SidebarRig rig({"A", "B"});
+    EditorWindow window(rig.model(), rig.app.fakes.settings, rig.app.fakes.scheduler);
+    TemplateSidebar *sidebar = EditorSidebarWiring::install(window, rig.model(), rig.app.fakes.scheduler);
+    QVERIFY(sidebar);
+    QCOMPARE(sidebar->window(), &window);
+    // The overlay-pack sheet is there to open.
+    QVERIFY(sidebar->sidebarModel().isImportPackAvailable());
+    QVERIFY(sidebar->sidebarModel().moreMenu().at(2).enabled);
+    // The list works on the window's selection.
+    sidebar->sidebarModel().select(rig.id("B"));
+    QCOMPARE(window.selection().openTemplateID(), std::optional(rig.id("B")));
 }
 
 void TemplateSidebarTest::cardsTakeNoFocus()
