@@ -61,18 +61,18 @@ ExtensionRow::ExtensionRow(QWidget *parent)
     row->addLayout(column, 1);
 
     connect(m_button, &QAbstractButton::clicked, this, &ExtensionRow::setUpClicked);
-    setSpec({});
+    setContent({});
 }
 
-void ExtensionRow::setSpec(const ExtensionRowSpec &spec)
+void ExtensionRow::setContent(const ExtensionRowContent &content)
 {
-    m_spec = spec;
-    m_spinner->setVisible(spec.showsSpinner);
-    m_warning->setVisible(!spec.showsSpinner);
-    m_title->setText(spec.title);
-    m_detail->setText(spec.detail);
-    m_detail->setVisible(!spec.detail.isEmpty());
-    setVisible(spec.visible);
+    m_content = content;
+    m_spinner->setVisible(content.showsSpinner);
+    m_warning->setVisible(!content.showsSpinner);
+    m_title->setText(content.title);
+    m_detail->setText(content.detail);
+    m_detail->setVisible(!content.detail.isEmpty());
+    setVisible(content.visible);
 }
 
 QString ExtensionRow::title() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvel/controls/GlassFrame.h"
-#include "Quorvel/menubar/ExtensionRowSpec.h"
+#include "Quorvel/menubar/ExtensionRowContent.h"
 
 namespace quorvel {
 
@@ -12,14 +12,14 @@ class SymbolView;
 
 // The camera-extension row: a spinner or a warning triangle, the state's
 // title, what to do next, and the button that opens the settings window and
-// starts the fitting action. Hidden while the spec says so.
+// starts the fitting action. Hidden when its content says so.
 class ExtensionRow : public GlassFrame {
     Q_OBJECT
 public:
     explicit ExtensionRow(QWidget *parent = nullptr);
 
-    void setSpec(const ExtensionRowSpec &spec);
-    const ExtensionRowSpec &spec() const { return m_spec; }
+    void setContent(const ExtensionRowContent &content);
+    const ExtensionRowContent &content() const { return m_content; }
 
     QString title() const;
     QString detail() const;
@@ -30,7 +30,7 @@ signals:
     void setUpClicked();
 
 private:
-    ExtensionRowSpec m_spec;
+    ExtensionRowContent m_content;
     Spinner *m_spinner;
     SymbolView *m_warning;
     ElidedLabel *m_title;

@@ -101,7 +101,7 @@ QWidget *MenuContentView::makeFooter()
 
 void MenuContentView::refreshRows()
 {
-    m_extensionRow->setSpec(m_panel->extensionRow());
+    m_extensionRow->setContent(m_panel->extensionRow());
     m_accessRow->setVisible(m_panel->showsCameraAccessRow());
 }
 

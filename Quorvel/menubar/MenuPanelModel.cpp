@@ -32,7 +32,7 @@ MenuPanelModel::MenuPanelModel(AppModel &model, PanelEnvironment environment, QO
     connect(&model, &AppModel::clearHotkeyChanged, this, &MenuPanelModel::clearShortcutChanged);
 
     m_liveBadgeName = model.activeTemplate() ? std::optional(model.activeTemplate()->name) : std::nullopt;
-    m_extensionRow = extensionRowSpec(model.extensionManager().status());
+    m_extensionRow = extensionRowContent(model.extensionManager().status());
     m_cameraPicker = cameraPickerItems(model.cameras(), model.selectedCameraID());
     m_groups = panelGroups(model.templates());
 }
@@ -172,10 +172,10 @@ void MenuPanelModel::refreshLiveBadge()
 
 void MenuPanelModel::refreshExtensionRow()
 {
-    const ExtensionRowSpec spec = extensionRowSpec(m_model.extensionManager().status());
-    if (spec == m_extensionRow)
+    const ExtensionRowContent content = extensionRowContent(m_model.extensionManager().status());
+    if (content == m_extensionRow)
         return;
-    m_extensionRow = spec;
+    m_extensionRow = content;
     emit extensionRowChanged();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Quorvel/menubar/CameraPickerItems.h"
-#include "Quorvel/menubar/ExtensionRowSpec.h"
+#include "Quorvel/menubar/ExtensionRowContent.h"
 #include "Quorvel/menubar/PanelEnvironment.h"
-#include "Quorvel/menubar/StatusPillSpec.h"
+#include "Quorvel/menubar/StatusPillContent.h"
 #include "Quorvel/menubar/TemplateGroups.h"
 
 #include <QObject>
@@ -39,7 +39,7 @@ public:
     const std::optional<QString> &liveBadgeName() const { return m_liveBadgeName; }
 
     // Set-up rows and camera controls.
-    const ExtensionRowSpec &extensionRow() const { return m_extensionRow; }
+    const ExtensionRowContent &extensionRow() const { return m_extensionRow; }
     // Only while access is denied or restricted.
     bool showsCameraAccessRow() const;
     const CameraPickerList &cameraPicker() const { return m_cameraPicker; }
@@ -96,7 +96,7 @@ private:
     AppModel &m_model;
     PanelEnvironment m_environment;
     std::optional<QString> m_liveBadgeName;
-    ExtensionRowSpec m_extensionRow;
+    ExtensionRowContent m_extensionRow;
     CameraPickerList m_cameraPicker;
     QList<TemplateGroup> m_groups;
 };

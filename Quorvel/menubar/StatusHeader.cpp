@@ -47,7 +47,7 @@ QString StatusHeader::statusText() const
 void StatusHeader::refresh()
 {
     m_status->setText(m_panel.statusText());
-    m_pill->setSpec(statusPillSpec(m_panel.pillState()));
+    m_pill->setContent(statusPillContent(m_panel.pillState()));
 }
 
 } // namespace quorvel

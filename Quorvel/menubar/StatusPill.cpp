@@ -50,7 +50,7 @@ StatusPill::StatusPill(QWidget *parent)
     m_label->setTextStyle(UiTextStyle::caption, QFont::DemiBold);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setSpec(statusPillSpec(PillState::offline));
+    setContent(statusPillContent(PillState::offline));
 }
 
 QString StatusPill::label() const
@@ -58,13 +58,13 @@ QString StatusPill::label() const
     return m_label->text();
 }
 
-void StatusPill::setSpec(const StatusPillSpec &spec)
+void StatusPill::setContent(const StatusPillContent &content)
 {
-    m_spec = spec;
-    m_label->setText(spec.label);
-    setToolTip(PlainText::toolTip(spec.toolTip));
-    setAccessibleName(spec.label);
-    setAccessibleDescription(spec.toolTip);
+    m_content = content;
+    m_label->setText(content.label);
+    setToolTip(PlainText::toolTip(content.toolTip));
+    setAccessibleName(content.label);
+    setAccessibleDescription(content.toolTip);
     applyColours();
     updateGeometry();
 }
@@ -72,8 +72,8 @@ void StatusPill::setSpec(const StatusPillSpec &spec)
 void StatusPill::applyColours()
 {
     const UiPalette &palette = UiColors::of(this);
-    static_cast<Dot *>(m_dot)->setColor(palette.color(m_spec.dot));
-    setTint(m_spec.tint ? std::optional(UiColors::withOpacity(palette.color(*m_spec.tint), StatusPillSpec::tintOpacity))
+    static_cast<Dot *>(m_dot)->setColor(palette.color(m_content.dot));
+    setTint(m_content.tint ? std::optional(UiColors::withOpacity(palette.color(*m_content.tint), StatusPillContent::tintOpacity))
                         : std::nullopt);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvel/controls/GlassFrame.h"
-#include "Quorvel/menubar/StatusPillSpec.h"
+#include "Quorvel/menubar/StatusPillContent.h"
 
 namespace quorvel {
 
@@ -14,8 +14,8 @@ class StatusPill : public GlassFrame {
 public:
     explicit StatusPill(QWidget *parent = nullptr);
 
-    void setSpec(const StatusPillSpec &spec);
-    const StatusPillSpec &spec() const { return m_spec; }
+    void setContent(const StatusPillContent &content);
+    const StatusPillContent &content() const { return m_content; }
     QString label() const;
 
 protected:
@@ -24,7 +24,7 @@ protected:
 private:
     void applyColours();
 
-    StatusPillSpec m_spec;
+    StatusPillContent m_content;
     QWidget *m_dot;
     ElidedLabel *m_label;
 };

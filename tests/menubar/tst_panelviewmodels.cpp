@@ -3,9 +3,9 @@
 
 #include "Quorvel/app/ExtensionTexts.h"
 #include "Quorvel/menubar/CameraPickerItems.h"
-#include "Quorvel/menubar/ExtensionRowSpec.h"
+#include "Quorvel/menubar/ExtensionRowContent.h"
 #include "Quorvel/menubar/PanelTexts.h"
-#include "Quorvel/menubar/StatusPillSpec.h"
+#include "Quorvel/menubar/StatusPillContent.h"
 #include "Quorvel/menubar/TemplateGroups.h"
 
 #include <QtTest>
@@ -89,29 +89,29 @@ void TestPanelViewModels::pill()
     QFETCH(PillState, expected);
     QCOMPARE(pillState(clients, sinkConnected), expected);
 
-    const StatusPillSpec spec = statusPillSpec(expected);
+    const StatusPillContent content = statusPillContent(expected);
     switch (expected) {
     case PillState::live:
-        QCOMPARE(spec.label, QStringLiteral("LIVE"));
-        QCOMPARE(spec.dot, UiColorRole::red);
-        QCOMPARE(spec.tint, std::optional(UiColorRole::red));
-        QCOMPARE(spec.toolTip, QStringLiteral("A call app is showing the Quorvel camera right now"));
+        QCOMPARE(content.label, QStringLiteral("LIVE"));
+        QCOMPARE(content.dot, UiColorRole::red);
+        QCOMPARE(content.tint, std::optional(UiColorRole::red));
+        QCOMPARE(content.toolTip, QStringLiteral("A call app is showing the Quorvel camera right now"));
         break;
     case PillState::ready:
-        QCOMPARE(spec.label, QStringLiteral("Ready"));
-        QCOMPARE(spec.dot, UiColorRole::green);
-        QVERIFY(!spec.tint);
-        QCOMPARE(spec.toolTip,
+        QCOMPARE(content.label, QStringLiteral("Ready"));
+        QCOMPARE(content.dot, UiColorRole::green);
+        QVERIFY(!content.tint);
+        QCOMPARE(content.toolTip,
                  QStringLiteral("The virtual camera is ready \u2013 choose \u201CQuorvel\u201D in your call app"));
         break;
     case PillState::offline:
-        QCOMPARE(spec.label, QStringLiteral("Offline"));
-        QCOMPARE(spec.dot, UiColorRole::secondaryLabel);
-        QVERIFY(!spec.tint);
-        QCOMPARE(spec.toolTip, QStringLiteral("The virtual camera isn't connected yet"));
+        QCOMPARE(content.label, QStringLiteral("Offline"));
+        QCOMPARE(content.dot, UiColorRole::secondaryLabel);
+        QVERIFY(!content.tint);
+        QCOMPARE(content.toolTip, QStringLiteral("The virtual camera isn't connected yet"));
         break;
     }
-    QCOMPARE(StatusPillSpec::tintOpacity, 0.35);
+    QCOMPARE(StatusPillContent::tintOpacity, 0.35);
 }
 
 void TestPanelViewModels::extensionRow_data()
@@ -150,19 +150,19 @@ void TestPanelViewModels::extensionRow()
     QFETCH(QString, title);
     QFETCH(ExtensionRowAction, action);
 
-    const ExtensionRowSpec spec = extensionRowSpec(status);
-    QCOMPARE(spec.visible, visible);
-    QCOMPARE(spec.showsSpinner, spinner);
-    QCOMPARE(spec.title, title);
+    const ExtensionRowContent content = extensionRowContent(status);
+    QCOMPARE(content.visible, visible);
+    QCOMPARE(content.showsSpinner, spinner);
+    QCOMPARE(content.title, title);
     QCOMPARE(extensionRowAction(status), action);
     if (!visible) {
-        QCOMPARE(spec, ExtensionRowSpec{});
+        QCOMPARE(content, ExtensionRowContent{});
         return;
     }
-    QCOMPARE(spec.action, action);
+    QCOMPARE(content.action, action);
     // The detail is the status's help sentence; a failure's own message.
-    QCOMPARE(spec.detail, status.kind() == Kind::failed ? status.message() : ExtensionTexts::detail(status.kind()));
-    QVERIFY(!spec.detail.isEmpty());
+    QCOMPARE(content.detail, status.kind() == Kind::failed ? status.message() : ExtensionTexts::detail(status.kind()));
+    QVERIFY(!content.detail.isEmpty());
 }
 
 void TestPanelViewModels::cameraPicker_data()

@@ -5,7 +5,7 @@
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/PlainText.h"
 #include "Quorvel/menubar/CameraPicker.h"
-#include "Quorvel/menubar/settings/CameraSettingsSpec.h"
+#include "Quorvel/menubar/settings/CameraSettingsPicker.h"
 #include "Quorvel/menubar/settings/SettingsMetrics.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 #include "Quorvel/menubar/settings/SettingsToggle.h"

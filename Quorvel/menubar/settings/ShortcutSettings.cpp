@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-QList<ShortcutSettings::RowSpec> ShortcutSettings::rows()
+QList<ShortcutSettings::RowInfo> ShortcutSettings::rows()
 {
     namespace T = SettingsTexts;
     return {{Row::clear, T::clearShortcut(), T::clearShortcutHelp()},

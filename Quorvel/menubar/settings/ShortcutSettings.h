@@ -18,13 +18,13 @@ class ShortcutSettings {
 public:
     enum class Row { clear, next, previous };
 
-    struct RowSpec {
+    struct RowInfo {
         Row row = Row::clear;
         QString label;
         QString help;
     };
     // In the window's order.
-    static QList<RowSpec> rows();
+    static QList<RowInfo> rows();
 
     static std::optional<Hotkey> value(const AppModel &model, Row row);
     // Through the model's setter: stored, and every shortcut registered again.

@@ -19,10 +19,10 @@ ShortcutsSection::ShortcutsSection(AppModel &model, QWidget *parent)
       m_failures(new WarningLabel)
 {
     m_unavailableRow = addWideRow(m_unavailable);
-    for (const ShortcutSettings::RowSpec &spec : ShortcutSettings::rows()) {
-        HotkeyRecorder *recorder = makeRecorder(spec.row);
-        m_recorders.insert(spec.row, recorder);
-        addRow(spec.label, recorder, spec.help);
+    for (const ShortcutSettings::RowInfo &content : ShortcutSettings::rows()) {
+        HotkeyRecorder *recorder = makeRecorder(content.row);
+        m_recorders.insert(content.row, recorder);
+        addRow(content.label, recorder, content.help);
     }
     auto *explanation = new ElidedLabel(SettingsTexts::shortcutsExplanation());
     explanation->setTextStyle(UiTextStyle::caption);

@@ -28,7 +28,7 @@ QList<VirtualCameraButton> allButtons()
                       Kind::rebootRequired, Kind::wrongLocation, Kind::failed}) {
         const ExtensionStatus status
             = kind == Kind::failed ? ExtensionStatus::failed(QString()) : ExtensionStatus(kind);
-        for (VirtualCameraButton button : virtualCameraSpec(status, std::nullopt, std::nullopt, true).buttons) {
+        for (VirtualCameraButton button : virtualCameraContent(status, std::nullopt, std::nullopt, true).buttons) {
             button.prominent = false;
             const bool known = std::any_of(all.cbegin(), all.cend(), [&](const VirtualCameraButton &other) {
                 return other.title == button.title;
@@ -155,32 +155,32 @@ QList<GlassButton *> VirtualCameraSection::shownButtons() const
 void VirtualCameraSection::refresh()
 {
     const ExtensionManager &manager = m_model.extensionManager();
-    m_spec = virtualCameraSpec(manager.status(), manager.systemInfo(), manager.bundledBuild(),
+    m_content = virtualCameraContent(manager.status(), manager.systemInfo(), manager.bundledBuild(),
                                manager.isInApplicationsFolder());
 
-    m_spinner->setVisible(m_spec.showsSpinner);
-    m_symbol->setVisible(!m_spec.showsSpinner);
-    m_symbol->setSymbol(m_spec.symbol);
-    m_symbol->setRole(m_spec.symbolRole);
-    m_title->setText(m_spec.title);
-    const QString detail = m_spec.detailIsConnection ? m_model.statusText() : m_spec.detail;
+    m_spinner->setVisible(m_content.showsSpinner);
+    m_symbol->setVisible(!m_content.showsSpinner);
+    m_symbol->setSymbol(m_content.symbol);
+    m_symbol->setRole(m_content.symbolRole);
+    m_title->setText(m_content.title);
+    const QString detail = m_content.detailIsConnection ? m_model.statusText() : m_content.detail;
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
-    m_reports->setText(m_spec.systemReports.value_or(QString()));
-    m_reports->setVisible(m_spec.systemReports.has_value());
+    m_reports->setText(m_content.systemReports.value_or(QString()));
+    m_reports->setVisible(m_content.systemReports.has_value());
     m_runningFrom->setText(SettingsTexts::runningFrom(manager.programPath()));
-    m_runningFrom->setVisible(m_spec.showsRunningFrom);
+    m_runningFrom->setVisible(m_content.showsRunningFrom);
 
     for (ButtonSlot &slot : m_buttons) {
-        const auto shown = std::find_if(m_spec.buttons.cbegin(), m_spec.buttons.cend(),
+        const auto shown = std::find_if(m_content.buttons.cbegin(), m_content.buttons.cend(),
                                         [&](const VirtualCameraButton &b) { return b.title == slot.button.title; });
-        slot.widget->setVisible(shown != m_spec.buttons.cend());
-        if (shown == m_spec.buttons.cend())
+        slot.widget->setVisible(shown != m_content.buttons.cend());
+        if (shown == m_content.buttons.cend())
             continue;
         slot.widget->setProminent(shown->prominent);
         slot.widget->setToolTip(PlainText::toolTip(shown->help));
     }
-    m_buttonRow->setVisible(!m_spec.buttons.isEmpty());
+    m_buttonRow->setVisible(!m_content.buttons.isEmpty());
 }
 
 } // namespace quorvel

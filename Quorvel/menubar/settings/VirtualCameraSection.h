@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/menubar/settings/VirtualCameraSpec.h"
+#include "Quorvel/menubar/settings/VirtualCameraContent.h"
 
 #include <QWidget>
 
@@ -25,7 +25,7 @@ class VirtualCameraSection : public QWidget {
 public:
     explicit VirtualCameraSection(AppModel &model, QWidget *parent = nullptr);
 
-    const VirtualCameraSpec &spec() const { return m_spec; }
+    const VirtualCameraContent &content() const { return m_content; }
     // What "Quit Quorvel" does; QCoreApplication::quit when unset.
     void setQuitAction(std::function<void()> quit);
     // What a button does.
@@ -49,7 +49,7 @@ private:
     };
 
     AppModel &m_model;
-    VirtualCameraSpec m_spec;
+    VirtualCameraContent m_content;
     std::function<void()> m_quit;
     Spinner *m_spinner;
     SymbolView *m_symbol;

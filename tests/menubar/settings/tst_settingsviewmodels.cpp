@@ -1,7 +1,7 @@
-#include "Quorvel/menubar/settings/CameraSettingsSpec.h"
+#include "Quorvel/menubar/settings/CameraSettingsPicker.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 #include "Quorvel/menubar/settings/ShortcutSettings.h"
-#include "Quorvel/menubar/settings/VirtualCameraSpec.h"
+#include "Quorvel/menubar/settings/VirtualCameraContent.h"
 #include "tests/app/AppModelRig.h"
 
 #include <QtTest>
@@ -129,16 +129,16 @@ void TestSettingsViewModels::statusTable()
     QFETCH(QStringList, buttons);
     QFETCH(QList<Action>, actions);
 
-    const VirtualCameraSpec spec = virtualCameraSpec(status, std::nullopt, std::nullopt, true);
-    QCOMPARE(spec.showsSpinner, spinner);
+    const VirtualCameraContent content = virtualCameraContent(status, std::nullopt, std::nullopt, true);
+    QCOMPARE(content.showsSpinner, spinner);
     if (!spinner) {
-        QCOMPARE(spec.symbol, symbol);
-        QCOMPARE(spec.symbolRole, role);
+        QCOMPARE(content.symbol, symbol);
+        QCOMPARE(content.symbolRole, role);
     }
-    QCOMPARE(spec.title, title);
-    QCOMPARE(described(spec.buttons), buttons);
-    QCOMPARE(::actions(spec.buttons), actions);
-    for (const VirtualCameraButton &button : spec.buttons)
+    QCOMPARE(content.title, title);
+    QCOMPARE(described(content.buttons), buttons);
+    QCOMPARE(::actions(content.buttons), actions);
+    for (const VirtualCameraButton &button : content.buttons)
         QVERIFY2(!button.help.isEmpty(), qPrintable(button.title));
 }
 
@@ -163,11 +163,11 @@ void TestSettingsViewModels::detailOfEachStatus()
     QFETCH(ExtensionStatus, status);
     QFETCH(QString, detail);
     QFETCH(bool, connection);
-    const VirtualCameraSpec spec = virtualCameraSpec(status, std::nullopt, std::nullopt, true);
-    QCOMPARE(spec.detail, detail);
-    QCOMPARE(spec.detailIsConnection, connection);
+    const VirtualCameraContent content = virtualCameraContent(status, std::nullopt, std::nullopt, true);
+    QCOMPARE(content.detail, detail);
+    QCOMPARE(content.detailIsConnection, connection);
     if (!connection && status.kind() != Kind::unknown)
-        QVERIFY(!spec.detail.isEmpty());
+        QVERIFY(!content.detail.isEmpty());
 }
 
 void TestSettingsViewModels::systemReports_data()
@@ -203,7 +203,7 @@ void TestSettingsViewModels::systemReports()
     QCOMPARE(SettingsTexts::systemReports(systemInfo, bundledBuild), line);
     // Shown in every state alike.
     for (Kind kind : {Kind::unknown, Kind::installed, Kind::rebootRequired})
-        QCOMPARE(virtualCameraSpec(ExtensionStatus(kind), systemInfo, bundledBuild, true).systemReports, line);
+        QCOMPARE(virtualCameraContent(ExtensionStatus(kind), systemInfo, bundledBuild, true).systemReports, line);
 }
 
 void TestSettingsViewModels::runningFromInEveryStatus()
@@ -212,9 +212,9 @@ void TestSettingsViewModels::runningFromInEveryStatus()
                       Kind::rebootRequired, Kind::wrongLocation, Kind::failed}) {
         const ExtensionStatus status
             = kind == Kind::failed ? ExtensionStatus::failed(QStringLiteral("x")) : ExtensionStatus(kind);
-        QVERIFY2(virtualCameraSpec(status, std::nullopt, std::nullopt, false).showsRunningFrom,
+        QVERIFY2(virtualCameraContent(status, std::nullopt, std::nullopt, false).showsRunningFrom,
                  qPrintable(status.debugText()));
-        QVERIFY2(!virtualCameraSpec(status, std::nullopt, std::nullopt, true).showsRunningFrom,
+        QVERIFY2(!virtualCameraContent(status, std::nullopt, std::nullopt, true).showsRunningFrom,
                  qPrintable(status.debugText()));
     }
     QCOMPARE(SettingsTexts::runningFrom(QStringLiteral("/home/ada/quorvel/bin/quorvel")),
@@ -229,7 +229,7 @@ void TestSettingsViewModels::noButtonOpensASettingsPage()
                       Kind::rebootRequired, Kind::wrongLocation, Kind::failed}) {
         const ExtensionStatus status
             = kind == Kind::failed ? ExtensionStatus::failed(QStringLiteral("x")) : ExtensionStatus(kind);
-        for (const VirtualCameraButton &button : virtualCameraSpec(status, {}, {}, false).buttons) {
+        for (const VirtualCameraButton &button : virtualCameraContent(status, {}, {}, false).buttons) {
             for (const QString &text : {button.title, button.help}) {
                 QVERIFY2(!text.contains(QStringLiteral("Settings"), Qt::CaseInsensitive), qPrintable(text));
                 for (const char *word : {"macOS", "Mac", "Finder", "Applications"})
@@ -353,7 +353,7 @@ void TestSettingsViewModels::rowsBindTheirProperties()
 {
     AppModelRig rig;
     AppModel &model = rig.started();
-    const QList<ShortcutSettings::RowSpec> rows = ShortcutSettings::rows();
+    const QList<ShortcutSettings::RowInfo> rows = ShortcutSettings::rows();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].label, QStringLiteral("No overlay"));
     QCOMPARE(rows[1].label, QStringLiteral("Next template"));

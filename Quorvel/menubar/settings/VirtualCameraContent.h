@@ -30,7 +30,7 @@ struct VirtualCameraButton {
 
 // The status row and the buttons of the Virtual Camera section for one state
 // of the camera extension.
-struct VirtualCameraSpec {
+struct VirtualCameraContent {
     // A small spinner instead of a symbol while nothing is known yet or the
     // extension is being installed.
     bool showsSpinner = false;
@@ -48,13 +48,13 @@ struct VirtualCameraSpec {
     bool showsRunningFrom = false;
     QList<VirtualCameraButton> buttons;
 
-    bool operator==(const VirtualCameraSpec &) const = default;
+    bool operator==(const VirtualCameraContent &) const = default;
 };
 
 // The buttons that would open a settings page of the system for the camera
 // extension ("Open System Settings", "Extension Settings") are left out:
 // Linux has no such page.
-VirtualCameraSpec virtualCameraSpec(const ExtensionStatus &status, const std::optional<QString> &systemInfo,
+VirtualCameraContent virtualCameraContent(const ExtensionStatus &status, const std::optional<QString> &systemInfo,
                                     const std::optional<QString> &bundledBuild, bool inApplications);
 
 } // namespace quorvel

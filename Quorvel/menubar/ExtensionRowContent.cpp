@@ -1,4 +1,4 @@
-#include "Quorvel/menubar/ExtensionRowSpec.h"
+#include "Quorvel/menubar/ExtensionRowContent.h"
 
 #include "Quorvel/app/AppModel.h"
 
@@ -22,20 +22,20 @@ ExtensionRowAction extensionRowAction(const ExtensionStatus &status)
     return ExtensionRowAction::none;
 }
 
-ExtensionRowSpec extensionRowSpec(const ExtensionStatus &status)
+ExtensionRowContent extensionRowContent(const ExtensionStatus &status)
 {
     using Kind = ExtensionStatus::Kind;
-    ExtensionRowSpec spec;
+    ExtensionRowContent content;
     if (status.kind() == Kind::unknown || status.kind() == Kind::installed)
-        return spec;
-    spec.visible = true;
-    spec.showsSpinner = status.kind() == Kind::installing;
+        return content;
+    content.visible = true;
+    content.showsSpinner = status.kind() == Kind::installing;
     // The titles are the status line's words for the same states, so the two
     // never disagree (the installed-location wording included).
-    spec.title = AppModel::statusText(status, false, std::nullopt);
-    spec.detail = status.detail();
-    spec.action = extensionRowAction(status);
-    return spec;
+    content.title = AppModel::statusText(status, false, std::nullopt);
+    content.detail = status.detail();
+    content.action = extensionRowAction(status);
+    return content;
 }
 
 } // namespace quorvel

@@ -16,7 +16,7 @@ enum class ExtensionRowAction {
 // The row that leads through setting up the camera extension: shown in every
 // state but unknown and installed, with a spinner while installing and a
 // warning triangle otherwise. Shared with the settings window.
-struct ExtensionRowSpec {
+struct ExtensionRowContent {
     bool visible = false;
     bool showsSpinner = false;
     QString title;
@@ -24,10 +24,10 @@ struct ExtensionRowSpec {
     QString detail;
     ExtensionRowAction action = ExtensionRowAction::none;
 
-    bool operator==(const ExtensionRowSpec &) const = default;
+    bool operator==(const ExtensionRowContent &) const = default;
 };
 
-ExtensionRowSpec extensionRowSpec(const ExtensionStatus &status);
+ExtensionRowContent extensionRowContent(const ExtensionStatus &status);
 // Read when the button is pressed, from the status at that moment.
 ExtensionRowAction extensionRowAction(const ExtensionStatus &status);
 

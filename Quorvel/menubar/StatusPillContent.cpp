@@ -1,4 +1,4 @@
-#include "Quorvel/menubar/StatusPillSpec.h"
+#include "Quorvel/menubar/StatusPillContent.h"
 
 #include "Quorvel/menubar/PanelTexts.h"
 
@@ -11,7 +11,7 @@ PillState pillState(const std::optional<qint64> &clients, bool sinkConnected)
     return sinkConnected ? PillState::ready : PillState::offline;
 }
 
-StatusPillSpec statusPillSpec(PillState state)
+StatusPillContent statusPillContent(PillState state)
 {
     switch (state) {
     case PillState::live:

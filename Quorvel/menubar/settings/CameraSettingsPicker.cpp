@@ -1,4 +1,4 @@
-#include "Quorvel/menubar/settings/CameraSettingsSpec.h"
+#include "Quorvel/menubar/settings/CameraSettingsPicker.h"
 
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 

@@ -15,7 +15,7 @@ enum class PillState { live, ready, offline };
 // the sink is connected (an unknown count included); offline otherwise.
 PillState pillState(const std::optional<qint64> &clients, bool sinkConnected);
 
-struct StatusPillSpec {
+struct StatusPillContent {
     QString label;
     UiColorRole dot = UiColorRole::secondaryLabel;
     // The glass's tint, at tintOpacity; none: plain glass.
@@ -24,9 +24,9 @@ struct StatusPillSpec {
 
     static constexpr double tintOpacity = 0.35;
 
-    bool operator==(const StatusPillSpec &) const = default;
+    bool operator==(const StatusPillContent &) const = default;
 };
 
-StatusPillSpec statusPillSpec(PillState state);
+StatusPillContent statusPillContent(PillState state);
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-#include "Quorvel/menubar/settings/VirtualCameraSpec.h"
+#include "Quorvel/menubar/settings/VirtualCameraContent.h"
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
@@ -38,62 +38,62 @@ const QString warning = QStringLiteral("exclamationmark.triangle.fill");
 
 } // namespace
 
-VirtualCameraSpec virtualCameraSpec(const ExtensionStatus &status, const std::optional<QString> &systemInfo,
+VirtualCameraContent virtualCameraContent(const ExtensionStatus &status, const std::optional<QString> &systemInfo,
                                     const std::optional<QString> &bundledBuild, bool inApplications)
 {
     using Kind = ExtensionStatus::Kind;
     using Action = VirtualCameraAction;
-    VirtualCameraSpec spec;
+    VirtualCameraContent content;
     // The titles are the status line's words for the same states, so the
     // panel and this window never disagree; only the installed state has a
     // title of its own, as its status line is the connection's.
-    spec.title = AppModel::statusText(status, false, std::nullopt);
-    spec.detail = status.detail();
-    spec.systemReports = SettingsTexts::systemReports(systemInfo, bundledBuild);
-    spec.showsRunningFrom = !inApplications;
+    content.title = AppModel::statusText(status, false, std::nullopt);
+    content.detail = status.detail();
+    content.systemReports = SettingsTexts::systemReports(systemInfo, bundledBuild);
+    content.showsRunningFrom = !inApplications;
 
     switch (status.kind()) {
     case Kind::unknown:
-        spec.showsSpinner = true;
-        spec.buttons = {button(Action::install, true)};
+        content.showsSpinner = true;
+        content.buttons = {button(Action::install, true)};
         break;
     case Kind::notInstalled:
-        spec.symbol = warning;
-        spec.symbolRole = UiColorRole::orange;
-        spec.buttons = {button(Action::install, true)};
+        content.symbol = warning;
+        content.symbolRole = UiColorRole::orange;
+        content.buttons = {button(Action::install, true)};
         break;
     case Kind::installing:
-        spec.showsSpinner = true;
+        content.showsSpinner = true;
         break;
     case Kind::needsApproval:
-        spec.symbol = QStringLiteral("hand.raised.circle.fill");
-        spec.symbolRole = UiColorRole::orange;
-        spec.buttons = {tryAgain(false)};
+        content.symbol = QStringLiteral("hand.raised.circle.fill");
+        content.symbolRole = UiColorRole::orange;
+        content.buttons = {tryAgain(false)};
         break;
     case Kind::installed:
-        spec.symbol = QStringLiteral("checkmark.circle.fill");
-        spec.symbolRole = UiColorRole::green;
-        spec.title = SettingsTexts::extensionReady();
-        spec.detail.clear();
-        spec.detailIsConnection = true;
-        spec.buttons = {reinstall(), button(Action::uninstall)};
+        content.symbol = QStringLiteral("checkmark.circle.fill");
+        content.symbolRole = UiColorRole::green;
+        content.title = SettingsTexts::extensionReady();
+        content.detail.clear();
+        content.detailIsConnection = true;
+        content.buttons = {reinstall(), button(Action::uninstall)};
         break;
     case Kind::rebootRequired:
-        spec.symbol = QStringLiteral("arrow.clockwise.circle.fill");
-        spec.symbolRole = UiColorRole::blue;
+        content.symbol = QStringLiteral("arrow.clockwise.circle.fill");
+        content.symbolRole = UiColorRole::blue;
         break;
     case Kind::wrongLocation:
-        spec.symbol = warning;
-        spec.symbolRole = UiColorRole::orange;
-        spec.buttons = {button(Action::showInFileManager, true), button(Action::quit)};
+        content.symbol = warning;
+        content.symbolRole = UiColorRole::orange;
+        content.buttons = {button(Action::showInFileManager, true), button(Action::quit)};
         break;
     case Kind::failed:
-        spec.symbol = warning;
-        spec.symbolRole = UiColorRole::orange;
-        spec.buttons = {tryAgain(true)};
+        content.symbol = warning;
+        content.symbolRole = UiColorRole::orange;
+        content.buttons = {tryAgain(true)};
         break;
     }
-    return spec;
+    return content;
 }
 
 } // namespace quorvel
