@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace quorvel::bench {
 
 namespace {
@@ -44,7 +46,37 @@ Template typicalTemplate()
     return tpl;
 }
 
-Template heavyTemplate()
+Template videoTemplate(const QString &videoAsset)
+{
+    Template tpl = typicalTemplate();
+    tpl.name = QStringLiteral("typical with a video");
+    VideoContent video;
+    video.assetID = videoAsset;
+    video.fit = ImageFit::stretch;
+    video.loop = true;
+    tpl.layers << Layer(QStringLiteral("video"), video, LayerFrame{0, 0, 1920, 1080});
+    return tpl;
+}
+
+QString mediaFolder()
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_BENCH_MEDIA");
+    return folder.isEmpty() ? QStringLiteral("convert-media") : folder;
+}
+
+QString heavyVideo()
+{
+    const QString particles = QStringLiteral("particles.mov");
+    if (QFileInfo::exists(mediaFolder() + QLatin1Char('/') + particles))
+        return particles;
+    std::fprintf(stderr,
+                 "%s/%s is missing (make it with bench/make_convert_media.sh and convert): the heavy template "
+                 "plays the tests' 64 x 64 clip instead\n",
+                 qPrintable(mediaFolder()), qPrintable(particles));
+    return QStringLiteral("alpha-10frames.mov");
+}
+
+Template heavyTemplate(const QString &videoAsset)
 {
     Template tpl(QStringLiteral("heavy"));
     tpl.transitionDuration = 1e9; // dissolving for the whole run
@@ -53,7 +85,7 @@ Template heavyTemplate()
     overlay.fit = ImageFit::stretch;
     tpl.layers << Layer(QStringLiteral("overlay"), overlay, LayerFrame{0, 0, 1920, 1080});
     VideoContent video;
-    video.assetID = QStringLiteral("alpha-10frames.mov");
+    video.assetID = videoAsset;
     video.fit = ImageFit::stretch;
     tpl.layers << Layer(QStringLiteral("video"), video, LayerFrame{0, 0, 1920, 1080});
     ImageContent gif;
@@ -87,7 +119,7 @@ void writePictures(const QString &folder)
 
 std::function<std::optional<QString>(const QString &assetID)> assetResolver(const QString &folder)
 {
-    const QStringList folders{folder, QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/pipeline/data"),
+    const QStringList folders{folder, mediaFolder(), QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/pipeline/data"),
                               QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/store/data")};
     return [folders](const QString &id) -> std::optional<QString> {
         for (const QString &f : folders) {

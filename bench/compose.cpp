@@ -1,5 +1,7 @@
 // Times one output tick (camera fill, background, layers, dissolve, preview)
 // for a typical and a heavy template. Prints median and 95th percentile.
+// Arguments: the frames to time (300), then "typical" or "heavy" to time one
+// template only (for instruction counts under callgrind).
 #include "bench/BenchTemplates.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
@@ -75,6 +77,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(10, atoi(argv[1])) : 300;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     QTemporaryDir dir;
     bench::writePictures(dir.path());
@@ -85,14 +88,19 @@ int main(int argc, char **argv)
     OutputPipeline pipeline(renderer, sink, std::make_shared<SyntheticCameraBackend>());
     const QImage camera = syntheticCamera();
 
-    pipeline.setTemplate(bench::typicalTemplate());
-    const Figures typical = timeTicks(pipeline, camera, 30, frames);
-    std::printf("compose typical: median %.2f ms, p95 %.2f ms per frame (target median <= 6 ms)\n", typical.median,
-                typical.p95);
-
-    pipeline.setTemplate(bench::heavyTemplate());
-    const Figures heavy = timeTicks(pipeline, camera, 30, frames);
-    std::printf("compose heavy during a dissolve: median %.2f ms, p95 %.2f ms per frame (target median <= 30 ms)\n",
-                heavy.median, heavy.p95);
+    if (only.isEmpty() || only == QLatin1String("typical")) {
+        pipeline.setTemplate(bench::typicalTemplate());
+        const Figures typical = timeTicks(pipeline, camera, 30, frames);
+        std::printf("compose typical: median %.2f ms, p95 %.2f ms per frame (target median <= 4 ms)\n", typical.median,
+                    typical.p95);
+    }
+    if (only.isEmpty() || only == QLatin1String("heavy")) {
+        const QString video = bench::heavyVideo();
+        pipeline.setTemplate(bench::heavyTemplate(video));
+        const Figures heavy = timeTicks(pipeline, camera, 30, frames);
+        std::printf("compose heavy during a dissolve (%s): median %.2f ms, p95 %.2f ms per frame (target p95 <= 30 "
+                    "ms)\n",
+                    qPrintable(video), heavy.median, heavy.p95);
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Converts the sources that make_convert_media.sh makes and prints, for
 // each, the seconds the conversion took, the movie's bit rate and how close
 // its frames are to the source's decoded frames (colour PSNR and the largest
-// alpha difference).
+// alpha difference). The movies stay beside their sources (<name>.mov), for
+// the output benchmarks.
 // Usage: convert [folder with the sources] [runs] [source names...]
 
 #include "Quorvel/media/MovieConverter.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -51,7 +51,6 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     const QDir media(arguments.value(1, QStringLiteral("convert-media")));
     const int runs = std::max(1, arguments.value(2, QStringLiteral("1")).toInt());
-    QTemporaryDir output;
 
     QStringList names = arguments.mid(3);
     if (names.isEmpty())
@@ -64,7 +63,7 @@ int main(int argc, char **argv)
                          qPrintable(media.path()));
             return 1;
         }
-        const QString destination = output.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".mov"));
+        const QString destination = media.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".mov"));
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();

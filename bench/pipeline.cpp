@@ -2,7 +2,10 @@
 // typical template and a sink that takes every frame. Prints how long the
 // start took, frames produced, frames later than one period after their
 // tick, and the CPU time the process spent per second. `--preview` also asks
-// for previews.
+// for previews; `--video <asset>` adds a full-frame video layer of that clip
+// (for example particles.mov among the benchmark clips, see BenchTemplates.h);
+// `--after <seconds>` lets the output run that long before the ten measured
+// seconds (a looping clip's later passes).
 #include "bench/BenchTemplates.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
@@ -18,9 +21,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -67,7 +71,17 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const bool previews = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+    bool previews = false;
+    QString video;
+    double after = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--preview") == 0)
+            previews = true;
+        else if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc)
+            video = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--after") == 0 && i + 1 < argc)
+            after = std::max(0.0, std::atof(argv[++i]));
+    }
 
     QTemporaryDir dir;
     bench::writePictures(dir.path());
@@ -82,21 +96,33 @@ int main(int argc, char **argv)
     int previewCount = 0;
     if (previews)
         pipeline.onPreview = [&previewCount](const QImage &) { ++previewCount; };
-    pipeline.setTemplate(bench::typicalTemplate());
+    if (!video.isEmpty() && !resolve(video)) {
+        std::fprintf(stderr, "%s is not among the benchmark clips in %s\n", qPrintable(video),
+                     qPrintable(bench::mediaFolder()));
+        return 1;
+    }
+    pipeline.setTemplate(video.isEmpty() ? bench::typicalTemplate() : bench::videoTemplate(video));
 
     // The first tick comes at once, the rest on the grid start + k periods;
     // a tick that cannot keep up skips grid points.
     // The template was set just now, so start waits for its bitmaps.
-    const double cpuBefore = cpuSeconds();
+    double cpuBefore = cpuSeconds();
     const Steady::time_point calledStart = Steady::now();
     pipeline.start(cameraID);
     const Steady::time_point start = Steady::now();
-    QTimer::singleShot(kSeconds * 1000 + 100, Qt::PreciseTimer, &app, [&] {
+    Steady::time_point measured = start;
+    if (after > 0) {
+        QTimer::singleShot(int(after * 1000), Qt::PreciseTimer, &app, [&] {
+            cpuBefore = cpuSeconds();
+            measured = Steady::now();
+        });
+    }
+    QTimer::singleShot(int((after + kSeconds) * 1000) + 100, Qt::PreciseTimer, &app, [&] {
         pipeline.stop();
         app.quit();
     });
     app.exec();
-    const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
+    const double elapsed = std::chrono::duration<double>(Steady::now() - measured).count();
     const double cpu = cpuSeconds() - cpuBefore;
     std::fprintf(stderr, "ticks: %lld in %.2f s\n", static_cast<long long>(pipeline.frameCount()), elapsed);
     std::printf("start, right after the template was set: %.1f ms\n",
@@ -109,7 +135,7 @@ int main(int argc, char **argv)
     std::vector<double> arrivals;
     for (const Steady::time_point &arrival : sink.arrivals()) {
         const double at = std::chrono::duration<double>(arrival - start).count();
-        if (at < kSeconds)
+        if (at >= after && at < after + kSeconds)
             arrivals.push_back(at);
     }
     long late = 0;
@@ -117,7 +143,8 @@ int main(int argc, char **argv)
     std::vector<double> delays;
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
         // The first tick is the one at start.
-        gridPoint = i == 0 ? 0 : std::max(gridPoint + 1, long(std::ceil(arrivals[i] / kPeriod - 1)));
+        const long latest = std::max(0L, long(std::ceil(arrivals[i] / kPeriod - 1)));
+        gridPoint = i == 0 ? (after > 0 ? latest : 0) : std::max(gridPoint + 1, latest);
         const double delay = arrivals[i] - double(gridPoint) * kPeriod;
         if (delay > kPeriod) {
             ++late;
@@ -129,13 +156,15 @@ int main(int argc, char **argv)
     std::sort(delays.begin(), delays.end());
     const double median = delays.empty() ? 0 : delays[delays.size() / 2];
     const double worst = delays.empty() ? 0 : delays.back();
-    const double first = arrivals.empty() ? 0 : arrivals.front();
+    const double first = arrivals.empty() ? 0 : arrivals.front() - after;
 
+    const QString with = (previews ? QStringLiteral(" with previews") : QString())
+        + (video.isEmpty() ? QString() : QStringLiteral(" with the video ") + video);
     std::printf("pipeline%s: %zu frames in %d s (target 300 +- 2), %ld late by more than one period (target 0); "
                 "first frame after %.1f ms, tick to sink of the others median %.2f ms, worst %.2f ms; "
-                "CPU %.3f s per second (target <= 0.4)\n",
-                previews ? " with previews" : "", arrivals.size(), kSeconds, late, first * 1000, median * 1000,
-                worst * 1000, cpu / elapsed);
+                "CPU %.3f s per second (target <= %s)\n",
+                qPrintable(with), arrivals.size(), kSeconds, late, first * 1000, median * 1000, worst * 1000,
+                cpu / elapsed, video.isEmpty() ? (previews ? "0.14" : "0.12") : "0.5");
     if (previews)
         std::printf("previews: %d\n", previewCount);
     return 0;

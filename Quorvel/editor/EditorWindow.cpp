@@ -153,6 +153,13 @@ void EditorWindow::setCardFactory(CardFactory factory)
     refreshCard();
 }
 
+void EditorWindow::setMediaServices(const MediaServices &services)
+{
+    m_media = services;
+    if (m_editor)
+        m_editor->setMediaServices(services);
+}
+
 void EditorWindow::refreshDetail()
 {
     m_detailShown = m_selection->detail();
@@ -188,6 +195,7 @@ void EditorWindow::openEditor()
     if (m_editor)
         m_editor->deleteLater();
     m_editor = new TemplateEditor(m_model, id, *m_selection, *m_settings, m_clock, m_editorPane);
+    m_editor->setMediaServices(m_media);
     replacePane(m_editorPane, m_editor);
     QWidget *inspector
         = m_inspectorFactory ? m_inspectorFactory(*m_editor) : stubColumn(QStringLiteral("Inspector"), m_inspectorPane);

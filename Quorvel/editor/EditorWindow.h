@@ -2,6 +2,7 @@
 
 #include "Quorvel/controls/MaterialSurface.h"
 #include "Quorvel/editor/EditorSelection.h"
+#include "Quorvel/editor/MediaServices.h"
 
 #include "platform/Clock.h"
 
@@ -60,6 +61,8 @@ public:
     void setMultipleTemplatesView(QWidget *view);
     void setInspectorFactory(InspectorFactory factory);
     void setCardFactory(CardFactory factory);
+    // Where the editors import media and ask for files (tests hand in fakes).
+    void setMediaServices(const MediaServices &services);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -92,6 +95,7 @@ private:
     EditorSelection::Detail m_detailShown = EditorSelection::Detail::placeholder;
     InspectorFactory m_inspectorFactory;
     CardFactory m_cardFactory;
+    MediaServices m_media = MediaServices::production();
     bool m_sizedOnce = false;
 };
 

@@ -4,9 +4,12 @@
 #include "Quorvel/controls/ModelTemplateBinding.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
+#include "Quorvel/editor/EditorCommands.h"
+#include "Quorvel/editor/EditorKeyFilter.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/EditorSettings.h"
 #include "Quorvel/editor/EditorStatusHeader.h"
+#include "Quorvel/editor/EditorToolbar.h"
 #include "Quorvel/editor/SaveAsSheet.h"
 
 #include <QBoxLayout>
@@ -47,6 +50,13 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     m_column->addWidget(m_canvas, 1);
 
     m_busy = new BusyCapsule(this);
+
+    // The toolbar, the keys and the drops act through the same commands.
+    m_commands = new EditorCommands(*this, m_model, m_selection, clock, this);
+    setToolbar(new EditorToolbar(*this, *m_commands, m_settings, m_model));
+    m_canvas->setDropHandler({[](const QMimeData &data) { return EditorCommands::acceptsDrop(data); },
+                              [this](const QMimeData &data, const QPointF &point) { m_commands->drop(data, point); }});
+    new EditorKeyFilter(*this, *m_commands);
 
     connect(m_header, &EditorStatusHeader::triggered, this, [this](EditorStatusHeader::Action action) {
         switch (action) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/editor/EditorBackdrop.h"
+#include "Quorvel/editor/MediaServices.h"
 #include "Quorvel/editor/TemplateEditorStatus.h"
 #include "Quorvel/model/Template.h"
 
@@ -19,6 +20,7 @@ namespace quorvel {
 class AppModel;
 class BusyCapsule;
 class CanvasView;
+class EditorCommands;
 class EditorSelection;
 class EditorSettings;
 class SaveAsSheet;
@@ -52,6 +54,12 @@ public:
     // The toolbar row above the header; the editor owns it.
     void setToolbar(QWidget *toolbar);
     QWidget *toolbar() const { return m_toolbar; }
+    // What the toolbar, the keys and the canvas drops do.
+    EditorCommands &commands() const { return *m_commands; }
+    // Where media is imported from and asked for (the application's store and
+    // file dialogs unless replaced).
+    const MediaServices &mediaServices() const { return m_media; }
+    void setMediaServices(const MediaServices &services) { m_media = services; }
 
     // Derived on every use: built-in, unsaved changes, live.
     TemplateEditorStatus::State status() const;
@@ -93,6 +101,8 @@ private:
     CanvasView *m_canvas = nullptr;
     BusyCapsule *m_busy = nullptr;
     QPointer<SaveAsSheet> m_sheet;
+    EditorCommands *m_commands = nullptr;
+    MediaServices m_media = MediaServices::production();
 
     double m_previewActivatedAt = 0;
     bool m_showCamera = true;

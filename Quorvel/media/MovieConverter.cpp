@@ -162,6 +162,82 @@ private:
     std::thread m_thread; // last: starts once the members above exist
 };
 
+struct Pass {
+    bool completed = false;
+    // Given up: QuickTime Animation took more than its bound.
+    bool overBound = false;
+    std::int64_t appended = 0;
+    std::int64_t written = 0;
+    QString error;
+};
+
+// Writes the reader's frames into `path`. With a bound (bits per pixel of a
+// frame; 0 gives up after the first frame), gives up as soon as the movie so
+// far takes more than the bound allows its frames, counting at least one
+// key-frame interval so that the opening key frame is paid for over its
+// interval, as it is in a longer movie; a finished movie over the bound is
+// given up too.
+Pass writeMovie(WebMFrameReader &reader, const QString &path, MovieWriter::Codec codec, std::optional<double> bound,
+                const QString &name, const MovieConverter::Progress &progress,
+                const MovieConverter::CancelCheck &cancelled)
+{
+    const WebMParser::Movie &movie = reader.movie();
+    Pass pass;
+    MovieWriter writer(path);
+    MovieWriter::Settings settings;
+    settings.codec = codec;
+    settings.width = int(reader.width());
+    settings.height = int(reader.height());
+    settings.averageBitRate = MovieWriter::hevcBitRate(reader.width(), reader.height());
+    settings.timeScale = movieTimeScale(movie, reader.frameDuration(reader.frameCount() - 1));
+    settings.frameRate = averageFrameRate(movie);
+    const QString cannotCreate = QStringLiteral("Couldn't create a movie for “%1”.").arg(name);
+    if (!writer.addVideoInput(settings))
+        throw ImportError(cannotCreate);
+    if (const auto error = writer.startWriting())
+        throw ImportError(error->isEmpty() ? cannotCreate : *error);
+
+    const double bitsPerFrame = bound.value_or(0) * double(reader.width()) * double(reader.height());
+    const std::int64_t keyInterval = MovieWriter::keyFrameInterval(settings.frameRate);
+    const auto overBound = [&](std::int64_t frames) {
+        return bound && double(writer.writtenBytes()) * 8 > bitsPerFrame * double(frames);
+    };
+    const auto toMovieTime = [&](std::int64_t nanos) { return ticksFromNanos(nanos, settings.timeScale); };
+    std::optional<std::int64_t> lastTime;
+    const std::int64_t count = reader.frameCount();
+    DecodeAhead frames(reader);
+    for (std::int64_t i = 0; i < count; ++i) {
+        // Leaving here stops the decoder and drops the partial movie.
+        if (cancelled && cancelled())
+            throw ImportCancelled();
+        const WebMFrameReader::DecodedFrame frame = frames.next();
+        if (frame.image) {
+            const std::int64_t time = toMovieTime(frame.presentationTime);
+            if (!lastTime || time > *lastTime) {
+                if (writer.failed())
+                    break;
+                // A frame shorter than the movie's clock tick would not be shown.
+                const std::int64_t duration = std::max<std::int64_t>(1, toMovieTime(frame.duration));
+                if (writer.append(*frame.image, time, duration)) {
+                    ++pass.appended;
+                    lastTime = time;
+                    if (overBound(std::max(pass.appended, keyInterval))) {
+                        pass.overBound = true;
+                        return pass;
+                    }
+                }
+            }
+        }
+        if (i % 10 == 0 && progress)
+            progress(double(i + 1) / double(count));
+    }
+    pass.completed = writer.finishWriting();
+    pass.written = writer.writtenFrames();
+    pass.error = writer.error();
+    pass.overBound = pass.completed && overBound(pass.written);
+    return pass;
+}
+
 } // namespace
 
 QString MovieConverter::partialPath(const QString &destination)
@@ -170,83 +246,53 @@ QString MovieConverter::partialPath(const QString &destination)
 }
 
 QSize MovieConverter::convert(const QString &source, const QString &destination, const Progress &progress,
-                              const CancelCheck &cancelled)
+                              const CancelCheck &cancelled, double animationBound)
 {
     const QString name = QFileInfo(source).fileName();
     // Reading, parsing, the codec and size checks and both decoders.
     WebMFrameReader reader(source);
     // The movie keeps straight alpha, as the source does.
     reader.setStraightAlpha(true);
-    const WebMParser::Movie &movie = reader.movie();
 
-    PartialFile partial(partialPath(destination));
-    std::int64_t appended = 0;
-    std::int64_t written = 0;
-    bool completed = false;
-    QString writerError;
-    {
-        MovieWriter writer(partial.path());
-        MovieWriter::Settings settings;
-        settings.codec = reader.hasAlpha() ? MovieWriter::Codec::prores4444 : MovieWriter::Codec::hevc;
-        settings.width = int(reader.width());
-        settings.height = int(reader.height());
-        settings.averageBitRate = MovieWriter::hevcBitRate(reader.width(), reader.height());
-        settings.timeScale = movieTimeScale(movie, reader.frameDuration(reader.frameCount() - 1));
-        settings.frameRate = averageFrameRate(movie);
-        const QString cannotCreate = QStringLiteral("Couldn't create a movie for “%1”.").arg(name);
-        if (!writer.addVideoInput(settings))
-            throw ImportError(cannotCreate);
-        if (const auto error = writer.startWriting())
-            throw ImportError(error->isEmpty() ? cannotCreate : *error);
-
-        const auto toMovieTime = [&](std::int64_t nanos) {
-            return ticksFromNanos(nanos, settings.timeScale);
-        };
-        std::optional<std::int64_t> lastTime;
-        const std::int64_t count = reader.frameCount();
-        DecodeAhead frames(reader);
-        for (std::int64_t i = 0; i < count; ++i) {
-            // Leaving here stops the decoder and drops the partial movie.
-            if (cancelled && cancelled())
-                throw ImportCancelled();
-            const WebMFrameReader::DecodedFrame frame = frames.next();
-            if (frame.image) {
-                const std::int64_t time = toMovieTime(frame.presentationTime);
-                if (!lastTime || time > *lastTime) {
-                    if (writer.failed())
-                        break;
-                    // A frame shorter than the movie's clock tick would not be shown.
-                    const std::int64_t duration = std::max<std::int64_t>(1, toMovieTime(frame.duration));
-                    if (writer.append(*frame.image, time, duration)) {
-                        ++appended;
-                        lastTime = time;
-                    }
-                }
-            }
-            if (i % 10 == 0 && progress)
-                progress(double(i + 1) / double(count));
+    // A second pass starts the bar where the first left it.
+    double reported = 0;
+    const Progress forward = [&](double fraction) {
+        if (progress && fraction > reported) {
+            reported = fraction;
+            progress(fraction);
         }
-        completed = writer.finishWriting();
-        written = writer.writtenFrames();
-        writerError = writer.error();
+    };
+    PartialFile partial(partialPath(destination));
+    Pass pass;
+    if (!reader.hasAlpha()) {
+        pass = writeMovie(reader, partial.path(), MovieWriter::Codec::hevc, std::nullopt, name, forward, cancelled);
+    } else {
+        pass = writeMovie(reader, partial.path(), MovieWriter::Codec::animation, std::max(animationBound, 0.0), name,
+                          forward, cancelled);
+        if (pass.overBound) {
+            // Busy pictures give themselves away within the first frames.
+            WebMFrameReader again(source);
+            again.setStraightAlpha(true);
+            pass = writeMovie(again, partial.path(), MovieWriter::Codec::prores4444, std::nullopt, name, forward,
+                              cancelled);
+        }
     }
 
     // A movie without a frame in it would import as a video that shows
     // nothing.
-    if (completed && written > 0) {
+    if (pass.completed && pass.written > 0) {
         if (const auto error = partial.moveTo(destination))
             throw ImportError(*error);
         if (progress)
             progress(1.0);
         return QSize(int(reader.width()), int(reader.height()));
     }
-    if (appended == 0) {
+    if (pass.appended == 0) {
         throw ImportError(QStringLiteral("Quorvel couldn't decode the video in “%1”. Try exporting it again as VP9 "
                                          "WebM or as a MOV.")
                               .arg(name));
     }
-    throw ImportError(writerError.isEmpty() ? QStringLiteral("Couldn't finish converting “%1”.").arg(name)
-                                            : writerError);
+    throw ImportError(pass.error.isEmpty() ? QStringLiteral("Couldn't finish converting “%1”.").arg(name) : pass.error);
 }
 
 } // namespace quorvel

@@ -39,6 +39,7 @@ struct MovieWriter::Private {
     bool headerWritten = false;
     bool failed = false;
     std::int64_t writtenFrames = 0;
+    std::int64_t writtenBytes = 0;
     QString error;
     // Durations of the frames in the encoder, by presentation time, so that
     // the movie's last sample keeps its own.
@@ -68,10 +69,13 @@ struct MovieWriter::Private {
             }
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (const int written = av_interleaved_write_frame(format, packet); written < 0)
+            const int bytes = packet->size;
+            if (const int written = av_interleaved_write_frame(format, packet); written < 0) {
                 fail(written);
-            else
+            } else {
                 ++writtenFrames;
+                writtenBytes += bytes;
+            }
         }
     }
 
@@ -87,8 +91,10 @@ struct MovieWriter::Private {
             return libyuv::ARGBToI444(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1],
                                       frame->linesize[1], frame->data[2], frame->linesize[2], width, height) == 0;
         }
-        // ProRes keeps straight alpha, as the frames come; the player
-        // premultiplies.
+        // QuickTime Animation and ProRes keep straight alpha, as the frames
+        // come; the player premultiplies.
+        if (codec == Codec::animation) // A, R, G, B in memory
+            return libyuv::ARGBToBGRA(bgra, stride, frame->data[0], frame->linesize[0], width, height) == 0;
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
         planes.resize(pixels * 4);
         std::uint8_t *y = planes.data(), *u = y + pixels, *v = u + pixels, *a = v + pixels;
@@ -142,13 +148,20 @@ std::int64_t MovieWriter::hevcBitRate(std::int64_t width, std::int64_t height)
     return std::clamp(bits, floor, ceiling);
 }
 
+int MovieWriter::keyFrameInterval(double frameRate)
+{
+    const double rate = std::isfinite(frameRate) && frameRate > 0 ? frameRate : 30.0;
+    return int(std::clamp(std::lround(rate * 2), 1L, 600L));
+}
+
 bool MovieWriter::addVideoInput(const Settings &settings)
 {
     if (d->encoder || settings.width <= 0 || settings.height <= 0 || settings.timeScale <= 0)
         return false;
     d->codec = settings.codec;
     const bool hevc = settings.codec == Codec::hevc;
-    const AVCodec *codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "prores_ks");
+    const bool animation = settings.codec == Codec::animation;
+    const AVCodec *codec = avcodec_find_encoder_by_name(hevc ? "libx265" : animation ? "qtrle" : "prores_ks");
     if (!codec)
         return false;
     d->encoder = avcodec_alloc_context3(codec);
@@ -163,9 +176,12 @@ bool MovieWriter::addVideoInput(const Settings &settings)
     const double frameRate = std::isfinite(settings.frameRate) && settings.frameRate > 0 ? settings.frameRate : 30.0;
     encoder->framerate = av_d2q(frameRate, 100000);
     encoder->sample_aspect_ratio = {1, 1};
-    // The colour matrix the frames are converted with below.
-    encoder->colorspace = AVCOL_SPC_SMPTE170M;
-    encoder->color_range = AVCOL_RANGE_MPEG;
+    // The colour matrix the frames are converted with below; QuickTime
+    // Animation keeps RGB.
+    if (!animation) {
+        encoder->colorspace = AVCOL_SPC_SMPTE170M;
+        encoder->color_range = AVCOL_RANGE_MPEG;
+    }
     encoder->thread_count = 0;
     if (d->format->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -177,8 +193,7 @@ bool MovieWriter::addVideoInput(const Settings &settings)
         encoder->pix_fmt = even ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV444P;
         encoder->bit_rate = settings.averageBitRate > 0 ? settings.averageBitRate
                                                         : hevcBitRate(settings.width, settings.height);
-        // A key frame about every two seconds keeps seeking and looping cheap.
-        encoder->gop_size = int(std::clamp(std::lround(frameRate * 2), 1L, 600L));
+        encoder->gop_size = keyFrameInterval(frameRate);
         // No reordered frames: for a clip shorter than its reordering delay
         // (a lone frame) libx265 stamps a decode time from unset values, and
         // the movie then fails to write or plays wrongly. At this bit rate
@@ -188,6 +203,11 @@ bool MovieWriter::addVideoInput(const Settings &settings)
         // should not wait for the slower searches.
         av_dict_set(&options, "preset", "superfast", 0);
         av_dict_set(&options, "x265-params", "log-level=error", 0);
+    } else if (animation) {
+        // 32 bits: colour with its alpha. Frames between key frames code
+        // only the rows and runs that changed.
+        encoder->pix_fmt = AV_PIX_FMT_ARGB;
+        encoder->gop_size = keyFrameInterval(frameRate);
     } else {
         encoder->pix_fmt = AV_PIX_FMT_YUVA444P10LE;
         encoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
@@ -285,6 +305,11 @@ bool MovieWriter::finishWriting()
 std::int64_t MovieWriter::writtenFrames() const
 {
     return d->writtenFrames;
+}
+
+std::int64_t MovieWriter::writtenBytes() const
+{
+    return d->writtenBytes;
 }
 
 bool MovieWriter::failed() const

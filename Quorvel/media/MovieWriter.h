@@ -10,12 +10,13 @@
 namespace quorvel {
 
 // Writes one video track into a QuickTime movie with libavformat and
-// libavcodec: HEVC (libx265) for opaque pictures, ProRes 4444 with its
-// alpha channel for pictures with transparency. Frames come in as BGRA with
-// straight alpha, with their times; nothing is written in real time.
+// libavcodec: HEVC (libx265) for opaque pictures; for pictures with
+// transparency QuickTime Animation (lossless run-length ARGB) or ProRes 4444,
+// both with straight alpha. Frames come in as BGRA with straight alpha, with
+// their times; nothing is written in real time.
 class MovieWriter {
 public:
-    enum class Codec { hevc, prores4444 };
+    enum class Codec { hevc, prores4444, animation };
 
     struct Settings {
         Codec codec = Codec::hevc;
@@ -51,11 +52,15 @@ public:
 
     bool failed() const;
     QString error() const;
-    // Frames the encoder has handed to the file so far.
+    // Frames the encoder has handed to the file so far, and their bytes.
     std::int64_t writtenFrames() const;
+    std::int64_t writtenBytes() const;
 
     // Bits per second for HEVC: ten per pixel, within 4 to 60 Mbit/s.
     static std::int64_t hevcBitRate(std::int64_t width, std::int64_t height);
+    // Frames from one key frame to the next (HEVC and QuickTime Animation):
+    // about two seconds, which keeps seeking and looping cheap.
+    static int keyFrameInterval(double frameRate);
     // The ProRes quantiser of every slice (1 finest, 64 coarsest).
     static constexpr int proresQuantiser = 8;
 

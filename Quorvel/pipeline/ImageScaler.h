@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvel/pipeline/PixelRows.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -21,11 +23,21 @@ public:
     // if asked.
     ImageScaler(QRect crop, QSize size, bool mirror);
 
+    QRect crop() const { return m_crop; }
+    QSize size() const { return m_size; }
+    bool mirror() const { return m_mirror; }
+
     // Writes target rows [firstRow, lastRow). `source` holds `crop`;
     // `target` has the size given above; both premultiplied BGRA.
     void scaleRows(const QImage &source, QImage &target, int firstRow, int lastRow) const;
-    // All rows, in bands on `workers` when given.
-    void scale(const QImage &source, QImage &target, BandWorkers *workers) const;
+    // All rows, in bands on `workers` when given. One caller at a time.
+    // True when every source pixel it read was opaque.
+    bool scale(const QImage &source, QImage &target, BandWorkers *workers) const;
+    // Only the target pixels that `part` reaches, when the rest of the
+    // source is transparent: `part` (premultiplied) lies at `partOrigin` in
+    // the crop's coordinates. Each pixel comes out as in the whole target.
+    // `out` becomes the rectangle of the target returned (none when empty).
+    QRect scalePart(const QImage &part, QPoint partOrigin, QImage &out) const;
 
     // Whether bilinear sampling suits that reduction (no source pixel skipped).
     static bool suits(QSize crop, QSize size);
@@ -36,16 +48,31 @@ private:
         int next;             // second source pixel
         std::uint32_t weight; // of the second, 0–255
     };
+    // Two source rows widened to the target's width, kept while
+    // neighbouring target rows use them.
+    struct Scratch {
+        std::vector<std::uint32_t> widened[2];
+        std::vector<std::uint32_t> spare;
+        int held[2] = {-1, -1};
+        bool opaque = true; // every source row widened had alpha 255 throughout
+    };
     static std::vector<Tap> taps(int sourceLength, int targetLength);
-    // `spare` holds as many pixels as the target is wide.
-    void scaleColumns(const std::uint32_t *line, std::uint32_t *out, std::uint32_t *spare) const;
-    void scaleInto(const QImage &source, uchar *bits, qsizetype bytesPerLine, int firstRow, int lastRow) const;
+    void widen(const std::uint32_t *line, std::uint32_t *out, std::uint32_t *spare) const;
+    void scaleInto(const QImage &source, uchar *bits, qsizetype bytesPerLine, int firstRow, int lastRow,
+                   Scratch &scratch) const;
 
     QRect m_crop;
     QSize m_size;
-    std::vector<Tap> m_columns;
+    std::vector<pixelrows::Sample> m_columns; // unless doubling
+    pixelrows::SampleGroups m_groups;
     std::vector<Tap> m_rows;
+    std::vector<Tap> m_columnTaps; // as m_columns, for finding what a part reaches
     bool m_mirror = false;
+    bool m_doubling = false;
+    mutable std::vector<Scratch> m_bands; // one per band, reused between calls
+    // The groups of the last part's target columns.
+    mutable pixelrows::SampleGroups m_partGroups;
+    mutable std::pair<int, int> m_partColumns{-1, -1};
 };
 
 } // namespace quorvel

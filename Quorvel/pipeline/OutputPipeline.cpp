@@ -1,7 +1,8 @@
 #include "Quorvel/pipeline/OutputPipeline.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
-#include "Quorvel/pipeline/ImageScaler.h"
+#include "Quorvel/pipeline/ImageBlend.h"
+#include "Quorvel/pipeline/PixelRows.h"
 #include "Quorvel/pipeline/TemplateRenderer.h"
 
 #include <QPainter>
@@ -31,24 +32,23 @@ QImage scaledTo(const QImage &image, QSize size)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-bool isOpaque(const QImage &image)
+// The part of a w × h picture that covers `size` when scaled to fill it,
+// centred.
+QRect coveringCrop(int w, int h, QSize size)
 {
-    if (!image.hasAlphaChannel())
-        return true;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
-        return false;
-    // Runs on every camera frame: width and height read once (they are
-    // out-of-line calls), and a plain AND over the row that vectorises.
-    const int width = image.width(), height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        QRgb all = 0xff000000u;
-        for (int x = 0; x < width; ++x)
-            all &= row[x];
-        if ((all & 0xff000000u) != 0xff000000u)
-            return false;
-    }
-    return true;
+    const double s = std::max(double(size.width()) / w, double(size.height()) / h);
+    const int cropW = std::clamp(int(std::lround(size.width() / s)), 1, w);
+    const int cropH = std::clamp(int(std::lround(size.height() / s)), 1, h);
+    return QRect((w - cropW) / 2, (h - cropH) / 2, cropW, cropH);
+}
+
+// A frame of the pool, or, when all are out, one of its own.
+QImage pooledOrNew(FramePool &pool)
+{
+    QImage image = pool.acquire();
+    if (image.isNull())
+        image = QImage(pool.size(), QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 } // namespace
@@ -210,10 +210,15 @@ void OutputPipeline::touchFrames(bool dissolving)
 {
     const QSize size(outputWidth, outputHeight);
     if (m_sink.isConnected()) {
-        // The frames of the first ticks, back to the pool when these go.
-        QImage first = m_pool.acquire(), second = m_pool.acquire();
-        first.fill(Qt::black);
-        second.fill(Qt::black);
+        // The frames of the first ticks (the sink's own, else pooled ones),
+        // given back when these go.
+        for (int i = 0; i < 2; ++i) {
+            QImage frame = m_sink.acquireFrame(size);
+            if (frame.isNull())
+                frame = m_pool.acquire();
+            if (!frame.isNull())
+                frame.fill(Qt::black);
+        }
     } else if (m_work.size() != size) {
         m_work = QImage(size, QImage::Format_ARGB32_Premultiplied);
         m_work.fill(Qt::black);
@@ -261,7 +266,8 @@ void OutputPipeline::setCameraFrame(const QImage &frame, double arrivedAt)
 {
     m_latestCamera = frame;
     m_latestCameraTime = arrivedAt;
-    m_latestCameraOpaque = isOpaque(frame);
+    m_latestCameraOpaque.reset();
+    ++m_cameraSerial;
 }
 
 QImage OutputPipeline::aspectFill(const QImage &image, QSize size, bool mirror, BandWorkers *workers)
@@ -277,20 +283,24 @@ QImage OutputPipeline::aspectFill(const QImage &image, QSize size, bool mirror, 
 
 void OutputPipeline::aspectFillInto(const QImage &image, QImage &target, bool mirror, BandWorkers *workers)
 {
+    std::optional<ImageScaler> scaler;
+    fillInto(scaler, image, target, mirror, workers);
+}
+
+bool OutputPipeline::fillInto(std::optional<ImageScaler> &scaler, const QImage &image, QImage &target, bool mirror,
+                              BandWorkers *workers)
+{
     const int w = image.width(), h = image.height();
     const QSize size = target.size();
     if (w <= 0 || h <= 0 || size.isEmpty())
-        return;
-    const double s = std::max(double(size.width()) / w, double(size.height()) / h);
-    // The part of the source that covers the target, centred.
-    const int cropW = std::clamp(int(std::lround(size.width() / s)), 1, w);
-    const int cropH = std::clamp(int(std::lround(size.height() / s)), 1, h);
-    const QRect crop((w - cropW) / 2, (h - cropH) / 2, cropW, cropH);
+        return false;
+    const QRect crop = coveringCrop(w, h, size);
     const bool direct = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
     const QImage source = direct ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (ImageScaler::suits(crop.size(), size)) {
-        ImageScaler(crop, size, mirror).scale(source, target, workers);
-        return;
+        if (!scaler || scaler->crop() != crop || scaler->size() != size || scaler->mirror() != mirror)
+            scaler.emplace(crop, size, mirror);
+        return scaler->scale(source, target, workers);
     }
     // A large reduction wants an area average rather than two taps.
     const QImage scaled = source.copy(crop).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -301,19 +311,61 @@ void OutputPipeline::aspectFillInto(const QImage &image, QImage &target, bool mi
         painter.scale(-1, 1);
     }
     painter.drawImage(QPoint(0, 0), scaled);
+    bool opaque = true;
+    for (int y = crop.top(); y <= crop.bottom() && opaque; ++y)
+        opaque = pixelrows::opaque(reinterpret_cast<const std::uint32_t *>(source.constScanLine(y)) + crop.left(),
+                                   std::size_t(crop.width()));
+    return opaque;
 }
 
 const QImage *OutputPipeline::filledCamera(TickCamera &camera)
 {
     if (!camera.fresh)
         return nullptr;
-    if (camera.filled.isNull()) {
-        camera.filled = QImage(outputWidth, outputHeight, QImage::Format_ARGB32_Premultiplied);
-        if (camera.filled.isNull())
-            return nullptr;
-        aspectFillInto(m_latestCamera, camera.filled, camera.mirror, &m_bands);
+    const bool current
+        = !m_cameraFilled.isNull() && m_filledSerial == m_cameraSerial && m_filledMirror == camera.mirror;
+    if (current)
+        return &m_cameraFilled;
+    // Drawn over in place unless someone still holds the last one.
+    if (m_cameraFilled.isNull() || !m_cameraFilled.isDetached())
+        m_cameraFilled = QImage(outputWidth, outputHeight, QImage::Format_ARGB32_Premultiplied);
+    if (m_cameraFilled.isNull())
+        return nullptr;
+    fillInto(m_cameraScaler, m_latestCamera, m_cameraFilled, camera.mirror, &m_bands);
+    m_filledSerial = m_cameraSerial;
+    m_filledMirror = camera.mirror;
+    return &m_cameraFilled;
+}
+
+QImage OutputPipeline::previewOf(const QImage &frame)
+{
+    const bool quarter = frame.width() == 4 * previewSize.width() && frame.height() == 4 * previewSize.height()
+        && (frame.format() == QImage::Format_ARGB32_Premultiplied || frame.format() == QImage::Format_RGB32);
+    if (!quarter)
+        return scaledTo(frame, previewSize);
+    // A quarter of the frame each way, sampled bilinearly at the pixel
+    // centres: the mean of the middle 2 × 2 of each 4 × 4 block. Half the
+    // rows are read.
+    QImage preview = pooledOrNew(m_previews);
+    if (preview.isNull())
+        return preview;
+    for (int y = 0; y < previewSize.height(); ++y) {
+        pixelrows::quarterRow(reinterpret_cast<const std::uint32_t *>(frame.constScanLine(4 * y + 1)),
+                              reinterpret_cast<const std::uint32_t *>(frame.constScanLine(4 * y + 2)),
+                              previewSize.width(), reinterpret_cast<std::uint32_t *>(preview.scanLine(y)));
     }
-    return &camera.filled;
+    return preview;
+}
+
+QImage OutputPipeline::snapshotOf(bool mirror)
+{
+    if (m_latestCamera.width() <= 0 || m_latestCamera.height() <= 0)
+        return QImage();
+    QImage snapshot = pooledOrNew(m_snapshots);
+    if (snapshot.isNull())
+        return snapshot;
+    fillInto(m_snapshotScaler, m_latestCamera, snapshot, mirror, nullptr);
+    return snapshot;
 }
 
 void OutputPipeline::composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt,
@@ -325,20 +377,17 @@ void OutputPipeline::composeInto(QImage &target, const std::optional<Template> &
     const bool cameraLayer = tpl && hasCameraLayer(*tpl);
     const bool fullFrameCamera = camera.fresh && !cameraLayer;
     // An opaque camera over the whole frame hides black and the background:
-    // it is scaled straight into the frame, and neither is drawn.
-    const bool cameraCovers = fullFrameCamera && m_latestCameraOpaque && target.size() == canvas.size();
+    // it is scaled straight into the frame (as cheap as copying a kept one),
+    // and neither is drawn. Whether it is opaque shows as it is scaled; one
+    // that is not is drawn again over them.
+    bool cameraCovers = false;
+    if (fullFrameCamera && m_latestCameraOpaque != false && target.size() == canvas.size()) {
+        m_latestCameraOpaque = fillInto(m_cameraScaler, m_latestCamera, target, camera.mirror, &m_bands);
+        cameraCovers = *m_latestCameraOpaque;
+    }
     QPainter painter;
     if (cameraCovers) {
-        if (!camera.filled.isNull()) {
-            // Already scaled for the other side of a dissolve.
-            painter.begin(&target);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPoint(0, 0), camera.filled);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        } else {
-            aspectFillInto(m_latestCamera, target, camera.mirror, &m_bands);
-            painter.begin(&target);
-        }
+        painter.begin(&target);
     } else {
         target.fill(Qt::black);
         painter.begin(&target);
@@ -372,8 +421,14 @@ void OutputPipeline::renderFrame()
 
     // Only a frame that goes to the sink takes a pooled buffer; otherwise (or
     // when every pooled buffer is still out) the tick draws into its own.
+    // The sink's own frames go out without a copy.
     const bool connected = m_sink.isConnected();
-    QImage frame = connected ? m_pool.acquire() : QImage();
+    QImage frame;
+    if (connected) {
+        frame = m_sink.acquireFrame(QSize(outputWidth, outputHeight));
+        if (frame.isNull())
+            frame = m_pool.acquire();
+    }
     const bool sendable = !frame.isNull();
     if (!sendable) {
         if (m_work.size() != QSize(outputWidth, outputHeight))
@@ -390,23 +445,21 @@ void OutputPipeline::renderFrame()
         composeInto(m_scratch, state.previous, state.previousActivatedAt, camera, now);
         // Both frames are opaque, so drawing the old one at 1 − p over the new
         // one is the dissolve old × (1 − p) + new × p.
-        QPainter painter(&frame);
-        painter.setOpacity(1.0 - progress);
-        painter.drawImage(QPoint(0, 0), m_scratch);
-        painter.end();
+        imageblend::over(imageblend::of(frame, frame.size()), m_scratch, QPoint(0, 0),
+                         imageblend::opacityByte(1.0 - progress));
     }
 
     if (sendable)
         m_sink.enqueue(frame);
 
     if (m_frameCount % 2 == 0 && onPreview) {
-        const QImage preview = scaledTo(frame, previewSize);
+        const QImage preview = previewOf(frame);
         if (!preview.isNull())
             onPreview(preview);
     }
     if (state.wantsSnapshots && onCameraSnapshot) {
         if (camera.fresh) {
-            const QImage snapshot = aspectFill(m_latestCamera, snapshotSize, camera.mirror);
+            const QImage snapshot = snapshotOf(camera.mirror);
             if (!snapshot.isNull())
                 onCameraSnapshot(snapshot);
         } else if (m_frameCount % 15 == 0) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/BandWorkers.h"
 #include "Quorvel/pipeline/CameraCapture.h"
 #include "Quorvel/pipeline/FramePool.h"
-#include "Quorvel/model/Template.h"
+#include "Quorvel/pipeline/ImageScaler.h"
 
 #include "platform/Clock.h"
 #include "platform/DispatchTimer.h"
@@ -99,6 +100,13 @@ public:
     static void aspectFillInto(const QImage &image, QImage &target, bool mirror, BandWorkers *workers = nullptr);
 
 private:
+    // Scales `image` over `target` as aspectFillInto does, with the scaler
+    // kept in `scaler` while the geometry stays.
+    // True when the part of the image shown is opaque.
+    static bool fillInto(std::optional<ImageScaler> &scaler, const QImage &image, QImage &target, bool mirror,
+                         BandWorkers *workers);
+    QImage previewOf(const QImage &frame);
+    QImage snapshotOf(bool mirror);
     void prepare(const Template &tpl);
     void waitForPreparation();
     void touchFrames(bool dissolving); // video queue
@@ -109,7 +117,6 @@ private:
     struct TickCamera {
         bool fresh = false;
         bool mirror = false;
-        QImage filled;
     };
     const QImage *filledCamera(TickCamera &camera);
     void composeInto(QImage &target, const std::optional<Template> &tpl, double activatedAt, TickCamera &camera,
@@ -136,7 +143,17 @@ private:
     // Video queue only.
     QImage m_latestCamera;
     double m_latestCameraTime = 0;
-    bool m_latestCameraOpaque = false;
+    std::optional<bool> m_latestCameraOpaque; // known once it was scaled
+    quint64 m_cameraSerial = 0; // counts the camera pictures that arrived
+    // The camera picture over the whole output, as a picture of its own; kept
+    // while no new camera picture has come and the mirroring stays.
+    QImage m_cameraFilled;
+    quint64 m_filledSerial = 0;
+    bool m_filledMirror = false;
+    std::optional<ImageScaler> m_cameraScaler;
+    std::optional<ImageScaler> m_snapshotScaler;
+    FramePool m_previews{previewSize, 4};
+    FramePool m_snapshots{snapshotSize, 4};
     qint64 m_frameCount = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 

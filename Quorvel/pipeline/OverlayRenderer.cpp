@@ -1,5 +1,6 @@
 #include "Quorvel/pipeline/OverlayRenderer.h"
 
+#include "Quorvel/pipeline/ImageBlend.h"
 #include "Quorvel/pipeline/LayerPainter.h"
 
 #include "Quorvel/store/AssetLibrary.h"
@@ -198,24 +199,40 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::layerPicture(const Laye
 
 void OverlayRenderer::composite(QPainter &painter, const Picture &picture, double alpha)
 {
-    const auto drawPiece = [](QPainter &p, const Piece &piece) {
-        if (isWholeTranslation(piece.transform)) {
-            p.drawImage(QPoint(int(piece.transform.dx()), int(piece.transform.dy())), piece.image);
-        } else {
+    // Pieces at whole pixels go straight into the painter's image when it
+    // allows; others are drawn by the painter, smoothly.
+    const std::optional<imageblend::Target> direct = imageblend::of(painter);
+    const auto drawPiece
+        = [](QPainter &p, const std::optional<imageblend::Target> &target, const Piece &piece, std::uint32_t opacity) {
+              if (isWholeTranslation(piece.transform)) {
+                  const QPoint at(int(piece.transform.dx()), int(piece.transform.dy()));
+                  if (target)
+                      imageblend::over(*target, piece.image, at, opacity);
+                  else
+                      p.drawImage(at, piece.image);
+              } else {
+                  p.save();
+                  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                  p.setTransform(piece.transform, true);
+                  p.drawImage(QPoint(0, 0), piece.image);
+                  p.restore();
+              }
+          };
+    const auto drawAll = [&](QPainter &p, const std::optional<imageblend::Target> &target, double opacity) {
+        // The painter keeps its own opacity for the pieces it draws.
+        const bool needsPainterOpacity = opacity < 1;
+        if (needsPainterOpacity) {
             p.save();
-            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            p.setTransform(piece.transform, true);
-            p.drawImage(QPoint(0, 0), piece.image);
-            p.restore();
+            p.setOpacity(opacity);
         }
+        for (const Piece &piece : picture)
+            drawPiece(p, target, piece, imageblend::opacityByte(opacity));
+        if (needsPainterOpacity)
+            p.restore();
     };
-    painter.save();
     if (alpha >= 1 || picture.size() == 1) {
         // One piece (or no fade): its own alpha times the layer's is exact.
-        painter.setOpacity(alpha);
-        for (const Piece &piece : picture)
-            drawPiece(painter, piece);
-        painter.restore();
+        drawAll(painter, direct, alpha);
         return;
     }
     // Overlapping pieces of a fading layer fade as one picture, as they
@@ -225,22 +242,30 @@ void OverlayRenderer::composite(QPainter &painter, const Picture &picture, doubl
         bounds |= piece.transform.mapRect(QRectF(piece.image.rect())).toAlignedRect();
     if (const QPaintDevice *device = painter.device())
         bounds &= QRect(0, 0, device->width(), device->height());
-    if (bounds.isEmpty()) {
-        painter.restore();
+    if (bounds.isEmpty())
         return;
-    }
-    QImage joined(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    if (joined.isNull()) {
-        painter.restore();
+    // Kept between frames, grown as needed; its top-left part is used.
+    if (m_joined.width() < bounds.width() || m_joined.height() < bounds.height() || !m_joined.isDetached())
+        m_joined = QImage(std::max(m_joined.width(), bounds.width()), std::max(m_joined.height(), bounds.height()),
+                          QImage::Format_ARGB32_Premultiplied);
+    if (m_joined.isNull())
         return;
-    }
+    // A view of that part, sharing the pixels, for the painter's sake.
+    QImage joined(m_joined.bits(), bounds.width(), bounds.height(), m_joined.bytesPerLine(),
+                  QImage::Format_ARGB32_Premultiplied);
     joined.fill(Qt::transparent);
     {
         QPainter p(&joined);
         p.translate(-bounds.topLeft());
+        const std::optional<imageblend::Target> target = imageblend::of(p);
         for (const Piece &piece : picture)
-            drawPiece(p, piece);
+            drawPiece(p, target, piece, 255);
     }
+    if (direct) {
+        imageblend::over(*direct, joined, bounds.topLeft(), imageblend::opacityByte(alpha));
+        return;
+    }
+    painter.save();
     painter.setOpacity(alpha);
     painter.drawImage(bounds.topLeft(), joined);
     painter.restore();

@@ -2,6 +2,7 @@
 
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/ClockFormatter.h"
+#include "Quorvel/pipeline/ImageScaler.h"
 #include "Quorvel/pipeline/LayerBitmap.h"
 #include "Quorvel/pipeline/TemplateRenderer.h"
 #include "Quorvel/pipeline/VideoFrameSource.h"
@@ -106,6 +107,8 @@ private:
         int stripY = 0;        // output pixels
         std::optional<LayerBitmap> mask;
         double lastUsed = 0;
+        QImage tiles; // this frame's copies of the strip, reused
+        std::vector<int> copyStarts; // reused
     };
     struct AnimationEntry {
         Layer layer;
@@ -130,10 +133,12 @@ private:
         std::optional<double> activation;
         double lastUsed = 0;
         // The last frame as placed, kept while the player shows that frame.
-        qint64 frameKey = 0;
+        quint64 frameKey = 0;
         std::optional<Layer> placedFor;
         double placedScale = 0;
         Picture placed;
+        std::optional<ImageScaler> scaler; // for this placement
+        QImage buffer; // what the frame is placed into, reused
     };
     struct BackgroundEntry {
         TemplateBackground background;
@@ -180,6 +185,7 @@ private:
     std::map<QString, std::unique_ptr<ClockFormatter>> m_formatters;
     double m_lastPurge = 0;
     std::atomic<int> m_drawCount{0};
+    QImage m_joined; // the pieces of a fading layer, joined; reused
 
     // What prepare drew, until a frame takes it into the caches above.
     struct Prepared {

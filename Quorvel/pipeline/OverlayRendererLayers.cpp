@@ -2,7 +2,9 @@
 // ticker, videos and the camera.
 #include "Quorvel/pipeline/OverlayRenderer.h"
 
+#include "Quorvel/pipeline/ImageScaler.h"
 #include "Quorvel/pipeline/LayerPainter.h"
+#include "Quorvel/pipeline/PixelRows.h"
 #include "Quorvel/pipeline/ShadowBlur.h"
 
 #include "Quorvel/store/AnimatedImage.h"
@@ -40,9 +42,10 @@ QTransform turnAbout(const QPointF &centre, double degrees)
     return t;
 }
 
-// `source`'s part `from` scaled into a new `size` image. Qt's smooth scaling
-// keeps solid colours exact, so opaque pictures stay opaque (libyuv's
-// filtered scaling turns 255 into 253).
+// `source`'s part `from` scaled into a new `size` image: bilinear where no
+// source pixel is skipped, area-averaged by Qt beyond that. Both keep solid
+// colours exact, so opaque pictures stay opaque (libyuv's filtered scaling
+// turns 255 into 253).
 QImage scaledPart(const QImage &source, QRect from, QSize size)
 {
     from &= source.rect();
@@ -51,6 +54,12 @@ QImage scaledPart(const QImage &source, QRect from, QSize size)
     const QImage src = source.format() == QImage::Format_ARGB32_Premultiplied
         ? source
         : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (ImageScaler::suits(from.size(), size)) {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        if (!out.isNull())
+            ImageScaler(from, size, false).scale(src, out, nullptr);
+        return out;
+    }
     // A view of the part, without copying it.
     const QImage part(src.constBits() + qsizetype(from.top()) * src.bytesPerLine() + qsizetype(from.left()) * 4,
                       from.width(), from.height(), src.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
@@ -65,23 +74,39 @@ struct Placed {
     QImage image;
     QRect area;
 };
-std::optional<Placed> place(const QImage &picture, ImageFit fit, const QRectF &target)
+
+// Where a picture of `size` lands: the part of the target it covers, and the
+// source pixels that land there.
+struct Placement {
+    QRect area;
+    QRect from;
+};
+std::optional<Placement> placement(QSize size, ImageFit fit, const QRectF &target)
 {
-    const QRectF placed = OverlayRenderer::placeRect(QSizeF(picture.size()), fit, target);
+    const QRectF placed = OverlayRenderer::placeRect(QSizeF(size), fit, target);
     if (placed.isEmpty())
         return std::nullopt;
     const QRect area = placed.intersected(target).toAlignedRect();
     if (area.isEmpty())
         return std::nullopt;
-    // The source pixels that land in `area`.
-    const double kx = picture.width() / placed.width(), ky = picture.height() / placed.height();
+    const double kx = size.width() / placed.width(), ky = size.height() / placed.height();
     const QRectF source((area.left() - placed.left()) * kx, (area.top() - placed.top()) * ky, area.width() * kx,
                         area.height() * ky);
-    const QRect from = source.toAlignedRect() & picture.rect();
-    QImage image = scaledPart(picture, from, area.size());
+    const QRect from = source.toAlignedRect() & QRect(QPoint(0, 0), size);
+    if (from.isEmpty())
+        return std::nullopt;
+    return Placement{area, from};
+}
+
+std::optional<Placed> place(const QImage &picture, ImageFit fit, const QRectF &target)
+{
+    const std::optional<Placement> where = placement(picture.size(), fit, target);
+    if (!where)
+        return std::nullopt;
+    QImage image = scaledPart(picture, where->from, where->area.size());
     if (image.isNull())
         return std::nullopt;
-    return Placed{std::move(image), area};
+    return Placed{std::move(image), where->area};
 }
 
 // Clears what lies outside `keep` (output pixels) from an image that covers
@@ -180,7 +205,8 @@ std::optional<OverlayRenderer::TickerEntry> OverlayRenderer::drawTicker(const La
             p.fillRect(QRectF(inner.right() - fade, inner.top(), fade, inner.height()), right);
         });
     }
-    return TickerEntry{level, scale, strip->bitmap.image, strip->width, strip->bitmap.origin.y(), std::move(mask), 0};
+    return TickerEntry{level,    scale, strip->bitmap.image, strip->width, strip->bitmap.origin.y(), std::move(mask), 0,
+                       QImage(), {}};
 }
 
 std::optional<OverlayRenderer::Picture> OverlayRenderer::tickerLayer(const Layer &layer, const TickerContent &ticker,
@@ -210,28 +236,57 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::tickerLayer(const Layer
         return box;
 
     const double offset = tickerOffset(now, ticker.speed, it->stripWidth);
-    QImage tiles(innerPixels->size(), QImage::Format_ARGB32_Premultiplied);
+    // The strip's copies, clipped to the inner box and faded at its ends by
+    // the mask, in a buffer kept with the entry.
+    if (it->tiles.size() != innerPixels->size() || !it->tiles.isDetached())
+        it->tiles = QImage(innerPixels->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage &tiles = it->tiles;
     if (tiles.isNull())
         return box;
-    tiles.fill(Qt::transparent);
+    const QRectF clip = scaled(inner, scale).translated(-innerPixels->topLeft());
+    // Pixels whose centres lie in the clip, as the painter fills a rectangle.
+    const int clipLeft = std::max(0, int(std::floor(clip.left() - 0.5)) + 1);
+    const int clipRight = std::min(tiles.width() - 1, int(std::floor(clip.right() - 0.5)));
+    const int clipTop = std::max(0, int(std::floor(clip.top() - 0.5)) + 1);
+    const int clipBottom = std::min(tiles.height() - 1, int(std::floor(clip.bottom() - 0.5)));
+    // Where each copy starts in the buffer: the painter rounds positions.
+    std::vector<int> &starts = it->copyStarts;
+    starts.clear();
     {
-        QPainter p(&tiles);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const QRectF clip = scaled(inner, scale).translated(-innerPixels->topLeft());
-        p.setClipRect(clip);
         const double end = inner.right() * scale;
         const double step = it->stripWidth * scale;
         double x = (inner.left() - offset) * scale;
         for (int copies = 0; x < end && copies < kMaxTickerCopies; ++copies, x += step)
-            p.drawImage(QPointF(x - innerPixels->left(), it->stripY - innerPixels->top()), it->strip);
-        if (it->mask) {
-            p.setClipping(false);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(it->mask->origin - innerPixels->topLeft(), it->mask->image);
+            starts.push_back(qRound(x - innerPixels->left()));
+    }
+    const QImage &strip = it->strip;
+    const int stripTop = it->stripY - innerPixels->top();
+    const QImage *mask = it->mask ? &it->mask->image : nullptr;
+    const QPoint maskAt = it->mask ? it->mask->origin - innerPixels->topLeft() : QPoint();
+    for (int y = 0; y < tiles.height(); ++y) {
+        auto *row = reinterpret_cast<std::uint32_t *>(tiles.scanLine(y));
+        std::fill(row, row + tiles.width(), 0u);
+        const int stripRow = y - stripTop;
+        if (y >= clipTop && y <= clipBottom && stripRow >= 0 && stripRow < strip.height()) {
+            const auto *line = reinterpret_cast<const std::uint32_t *>(strip.constScanLine(stripRow));
+            for (const int start : starts) {
+                const int from = std::max(start, clipLeft), to = std::min(start + strip.width() - 1, clipRight);
+                if (from <= to)
+                    pixelrows::over(line + (from - start), row + from, to - from + 1, 255);
+            }
+        }
+        const int maskRow = y - maskAt.y();
+        if (mask && maskRow >= 0 && maskRow < mask->height()) {
+            const int from = std::max(0, maskAt.x()), to = std::min(tiles.width(), maskAt.x() + mask->width());
+            if (from < to)
+                pixelrows::multiplyByAlpha(row + from,
+                                           reinterpret_cast<const std::uint32_t *>(mask->constScanLine(maskRow))
+                                               + (from - maskAt.x()),
+                                           to - from);
         }
     }
     Picture picture = box.value_or(Picture{});
-    picture.push_back(Piece{std::move(tiles), QTransform::fromTranslate(innerPixels->left(), innerPixels->top())});
+    picture.push_back(Piece{tiles, QTransform::fromTranslate(innerPixels->left(), innerPixels->top())});
     return picture;
 }
 
@@ -262,26 +317,49 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     entry.activation = activatedAt;
     entry.lastUsed = now;
 
-    const std::optional<QImage> frame = entry.source->frame(now);
-    if (!frame || frame->isNull())
+    const std::optional<VideoFrameSource::Picture> shown = entry.source->picture(now);
+    if (!shown)
         return std::nullopt;
     // A video frame usually shows for several output frames: place it once.
-    if (entry.frameKey == frame->cacheKey() && entry.placedFor == layer && entry.placedScale == scale)
+    if (entry.frameKey == shown->key && entry.placedFor == layer && entry.placedScale == scale)
         return entry.placed;
+    entry.placed.clear(); // lets its buffer be drawn into again
+    entry.frameKey = shown->key;
+    entry.placedFor = layer;
+    entry.placedScale = scale;
     const QRectF target = scaled(frameRect(layer), scale);
-    std::optional<Placed> placed = place(*frame, video.fit, target);
-    if (!placed)
+    const std::optional<Placement> where = placement(shown->size, video.fit, target);
+    if (!where || shown->image.isNull())
         return Picture{};
+    // Only the part of the frame where anything shows is scaled, on the
+    // whole frame's pixel grid, into a buffer kept with the entry.
+    std::optional<Placed> placed;
+    if (ImageScaler::suits(where->from.size(), where->area.size())) {
+        if (!entry.scaler || entry.scaler->crop() != where->from || entry.scaler->size() != where->area.size())
+            entry.scaler.emplace(where->from, where->area.size(), false);
+        const QRect part = entry.scaler->scalePart(shown->image, shown->origin - where->from.topLeft(), entry.buffer);
+        if (part.isEmpty())
+            return Picture{};
+        placed = Placed{entry.buffer, part.translated(where->area.topLeft())};
+    } else {
+        // A large reduction: the whole frame, area-averaged.
+        QImage whole(shown->size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter(&whole).drawImage(shown->origin, shown->image);
+        placed = Placed{scaledPart(whole, where->from, where->area.size()), where->area};
+        if (placed->image.isNull())
+            return Picture{};
+    }
     if (video.cornerRadius > 0) {
         // Rounds the shown picture: the letterboxed one for `fit`.
-        const QRectF area = OverlayRenderer::placeRect(QSizeF(frame->size()), video.fit, target).intersected(target);
+        const QRectF area = OverlayRenderer::placeRect(QSizeF(shown->size), video.fit, target).intersected(target);
         const double radius = std::min({video.cornerRadius * scale, area.width() * 0.5, area.height() * 0.5});
         QPainterPath keep;
         keep.addRoundedRect(area, radius, radius);
         clearOutside(placed->image, placed->area, keep);
     }
     const QTransform turn = turnAbout(target.center(), layer.rotation);
-    const QTransform placement = QTransform::fromTranslate(placed->area.left(), placed->area.top()) * turn;
+    const QTransform placedAt = QTransform::fromTranslate(placed->area.left(), placed->area.top()) * turn;
     Picture picture;
     if (layer.shadow.enabled) {
         const ShadowStyle &shadow = layer.shadow;
@@ -289,14 +367,12 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
         if (const std::optional<ShadowBlur::Result> cast = ShadowBlur::shadow(placed->image, shadow.color.qColor(), sigma)) {
             const double ox = std::isfinite(shadow.offsetX) ? shadow.offsetX * scale : 0;
             const double oy = std::isfinite(shadow.offsetY) ? shadow.offsetY * scale : 0;
-            picture.push_back(Piece{cast->image, QTransform::fromTranslate(cast->origin.x(), cast->origin.y())
-                                                     * placement * QTransform::fromTranslate(ox, oy)});
+            picture.push_back(Piece{cast->image,
+                                    QTransform::fromTranslate(cast->origin.x(), cast->origin.y()) * placedAt
+                                        * QTransform::fromTranslate(ox, oy)});
         }
     }
-    picture.push_back(Piece{std::move(placed->image), placement});
-    entry.frameKey = frame->cacheKey();
-    entry.placedFor = layer;
-    entry.placedScale = scale;
+    picture.push_back(Piece{std::move(placed->image), placedAt});
     entry.placed = picture;
     return picture;
 }

@@ -1,23 +1,21 @@
 #include "Quorvel/pipeline/VideoFrameSource.h"
 
+#include "Quorvel/pipeline/FramePool.h"
+#include "Quorvel/pipeline/VideoPictureConverter.h"
 #include "Quorvel/store/MediaInput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
-#include <libyuv/planar_functions.h>
-
-#include <QByteArray>
-
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quorvel {
 
@@ -25,13 +23,29 @@ namespace {
 
 constexpr int kFramesAhead = 3;
 constexpr int kMaxSide = 8192;
+constexpr int kMaxDecodeThreads = 4;
 // Looping restarts once playback is this close to the end.
 constexpr double kEndTolerance = 0.05;
 
 struct DecodedFrame {
     double time = 0; // seconds from the start of the stream
-    QImage image;
+    VideoFrameSource::Picture picture;
 };
+
+std::size_t bytesOf(const VideoFrameSource::Picture &picture)
+{
+    return std::size_t(picture.image.sizeInBytes());
+}
+
+// `area` of `whole`, sharing its pixels (and keeping them alive).
+QImage partOf(const QImage &whole, const QRect &area)
+{
+    auto *kept = new QImage(whole);
+    return QImage(
+        kept->constBits() + qsizetype(area.y()) * kept->bytesPerLine() + qsizetype(area.x()) * 4, area.width(),
+        area.height(), kept->bytesPerLine(), QImage::Format_ARGB32_Premultiplied,
+        [](void *info) { delete static_cast<QImage *>(info); }, kept);
+}
 
 } // namespace
 
@@ -41,7 +55,7 @@ struct VideoFrameSource::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<DecodedFrame> queue;
-    std::optional<QImage> latest;
+    std::optional<Picture> latest;
     double playStart = 0;      // media time of stream time 0
     double duration = 0;       // container or stream duration, else end of last frame
     double lastFrameEnd = 0;
@@ -52,13 +66,23 @@ struct VideoFrameSource::Shared {
     bool stopping = false;
     int seekRequests = 0;      // decoder seeks back to 0 when it sees a new one
     int seeksHandled = 0;
+    int decoded = 0;
+
+    // The frames of a looping clip from its first one on, as far as
+    // loopMemory allows; all of them once `keptAll`.
+    std::vector<DecodedFrame> kept;
+    std::size_t keptBytes = 0;
+    std::size_t keptMemory = 0;
+    bool keptAll = false;
 
     std::thread thread;
 };
 
-VideoFrameSource::VideoFrameSource(const QString &filePath, double now) : m_shared(std::make_shared<Shared>())
+VideoFrameSource::VideoFrameSource(const QString &filePath, double now, std::size_t keptMemory)
+    : m_shared(std::make_shared<Shared>())
 {
     m_shared->path = filePath;
+    m_shared->keptMemory = keptMemory;
     m_shared->playStart = now;
     m_shared->thread = std::thread([this] { decodeLoop(); });
 }
@@ -74,7 +98,7 @@ VideoFrameSource::~VideoFrameSource()
         m_shared->thread.join();
 }
 
-std::optional<QImage> VideoFrameSource::frame(double now)
+std::optional<VideoFrameSource::Picture> VideoFrameSource::picture(double now)
 {
     Shared &s = *m_shared;
     std::lock_guard lock(s.mutex);
@@ -85,7 +109,7 @@ std::optional<QImage> VideoFrameSource::frame(double now)
     // A frame decoded before the pending seek took effect is stale.
     if (s.seeksHandled == s.seekRequests) {
         while (!s.queue.empty() && s.queue.front().time <= position) {
-            s.latest = std::move(s.queue.front().image);
+            s.latest = std::move(s.queue.front().picture);
             s.queue.pop_front();
             took = true;
         }
@@ -101,6 +125,21 @@ std::optional<QImage> VideoFrameSource::frame(double now)
         s.wake.notify_all();
     }
     return s.latest;
+}
+
+std::optional<QImage> VideoFrameSource::frame(double now)
+{
+    const std::optional<Picture> shown = picture(now);
+    if (!shown)
+        return std::nullopt;
+    if (shown->origin.isNull() && shown->image.size() == shown->size)
+        return shown->image;
+    QImage whole(shown->size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    for (int y = 0; y < shown->image.height(); ++y)
+        std::copy_n(shown->image.constScanLine(y), shown->image.width() * 4,
+                    whole.scanLine(shown->origin.y() + y) + shown->origin.x() * 4);
+    return whole;
 }
 
 void VideoFrameSource::restart(double now)
@@ -139,12 +178,17 @@ double VideoFrameSource::duration() const
     return m_shared->duration > 0 ? m_shared->duration : m_shared->lastFrameEnd;
 }
 
+int VideoFrameSource::decodedFrames() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->decoded;
+}
+
 void VideoFrameSource::decodeLoop()
 {
     Shared &s = *m_shared;
     AVFormatContext *format = nullptr;
     AVCodecContext *codec = nullptr;
-    SwsContext *scaler = nullptr;
     AVPacket *packet = av_packet_alloc();
     AVFrame *decoded = av_frame_alloc();
     int streamIndex = -1;
@@ -154,7 +198,6 @@ void VideoFrameSource::decodeLoop()
         s.failed = true;
     };
     auto cleanup = [&] {
-        sws_freeContext(scaler);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
         av_frame_free(&decoded);
@@ -185,6 +228,11 @@ void VideoFrameSource::decodeLoop()
     }
     AVStream *stream = format->streams[streamIndex];
     codec = avcodec_alloc_context3(decoder);
+    if (codec) {
+        // Threads shorten the wait for a frame; the work stays the same.
+        codec->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxDecodeThreads)));
+        codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
     if (!codec || avcodec_parameters_to_context(codec, stream->codecpar) < 0
         || avcodec_open2(codec, decoder, nullptr) < 0) {
         fail();
@@ -192,7 +240,8 @@ void VideoFrameSource::decodeLoop()
         return;
     }
     const double timeBase = av_q2d(stream->time_base);
-    const double startTime = stream->start_time != AV_NOPTS_VALUE ? double(stream->start_time) * timeBase : 0.0;
+    const std::int64_t startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const double startTime = double(startPts) * timeBase;
     {
         std::lock_guard lock(s.mutex);
         if (stream->duration > 0)
@@ -204,31 +253,32 @@ void VideoFrameSource::decodeLoop()
     const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
     const double frameDuration = rate.num > 0 && rate.den > 0 ? double(rate.den) / double(rate.num) : 1.0 / 30.0;
 
+    VideoPictureConverter converter;
+    std::unique_ptr<FramePool> pool;
+    quint64 nextKey = 0;
     auto convert = [&](AVFrame *frame) -> std::optional<DecodedFrame> {
         const int w = frame->width, h = frame->height;
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
             return std::nullopt;
-        const auto sourceFormat = AVPixelFormat(frame->format);
-        scaler = sws_getCachedContext(scaler, w, h, sourceFormat, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
-                                      nullptr);
-        if (!scaler)
-            return std::nullopt;
-        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        // Frames are drawn into a few buffers in turn, not allocated anew.
+        if (!pool || pool->size() != QSize(w, h))
+            pool = std::make_unique<FramePool>(QSize(w, h), kFramesAhead + 4);
+        QImage image = pool->acquire();
         if (image.isNull())
+            image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull() || !converter.convert(frame, image))
             return std::nullopt;
-        uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
-        const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(sourceFormat);
-        if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
-            // Decoders give straight alpha; the compositor wants premultiplied.
-            libyuv::ARGBAttenuate(image.bits(), int(image.bytesPerLine()), image.bits(), int(image.bytesPerLine()), w,
-                                  h);
-        }
         DecodedFrame out;
+        const QRect area = VideoPictureConverter::coveredArea(image);
+        if (area == image.rect())
+            out.picture.image = image;
+        else if (!area.isEmpty())
+            out.picture.image = partOf(image, area);
+        out.picture.origin = area.isEmpty() ? QPoint() : area.topLeft();
+        out.picture.size = QSize(w, h);
+        out.picture.key = ++nextKey;
         const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
         out.time = pts != AV_NOPTS_VALUE ? double(pts) * timeBase - startTime : 0.0;
-        out.image = std::move(image);
         return out;
     };
 
@@ -258,8 +308,20 @@ void VideoFrameSource::decodeLoop()
             av_packet_unref(packet);
         }
     };
+    auto seekTo = [&](std::int64_t pts) {
+        av_seek_frame(format, streamIndex, pts, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec);
+        draining = false;
+    };
 
     int handledSeek = 0;
+    // Whether the frames decoded now follow the kept ones without a gap.
+    bool keeping = true;
+    // Kept frames shown again from this one on; -1 while decoding.
+    int replay = -1;
+    // After the kept frames, decoding resumes past this time.
+    bool resuming = false;
+    double resumeAfter = 0;
     for (;;) {
         {
             std::unique_lock lock(s.mutex);
@@ -274,11 +336,34 @@ void VideoFrameSource::decodeLoop()
                 s.queue.clear();
                 s.endOfStream = false;
                 s.seeksHandled = handledSeek;
+                resuming = false;
+                if (!s.kept.empty()) {
+                    replay = 0;
+                    continue;
+                }
+                replay = -1;
+                keeping = true;
                 lock.unlock();
-                av_seek_frame(format, streamIndex, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
-                              AVSEEK_FLAG_BACKWARD);
-                avcodec_flush_buffers(codec);
-                draining = false;
+                seekTo(startPts);
+                continue;
+            }
+            if (replay >= 0) {
+                if (replay < int(s.kept.size())) {
+                    s.queue.push_back(s.kept[std::size_t(replay++)]);
+                    continue;
+                }
+                replay = -1;
+                if (s.keptAll) {
+                    s.endOfStream = true;
+                    continue;
+                }
+                // Decoding goes on after the last kept frame.
+                resuming = true;
+                resumeAfter = s.kept.back().time;
+                keeping = true;
+                lock.unlock();
+                // To the frame after it, where every frame is a key frame.
+                seekTo(startPts + std::int64_t(std::llround((resumeAfter + frameDuration) / timeBase)));
                 continue;
             }
         }
@@ -288,9 +373,29 @@ void VideoFrameSource::decodeLoop()
             continue; // decoded for the old position
         if (!next) {
             s.endOfStream = true;
+            s.keptAll = keeping && s.loop && !s.kept.empty();
             continue;
         }
+        ++s.decoded;
+        if (resuming) {
+            if (next->time <= resumeAfter + 1e-6)
+                continue; // kept already
+            resuming = false;
+        }
         s.lastFrameEnd = std::max(s.lastFrameEnd, next->time + frameDuration);
+        if (keeping && s.loop) {
+            // A copy of just the visible part, apart from the decoding buffers.
+            DecodedFrame copy = *next;
+            copy.picture.image = next->picture.image.copy();
+            if (s.keptBytes + bytesOf(copy.picture) <= s.keptMemory) {
+                s.keptBytes += bytesOf(copy.picture);
+                s.kept.push_back(std::move(copy));
+            } else {
+                keeping = false;
+            }
+        } else {
+            keeping = false;
+        }
         s.queue.push_back(std::move(*next));
     }
     cleanup();

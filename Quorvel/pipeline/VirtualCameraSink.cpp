@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace quorvel {
 
@@ -35,7 +36,47 @@ QImage asDeviceFormat(const QImage &frame)
 
 } // namespace
 
-VirtualCameraSink::VirtualCameraSink() : m_self(std::make_shared<VirtualCameraSink *>(this)) {}
+// Slots lent out as frames: found again by their pixels when enqueued, given
+// back when dropped unsent.
+struct SlotLeases {
+    struct Lease {
+        std::shared_ptr<SlotLeases> owner;
+        std::shared_ptr<vcam::SinkQueue> queue;
+        vcam::SinkQueue::Slot slot;
+        bool sent = false;
+    };
+    std::mutex mutex;
+    std::map<const uchar *, Lease *> out;
+
+    static void release(void *info)
+    {
+        auto *lease = static_cast<Lease *>(info);
+        bool sent = false;
+        {
+            std::lock_guard lock(lease->owner->mutex);
+            lease->owner->out.erase(lease->slot.pixels);
+            sent = lease->sent;
+        }
+        if (!sent)
+            lease->queue->recycle(lease->slot);
+        delete lease;
+    }
+    // The lease of a frame's pixels, marked sent; none when the frame is no
+    // slot of `queue`.
+    std::optional<vcam::SinkQueue::Slot> take(const uchar *pixels, const vcam::SinkQueue *queue)
+    {
+        std::lock_guard lock(mutex);
+        const auto it = out.find(pixels);
+        if (it == out.end() || it->second->sent || it->second->queue.get() != queue)
+            return std::nullopt;
+        it->second->sent = true;
+        return it->second->slot;
+    }
+};
+
+VirtualCameraSink::VirtualCameraSink()
+    : m_leases(std::make_shared<SlotLeases>()), m_self(std::make_shared<VirtualCameraSink *>(this))
+{ }
 
 VirtualCameraSink::~VirtualCameraSink()
 {
@@ -142,6 +183,14 @@ void VirtualCameraSink::enqueue(const QImage &frame)
     }
     if (!queue || frame.isNull())
         return;
+    // A slot of ours is already drawn: it goes as it is. When the queue has
+    // no room it is free again at once.
+    if (frame.format() == QImage::Format_ARGB32_Premultiplied) {
+        if (const auto slot = m_leases->take(frame.constBits(), queue.get())) {
+            queue->enqueue(*slot, hostTimeNanos());
+            return;
+        }
+    }
     // A full queue drops the frame: the output tick never waits.
     if (queue->count() >= queue->capacity())
         return;
@@ -163,6 +212,33 @@ void VirtualCameraSink::enqueue(const QImage &frame)
             std::memcpy(slot->pixels + std::size_t(y) * slot->stride, pixels.constScanLine(int(y)), rowBytes);
     }
     queue->enqueue(*slot, ptsNs);
+}
+
+QImage VirtualCameraSink::acquireFrame(QSize size)
+{
+    std::shared_ptr<vcam::SinkQueue> queue;
+    {
+        std::lock_guard lock(m_lock);
+        queue = m_queue;
+    }
+    // No slot while the frame could not go out anyway.
+    if (!queue || !queue->isOpen() || queue->count() >= queue->capacity())
+        return QImage();
+    const auto slot = queue->acquire();
+    if (!slot)
+        return QImage();
+    if (int(slot->width) != size.width() || int(slot->height) != size.height()
+        || slot->stride < std::size_t(slot->width) * 4) {
+        queue->recycle(*slot);
+        return QImage();
+    }
+    auto *lease = new SlotLeases::Lease{m_leases, queue, *slot, false};
+    {
+        std::lock_guard lock(m_leases->mutex);
+        m_leases->out[slot->pixels] = lease;
+    }
+    return QImage(slot->pixels, int(slot->width), int(slot->height), qsizetype(slot->stride),
+                  QImage::Format_ARGB32_Premultiplied, SlotLeases::release, lease);
 }
 
 bool VirtualCameraSink::isConnected() const

@@ -20,6 +20,8 @@ class SinkQueue;
 struct DeviceEntry;
 } // namespace vcam
 
+struct SlotLeases;
+
 // The application's end of the virtual camera: finds the device the camera
 // extension publishes, starts its sink stream and hands it the output frames;
 // reads how many call applications read the camera and reports changes.
@@ -48,8 +50,12 @@ public:
     void disconnect();
 
     // Queues the frame when the sink's queue has room, else drops it. Never
-    // waits for the device.
+    // waits for the device. A frame from acquireFrame goes without a copy.
     void enqueue(const QImage &frame) override;
+    // A free frame slot of the device's shared memory, while the queue has
+    // room and the device takes that size. Readers are shown the slot only
+    // once it is enqueued, complete.
+    QImage acquireFrame(QSize size) override;
     // False once the device has ended the sink stream or gone, so that the
     // owner's poll connects again.
     bool isConnected() const override;
@@ -78,6 +84,9 @@ private:
     std::uint32_t m_sourceStreamID = 0;
     std::shared_ptr<vcam::Connection> m_connection;
     std::shared_ptr<vcam::SinkQueue> m_queue;
+    // Slots handed out by acquireFrame and not yet back; shared with the
+    // frames, which may outlive the sink.
+    std::shared_ptr<SlotLeases> m_leases;
 
     // Main thread only. The flag turns false when the listener is removed, so
     // a change already on its way to the main thread is not delivered.

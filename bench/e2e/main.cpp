@@ -5,7 +5,8 @@
 // program used per second. Then the same again with each bridge at 1280 × 720
 // and 1920 × 1080: the loopback writer on a file standing in for the node, and
 // PipeWire with one consumer under a private daemon; the extension's CPU with
-// and without each bridge is printed last.
+// and without each bridge is printed last. "--no-bridges" after the seconds
+// runs the first configuration only.
 
 #include "platform/Clock.h"
 #include "platform/vcam/Registry.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -269,12 +271,17 @@ int main(int argc, char **argv)
         {QStringLiteral("PipeWire, one consumer, 1280x720 YUY2"), pipeWire, QStringLiteral("1280x720")},
         {QStringLiteral("PipeWire, one consumer, 1920x1080 YUY2"), pipeWire, QStringLiteral("1920x1080")},
     };
+    const bool bridges = !(argc > 2 && std::strcmp(argv[2], "--no-bridges") == 0);
     std::vector<Result> results;
     for (const Run &run : runs) {
+        if (!bridges && !results.empty())
+            break;
         results.push_back(runOnce(run, windowSeconds));
         if (!results.back().ok)
             return 1;
     }
+    if (!bridges)
+        return 0;
     std::printf("== extension CPU per second, with and without each bridge\n");
     for (std::size_t i = 0; i < runs.size(); ++i)
         std::printf("%-40s %.3f s  (bridge adds %+.3f s)\n", qPrintable(runs[i].name + u':'), results[i].extensionCpu,

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorvel {
@@ -26,6 +27,18 @@ const QString lostError = QStringLiteral("No such device");
 
 constexpr int blockSize = 160;
 constexpr int blockTop = (SyntheticCamera::frameHeight - blockSize) / 2;
+constexpr std::size_t maxBuffers = 4;
+
+const QImage &bars()
+{
+    static const QImage image = colourBars();
+    return image;
+}
+
+int blockLeft(std::uint64_t index)
+{
+    return int((index * 8) % std::uint64_t(SyntheticCamera::frameWidth - blockSize));
+}
 
 } // namespace
 
@@ -51,9 +64,8 @@ CameraFormat SyntheticCamera::nativeFormat()
 
 QImage SyntheticCamera::pattern(std::uint64_t index)
 {
-    static const QImage bars = colourBars();
-    QImage frame = bars.copy();
-    const int left = int((index * 8) % std::uint64_t(frameWidth - blockSize));
+    QImage frame = bars().copy();
+    const int left = blockLeft(index);
     for (int y = blockTop; y < blockTop + blockSize; ++y) {
         auto *row = reinterpret_cast<QRgb *>(frame.scanLine(y));
         std::fill(row + left, row + left + blockSize, 0xffffffffu);
@@ -184,6 +196,28 @@ std::optional<double> SyntheticCamera::chosenFrameRate() const
     return m_frameRate;
 }
 
+QImage SyntheticCamera::nextFrame(std::uint64_t index)
+{
+    const int left = blockLeft(index);
+    for (Buffer &buffer : m_buffers) {
+        if (!buffer.image.isDetached())
+            continue;
+        // Only the block's rows change: the bars come back where it was.
+        for (int y = blockTop; y < blockTop + blockSize; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(buffer.image.scanLine(y));
+            const auto *barsRow = reinterpret_cast<const QRgb *>(bars().constScanLine(y));
+            std::copy(barsRow + buffer.blockLeft, barsRow + buffer.blockLeft + blockSize, row + buffer.blockLeft);
+            std::fill(row + left, row + left + blockSize, 0xffffffffu);
+        }
+        buffer.blockLeft = left;
+        return buffer.image;
+    }
+    QImage frame = pattern(index);
+    if (m_buffers.size() < maxBuffers)
+        m_buffers.push_back({frame, left});
+    return frame;
+}
+
 void SyntheticCamera::produce(std::uint64_t generation, SerialQueue::TimePoint due)
 {
     FrameHandler handler;
@@ -196,7 +230,7 @@ void SyntheticCamera::produce(std::uint64_t generation, SerialQueue::TimePoint d
         index = m_frameIndex++;
     }
     if (handler)
-        handler(pattern(index), mediaTime());
+        handler(nextFrame(index), mediaTime());
 
     const auto period = std::chrono::duration_cast<SerialQueue::TimePoint::duration>(
         std::chrono::duration<double>(1.0 / frameRate));

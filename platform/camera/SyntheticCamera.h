@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace quorvel {
 
@@ -57,6 +58,9 @@ public:
 
 private:
     void produce(std::uint64_t generation, SerialQueue::TimePoint due);
+    // Frame `index` in a buffer nobody else holds any more, redrawn where
+    // its block moved, as a driver fills its buffers in turn.
+    QImage nextFrame(std::uint64_t index);
 
     const QString m_uniqueID;
     const QString m_name;
@@ -72,6 +76,11 @@ private:
     std::uint64_t m_generation = 0;
     std::uint64_t m_frameIndex = 0;
     FrameHandler m_handler;
+    struct Buffer {
+        QImage image;
+        int blockLeft = 0;
+    };
+    std::vector<Buffer> m_buffers; // the synthetic queue's only
     SerialQueue m_queue{QStringLiteral("quorvel.synthetic")};
 };
 

@@ -12,6 +12,7 @@ extern "C" {
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct MovieProbe {
     unsigned codecTag = 0;
     int width = 0, height = 0;
     double duration = 0;          // of the track, seconds
+    std::int64_t packetBytes = 0; // of the track's coded frames
     QList<double> frameTimes;     // decoded frames in presentation order, seconds
     std::vector<std::unique_ptr<AVFrame, FrameDeleter>> frames; // the first keptFrames
 
@@ -54,6 +56,20 @@ struct MovieProbe {
     }
 
     AVPixelFormat pixelFormat(int frame = 0) const { return AVPixelFormat(frames.at(std::size_t(frame))->format); }
+
+    // QuickTime Animation decodes to packed 8-bit A, R, G, B.
+    bool packed(int frame) const { return pixelFormat(frame) == AV_PIX_FMT_ARGB; }
+    // Byte 0–3 (A, R, G, B) of a pixel of a packed frame.
+    int packedByte(int frame, int x, int y, int index) const
+    {
+        const AVFrame *f = frames.at(std::size_t(frame)).get();
+        return f->data[0][std::ptrdiff_t(y) * f->linesize[0] + 4 * x + index];
+    }
+    // Alpha on the 8-bit scale, packed or planar.
+    double alpha(int frame, int x, int y) const
+    {
+        return packed(frame) ? packedByte(frame, x, y, 0) : level(frame, 3, x, y);
+    }
 
     static MovieProbe read(const QString &path, int keptFrames = 1)
     {
@@ -99,8 +115,11 @@ struct MovieProbe {
             }
         };
         while (av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0)
-                take();
+            if (packet->stream_index == index) {
+                probe.packetBytes += packet->size;
+                if (avcodec_send_packet(decoder, packet) >= 0)
+                    take();
+            }
             av_packet_unref(packet);
         }
         avcodec_send_packet(decoder, nullptr);

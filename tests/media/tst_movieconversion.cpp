@@ -24,13 +24,17 @@ using namespace quorvel::test;
 
 namespace {
 
-// The red, green and blue of a BT.601 limited-range sample.
+// The red, green and blue of a pixel: as coded in QuickTime Animation, or
+// from a BT.601 limited-range sample.
 struct Rgb {
     double r, g, b;
 };
 
 Rgb rgbOf(const MovieProbe &probe, int frame, int x, int y)
 {
+    if (probe.packed(frame))
+        return {double(probe.packedByte(frame, x, y, 1)), double(probe.packedByte(frame, x, y, 2)),
+                double(probe.packedByte(frame, x, y, 3))};
     const double luma = probe.level(frame, 0, x, y) - 16, cb = probe.level(frame, 1, x, y) - 128,
                  cr = probe.level(frame, 2, x, y) - 128;
     return {1.164 * luma + 1.596 * cr, 1.164 * luma - 0.392 * cb - 0.813 * cr, 1.164 * luma + 2.017 * cb};
@@ -80,6 +84,28 @@ bool sameTimes(const QList<double> &actual, const QList<double> &expected)
             return false;
     }
     return true;
+}
+
+// What a movie with transparency is written in: below the bound QuickTime
+// Animation, with 32 bits per pixel; above it ProRes 4444, which decodes to
+// full chroma with an alpha plane.
+void addCodecRows()
+{
+    QTest::addColumn<double>("bound");
+    QTest::addColumn<int>("codec");
+    QTest::newRow("QuickTime Animation") << MovieConverter::animationBitsPerPixel << int(AV_CODEC_ID_QTRLE);
+    QTest::newRow("ProRes 4444 over the bound") << 0.0 << int(AV_CODEC_ID_PRORES);
+}
+
+bool isCodec(const MovieProbe &movie, int codec)
+{
+    if (movie.codec != codec || movie.frames.empty())
+        return false;
+    if (codec == AV_CODEC_ID_QTRLE)
+        return movie.codecTag == unsigned(MKTAG('r', 'l', 'e', ' ')) && movie.pixelFormat() == AV_PIX_FMT_ARGB;
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(movie.pixelFormat());
+    return movie.codecTag == unsigned(MKTAG('a', 'p', '4', 'h')) && (format->flags & AV_PIX_FMT_FLAG_ALPHA)
+        && format->log2_chroma_w + format->log2_chroma_h == 0;
 }
 
 QString timesText(const QList<double> &times)
@@ -147,25 +173,29 @@ private slots:
         QVERIFY2(std::abs(movie.duration - frames * frameDuration) < 1e-3, qPrintable(QString::number(movie.duration)));
     }
 
-    void alphaSourceBecomesProRes4444WithStraightAlpha()
+    // A flat source stays well within the bound; the over-the-bound row
+    // also starts again in ProRes after a frame was written.
+    void alphaSourceKeepsStraightAlpha_data() { addCodecRows(); }
+
+    void alphaSourceKeepsStraightAlpha()
     {
-        const QString destination = path(QStringLiteral("alpha.mov"));
-        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {}), QSize(64, 64));
+        QFETCH(double, bound);
+        QFETCH(int, codec);
+        const QString destination = path(QStringLiteral("alpha-%1.mov").arg(codec));
+        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {}, {}, bound),
+                 QSize(64, 64));
 
         const MovieProbe movie = MovieProbe::read(destination);
         QVERIFY(movie.opened);
-        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
-        QCOMPARE(movie.codecTag, unsigned(MKTAG('a', 'p', '4', 'h')));
+        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
         QCOMPARE(QSize(movie.width, movie.height), QSize(64, 64));
         QVERIFY2(sameTimes(movie.frameTimes, {0.0, 0.1, 0.2, 0.3}), qPrintable(timesText(movie.frameTimes)));
-        // ProRes 4444 decodes to full chroma with an alpha plane.
-        const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(movie.pixelFormat());
-        QVERIFY(format->flags & AV_PIX_FMT_FLAG_ALPHA);
-        QCOMPARE(format->log2_chroma_w + format->log2_chroma_h, 0);
+        QVERIFY2(std::abs(movie.duration - 0.4) < 1e-3, qPrintable(QString::number(movie.duration)));
+        QVERIFY(!QFile::exists(MovieConverter::partialPath(destination)));
 
         // Left half opaque, right half alpha 64.
-        QVERIFY(movie.level(0, 3, 8, 32) > 254);
-        QVERIFY(std::abs(movie.level(0, 3, 56, 32) - 64) < 2);
+        QVERIFY(movie.alpha(0, 8, 32) > 254);
+        QVERIFY(std::abs(movie.alpha(0, 56, 32) - 64) < 2);
         // Straight alpha: the see-through half keeps its full colour #3366CC.
         for (const int x : {8, 56}) {
             const Rgb colour = rgbOf(movie, 0, x, 32);
@@ -174,10 +204,44 @@ private slots:
         }
     }
 
+    // The whole movie's coded frames decide, at the bound itself: a short
+    // movie whose every frame stays within what a key-frame interval allows
+    // is still given up when the finished movie is over the bound.
+    void animationBoundHoldsForTheWholeMovie_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("codec");
+        QTest::newRow("just within") << 1.05 << int(AV_CODEC_ID_QTRLE);
+        QTest::newRow("just over") << 0.95 << int(AV_CODEC_ID_PRORES);
+    }
+
+    void animationBoundHoldsForTheWholeMovie()
+    {
+        QFETCH(double, factor);
+        QFETCH(int, codec);
+        const QString source = fixturePath(QStringLiteral("alpha.webm"));
+        const QString animation = path(QStringLiteral("bound-%1.mov").arg(QTest::currentDataTag()));
+        MovieConverter::convert(source, animation, {});
+        const MovieProbe written = MovieProbe::read(animation);
+        QCOMPARE(written.codec, AV_CODEC_ID_QTRLE);
+        const double bitsPerPixel = written.packetBytes * 8.0 / (64.0 * 64.0 * 4.0);
+
+        const QString destination = path(QStringLiteral("bound-%1-again.mov").arg(QTest::currentDataTag()));
+        MovieConverter::convert(source, destination, {}, {}, bitsPerPixel * factor);
+        const MovieProbe movie = MovieProbe::read(destination);
+        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
+        QCOMPARE(movie.frameTimes.size(), 4);
+    }
+
+    void playerShowsTheConvertedTransparency_data() { addCodecRows(); }
+
     void playerShowsTheConvertedTransparency()
     {
-        const QString destination = path(QStringLiteral("played.mov"));
-        MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {});
+        QFETCH(double, bound);
+        QFETCH(int, codec);
+        const QString destination = path(QStringLiteral("played-%1.mov").arg(codec));
+        MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {}, {}, bound);
+        QCOMPARE(MovieProbe::read(destination).codec, codec);
 
         constexpr double start = 100.0;
         VideoFrameSource player(destination, start);
@@ -198,20 +262,25 @@ private slots:
     // Browser and call recordings switch resolution mid-stream: frames of
     // another size are cropped or placed at the top-left of the declared
     // size, with the alpha of the part shown, and none is lost.
+    void resolutionSwitchKeepsEveryFrame_data() { addCodecRows(); }
+
     void resolutionSwitchKeepsEveryFrame()
     {
-        const QString destination = path(QStringLiteral("resized.mov"));
-        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("resized.webm")), destination, {}), QSize(64, 36));
+        QFETCH(double, bound);
+        QFETCH(int, codec);
+        const QString destination = path(QStringLiteral("resized-%1.mov").arg(codec));
+        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("resized.webm")), destination, {}, {}, bound),
+                 QSize(64, 36));
 
         const MovieProbe movie = MovieProbe::read(destination, 6);
-        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
         QCOMPARE(QSize(movie.width, movie.height), QSize(64, 36));
         QVERIFY2(sameTimes(movie.frameTimes, {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}), qPrintable(timesText(movie.frameTimes)));
         QVERIFY2(std::abs(movie.duration - 0.6) < 1e-3, qPrintable(QString::number(movie.duration)));
 
         const auto check = [&](int frame, int x, int alpha, Rgb expected) {
             const Rgb colour = rgbOf(movie, frame, x, 18);
-            const double level = movie.level(frame, 3, x, 18);
+            const double level = movie.alpha(frame, x, 18);
             QVERIFY2(std::abs(level - alpha) <= 2 && std::abs(colour.r - expected.r) < 10
                          && std::abs(colour.g - expected.g) < 10 && std::abs(colour.b - expected.b) < 10,
                      qPrintable(QStringLiteral("frame %1 x %2: %3 %4 %5 alpha %6")
@@ -288,20 +357,34 @@ private slots:
     // within 42 dB PSNR of the source's decoded frames where they are not
     // fully transparent, alpha within 2 levels, and a few bits per pixel.
     // The sample is denser than a whole 1080p overlay (half of it is a text
-    // bar), so its bound is looser than the 1.6 bits per pixel of 100 Mb/s
-    // at 1080p and 30 frames per second that the conversion benchmark
-    // measures; the encoder's default quality made it 6.
+    // bar, with the source's coding noise): over the bound in QuickTime
+    // Animation, so it is written in ProRes, whose size bound here is
+    // looser than the 1.6 bits per pixel of 100 Mb/s at 1080p and 30 frames
+    // per second that the conversion benchmark measures (the encoder's
+    // default quality made it 6). With the bound raised it is written in
+    // QuickTime Animation, within the raised bound.
+    void alphaMovieIsCompactAndFaithful_data()
+    {
+        QTest::addColumn<double>("bound");
+        QTest::addColumn<int>("codec");
+        QTest::newRow("busy: ProRes 4444") << MovieConverter::animationBitsPerPixel << int(AV_CODEC_ID_PRORES);
+        QTest::newRow("bound raised: QuickTime Animation") << 8.0 << int(AV_CODEC_ID_QTRLE);
+    }
+
     void alphaMovieIsCompactAndFaithful()
     {
+        QFETCH(double, bound);
+        QFETCH(int, codec);
         const QString source = fixturePath(QStringLiteral("overlay.webm"));
-        const QString destination = path(QStringLiteral("overlay.mov"));
-        QCOMPARE(MovieConverter::convert(source, destination, {}), QSize(640, 180));
+        const QString destination = path(QStringLiteral("overlay-%1.mov").arg(codec));
+        QCOMPARE(MovieConverter::convert(source, destination, {}, {}, bound), QSize(640, 180));
 
         const MovieProbe movie = MovieProbe::read(destination, 6);
-        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
         QCOMPARE(movie.frames.size(), std::size_t(6));
-        const double bitsPerPixel = QFileInfo(destination).size() * 8.0 / (640.0 * 180.0 * 6.0);
-        QVERIFY2(bitsPerPixel <= 3, qPrintable(QString::number(bitsPerPixel)));
+        const double bitsPerPixel = (codec == AV_CODEC_ID_QTRLE ? movie.packetBytes : QFileInfo(destination).size())
+            * 8.0 / (640.0 * 180.0 * 6.0);
+        QVERIFY2(bitsPerPixel <= (codec == AV_CODEC_ID_QTRLE ? bound : 3), qPrintable(QString::number(bitsPerPixel)));
 
         WebMFrameReader reader(source);
         double squaredErrors = 0, samples = 0;
@@ -312,7 +395,7 @@ private slots:
             for (int y = 0; y < 180; ++y) {
                 const uchar *expected = decoded.image->constScanLine(y);
                 for (int x = 0; x < 640; ++x, expected += 4) {
-                    const double alpha = movie.level(frame, 3, x, y);
+                    const double alpha = movie.alpha(frame, x, y);
                     alphaError = std::max(alphaError, int(std::lround(std::abs(alpha - expected[3]))));
                     if (expected[3] == 0)
                         continue;
@@ -332,17 +415,21 @@ private slots:
         QVERIFY2(alphaError <= 2, qPrintable(QString::number(alphaError)));
     }
 
+    void framesWithoutAlphaAreOpaque_data() { addCodecRows(); }
+
     void framesWithoutAlphaAreOpaque()
     {
+        QFETCH(double, bound);
+        QFETCH(int, codec);
         const QString source = write(QStringLiteral("some-alpha.webm"), rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
-        const QString destination = path(QStringLiteral("some-alpha.mov"));
-        MovieConverter::convert(source, destination, {});
+        const QString destination = path(QStringLiteral("some-alpha-%1.mov").arg(codec));
+        MovieConverter::convert(source, destination, {}, {}, bound);
 
         const MovieProbe movie = MovieProbe::read(destination, 2);
-        QCOMPARE(movie.codec, AV_CODEC_ID_PRORES);
+        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
         QCOMPARE(movie.frames.size(), std::size_t(2));
-        QVERIFY(std::abs(movie.level(0, 3, 56, 32) - 64) < 2);
-        QVERIFY(movie.level(1, 3, 56, 32) > 254);
+        QVERIFY(std::abs(movie.alpha(0, 56, 32) - 64) < 2);
+        QVERIFY(movie.alpha(1, 56, 32) > 254);
     }
 
     void framesWhoseTimeDoesNotIncreaseAreDropped()
@@ -357,18 +444,25 @@ private slots:
     void progressRisesToOne_data()
     {
         QTest::addColumn<QString>("source");
+        QTest::addColumn<double>("bound");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("6 frames") << "opaque.webm" << QList<double>{1.0 / 6, 1.0};
-        QTest::newRow("4 frames with alpha") << "alpha.webm" << QList<double>{1.0 / 4, 1.0};
+        const double bound = MovieConverter::animationBitsPerPixel;
+        QTest::newRow("6 frames") << "opaque.webm" << bound << QList<double>{1.0 / 6, 1.0};
+        QTest::newRow("4 frames with alpha") << "alpha.webm" << bound << QList<double>{1.0 / 4, 1.0};
+        // The second pass does not report the first's fractions again.
+        QTest::newRow("4 frames, again in ProRes") << "alpha.webm" << 0.0 << QList<double>{1.0 / 4, 1.0};
     }
 
     void progressRisesToOne()
     {
         QFETCH(QString, source);
+        QFETCH(double, bound);
         QFETCH(QList<double>, expected);
         QList<double> reported;
-        const QString destination = path(QStringLiteral("progress-%1.mov").arg(QTest::currentDataTag()));
-        QCOMPARE(MovieConverter::convert(fixturePath(source), destination, [&](double f) { reported.append(f); }),
+        const QString destination
+            = path(QStringLiteral("progress-%1.mov").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QCOMPARE(MovieConverter::convert(
+                     fixturePath(source), destination, [&](double f) { reported.append(f); }, {}, bound),
                  QSize(64, 64));
         QCOMPARE(reported, expected);
     }
@@ -466,29 +560,41 @@ private slots:
     // partial file, and an existing destination stays as it was.
     void cancelledConversionLeavesNothing_data()
     {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<double>("bound");
         QTest::addColumn<int>("framesBeforeCancel");
-        QTest::newRow("before the first frame") << 0;
-        QTest::newRow("after three frames") << 3;
-        QTest::newRow("at the last frame") << 5;
+        QTest::addColumn<int>("frames");
+        const double bound = MovieConverter::animationBitsPerPixel;
+        QTest::newRow("before the first frame") << "opaque.webm" << bound << 0 << 6;
+        QTest::newRow("after three frames") << "opaque.webm" << bound << 3 << 6;
+        QTest::newRow("at the last frame") << "opaque.webm" << bound << 5 << 6;
+        QTest::newRow("with alpha, after two frames") << "alpha.webm" << bound << 2 << 4;
+        // The first pass gives up after its first frame; the second is
+        // stopped after its first.
+        QTest::newRow("with alpha, in the ProRes pass") << "alpha.webm" << 0.0 << 2 << 4;
     }
 
     void cancelledConversionLeavesNothing()
     {
+        QFETCH(QString, source);
+        QFETCH(double, bound);
         QFETCH(int, framesBeforeCancel);
+        QFETCH(int, frames);
         QTemporaryDir dir;
         const QString destination = dir.filePath(QStringLiteral("out.mov"));
         int asked = 0;
-        QVERIFY_THROWS_EXCEPTION(ImportCancelled,
-                                 MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {},
-                                                         [&] { return asked++ == framesBeforeCancel; }));
+        QVERIFY_THROWS_EXCEPTION(
+            ImportCancelled,
+            MovieConverter::convert(
+                fixturePath(source), destination, {}, [&] { return asked++ == framesBeforeCancel; }, bound));
         QCOMPARE(asked, framesBeforeCancel + 1);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
 
         // A check that never answers true changes nothing.
-        QCOMPARE(
-            MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {}, [] { return false; }),
-            QSize(64, 64));
-        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
+        QCOMPARE(MovieConverter::convert(
+                     fixturePath(source), destination, {}, [] { return false; }, bound),
+                 QSize(64, 64));
+        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), frames);
     }
 
     void unreadableSourceAndUnwritableDestinationFail()

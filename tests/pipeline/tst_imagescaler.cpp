@@ -79,6 +79,8 @@ private slots:
     void mirrorReversesColumns();
     void matchesBilinearSampling_data();
     void matchesBilinearSampling();
+    void partScalesAsInTheWhole_data();
+    void partScalesAsInTheWhole();
 };
 
 void TestImageScaler::bandsJoinSeamlessly_data()
@@ -197,6 +199,45 @@ void TestImageScaler::matchesBilinearSampling()
             }
         }
     }
+}
+
+void TestImageScaler::partScalesAsInTheWhole_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<QRect>("part"); // where anything shows in the source
+    QTest::newRow("doubled") << QSize(64, 36) << QSize(128, 72) << QRect(10, 20, 30, 9);
+    QTest::newRow("a third larger") << QSize(96, 54) << QSize(128, 72) << QRect(30, 40, 50, 14);
+    QTest::newRow("at the corners") << QSize(96, 54) << QSize(128, 72) << QRect(0, 0, 96, 54);
+    QTest::newRow("touching the far edges") << QSize(96, 54) << QSize(128, 72) << QRect(80, 50, 16, 4);
+    QTest::newRow("one pixel") << QSize(33, 17) << QSize(100, 41) << QRect(16, 8, 1, 1);
+    QTest::newRow("mild reduction") << QSize(150, 90) << QSize(100, 61) << QRect(20, 5, 60, 30);
+}
+
+void TestImageScaler::partScalesAsInTheWhole()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, target);
+    QFETCH(QRect, part);
+    // A frame that is transparent outside `part`, as a decoded video's is.
+    QImage whole(source, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    const QImage inside = noise(part.size());
+    QPainter(&whole).drawImage(part.topLeft(), inside);
+    const ImageScaler scaler(whole.rect(), target, false);
+    QImage expected(target, QImage::Format_ARGB32_Premultiplied);
+    scaler.scaleRows(whole, expected, 0, target.height());
+
+    QImage out;
+    const QRect area = scaler.scalePart(inside, part.topLeft(), out);
+    QVERIFY(!area.isEmpty());
+    QCOMPARE(out.size(), area.size());
+    QCOMPARE(out, expected.copy(area));
+    // Nothing shows outside what the part reached.
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x)
+            if (!area.contains(x, y) && expected.pixel(x, y) != 0)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 outside the part's reach shows").arg(x).arg(y)));
 }
 
 QTEST_GUILESS_MAIN(TestImageScaler)

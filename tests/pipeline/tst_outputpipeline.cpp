@@ -36,6 +36,7 @@ public:
         }
         activations << activatedAt.value_or(-1);
         sawCamera << (camera != nullptr);
+        cameraCorners << (camera ? camera->pixel(0, 0) : 0u);
         placeholders << placeholder;
         lastScale = scale;
         const QColor color(tpl.name);
@@ -66,6 +67,7 @@ public:
     QStringList renders;
     QList<double> activations;
     QList<bool> sawCamera;
+    QList<QRgb> cameraCorners; // the top-left pixel of the camera picture given, 0 for none
     QList<bool> placeholders;
     double lastScale = 0;
     int purges = 0;
@@ -126,6 +128,8 @@ private slots:
     void staleCameraFramesAreIgnored();
     void cameraLayerReplacesTheFullFrameCamera_data();
     void cameraLayerReplacesTheFullFrameCamera();
+    void keptCameraPictureGivesWayToANewOne();
+    void seeThroughCameraShowsWhatLiesBelow();
     void emptyOutputIsBlackAndStillPurges();
     void dissolveMixesThePreviousFrame();
     void disconnectedSinkTakesNoPooledFrame();
@@ -317,6 +321,78 @@ void TestOutputPipeline::cameraLayerReplacesTheFullFrameCamera()
     // into the frame.
     if (withTemplate)
         QCOMPARE(rig.renderer.sawCamera.last(), cameraLayer);
+}
+
+void TestOutputPipeline::keptCameraPictureGivesWayToANewOne()
+{
+    // The camera picture a camera layer gets is scaled once per picture that
+    // arrives and kept for the ticks between; each tick must still show the
+    // newest picture, the right way round.
+    Rig rig;
+    Template tpl = named(QStringLiteral("transparent"), 0);
+    tpl.layers << Layer(QStringLiteral("Cam"), CameraContent{}, LayerFrame{0, 0, 100, 100});
+    rig.pipeline.setTemplate(tpl);
+    QImage leftRed = solid({1280, 720}, Qt::blue);
+    QPainter(&leftRed).fillRect(QRect(0, 0, 640, 720), Qt::red);
+    const auto corners = [&](int ticks) {
+        rig.renderer.cameraCorners.clear();
+        for (int i = 0; i < ticks; ++i) {
+            rig.clock.advance(1.0 / 30);
+            rig.pipeline.renderFrame();
+        }
+        return rig.renderer.cameraCorners;
+    };
+    rig.pipeline.setCameraFrame(leftRed, rig.clock.now());
+    QCOMPARE(corners(3), (QList<QRgb>{qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 0, 0)}));
+    rig.pipeline.setCameraFrame(solid({1280, 720}, Qt::green), rig.clock.now());
+    QCOMPARE(corners(2), (QList<QRgb>{qRgb(0, 255, 0), qRgb(0, 255, 0)}));
+    // The first picture again: the same pixels as an earlier one still count as new.
+    rig.pipeline.setCameraFrame(leftRed, rig.clock.now());
+    QCOMPARE(corners(1), QList<QRgb>{qRgb(255, 0, 0)});
+    // Mirroring turns the kept picture round without a new one.
+    rig.pipeline.setMirror(true);
+    QCOMPARE(corners(2), (QList<QRgb>{qRgb(0, 0, 255), qRgb(0, 0, 255)}));
+    rig.pipeline.setMirror(false);
+    QCOMPARE(corners(1), QList<QRgb>{qRgb(255, 0, 0)});
+    // Once the picture is a second old there is none, and a new one shows again.
+    rig.clock.advance(1.0);
+    QCOMPARE(corners(1), QList<QRgb>{0u});
+    rig.pipeline.setCameraFrame(solid({640, 480}, Qt::yellow), rig.clock.now());
+    QCOMPARE(corners(1), QList<QRgb>{qRgb(255, 255, 0)});
+}
+
+void TestOutputPipeline::seeThroughCameraShowsWhatLiesBelow()
+{
+    // An opaque camera is scaled straight over whatever the frame held; one
+    // that is not (found out only while scaling it) must show the background
+    // below it, not an older frame.
+    Rig rig;
+    Template tpl = named(QStringLiteral("transparent"), 0);
+    TemplateBackground background;
+    background.kind = BackgroundKind::color;
+    background.fill = Fill::solid(RGBA{0, 0, 1, 1});
+    tpl.background = background;
+    rig.pipeline.setTemplate(tpl);
+    const auto tick = [&] {
+        rig.clock.advance(1.0 / 30);
+        rig.pipeline.renderFrame();
+        return rig.sink.last.pixel(20, 20);
+    };
+    rig.pipeline.setCameraFrame(solid({1280, 720}, Qt::green), rig.clock.now());
+    QCOMPARE(tick(), qRgb(0, 255, 0));
+    QCOMPARE(tick(), qRgb(0, 255, 0));
+    // Half-transparent red, premultiplied; only a corner of it is opaque.
+    QImage halfRed(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    halfRed.fill(qRgba(128, 0, 0, 128));
+    QPainter(&halfRed).fillRect(QRect(1200, 700, 80, 20), Qt::red);
+    rig.pipeline.setCameraFrame(halfRed, rig.clock.now());
+    for (int i = 0; i < 3; ++i) {
+        const QRgb shown = tick();
+        QVERIFY2(qAbs(qRed(shown) - 128) <= 1 && qGreen(shown) == 0 && qAbs(qBlue(shown) - 127) <= 1,
+                 qPrintable(QString::number(shown, 16)));
+    }
+    rig.pipeline.setCameraFrame(solid({1280, 720}, Qt::green), rig.clock.now());
+    QCOMPARE(tick(), qRgb(0, 255, 0));
 }
 
 void TestOutputPipeline::emptyOutputIsBlackAndStillPurges()

@@ -35,6 +35,8 @@ private slots:
     void loopsNearTheEnd();
     void withoutLoopTheLastFrameStays();
     void restartGoesBackToTheFirstFrame();
+    void loopedFramesAreKeptNotDecodedAgain_data();
+    void loopedFramesAreKeptNotDecodedAgain();
     void nameWithAColonStillPlays();
     void unplayableFileNeverGivesAFrame_data();
     void unplayableFileNeverGivesAFrame();
@@ -102,6 +104,45 @@ void TestVideoFrameSource::restartGoesBackToTheFirstFrame()
     QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 5.21)); }, 2), 2);
     source.pause();
     QCOMPARE(frameNumber(source.frame(t0 + 5.8)), 2);
+}
+
+void TestVideoFrameSource::loopedFramesAreKeptNotDecodedAgain_data()
+{
+    QTest::addColumn<int>("keptFrames"); // how many frames the memory holds
+    QTest::addColumn<int>("decodedAgain"); // per later pass
+    QTest::newRow("all of them") << 10 << 0;
+    // The first three come from memory, the rest are decoded after them.
+    QTest::newRow("three of them") << 3 << 7;
+}
+
+void TestVideoFrameSource::loopedFramesAreKeptNotDecodedAgain()
+{
+    QFETCH(int, keptFrames);
+    QFETCH(int, decodedAgain);
+    // The clip's left half shows: a kept frame holds 32 × 64 pixels.
+    const std::size_t frameBytes = 32 * 64 * 4;
+    VideoFrameSource source(fixture("alpha-10frames.mov"), t0, std::size_t(keptFrames) * frameBytes);
+    // Each pass shows every frame in its place; the end, once reached,
+    // starts the next pass from the time it was noticed.
+    double passStart = t0;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int n : {2, 5, 8})
+            QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(passStart + 0.1 * n + 0.05)); }, n), n);
+        passStart += 1.0;
+        QCOMPARE(testing::pollUntil([&] { return frameNumber(source.frame(passStart)); }, [](int n) { return n == 0; }),
+                 0);
+    }
+    // Two later passes shown, a third begun. A frame decoded again to find
+    // the place after the kept ones may count too.
+    const int decoded = source.decodedFrames();
+    QVERIFY2(decoded >= 10 + 2 * decodedAgain && decoded <= 10 + 3 * (decodedAgain + (decodedAgain ? 1 : 0)),
+             qPrintable(QString::number(decoded)));
+    // Replaying the fades starts from the kept frames too.
+    source.restart(t0 + 10);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 10.45)); }, 4), 4);
+    QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 10.85)); }, 8), 8);
+    // Only the part that shows is kept; the clear half stays clear.
+    QCOMPARE(source.frame(t0 + 10.85)->pixel(56, 32), 0u);
 }
 
 void TestVideoFrameSource::nameWithAColonStillPlays()

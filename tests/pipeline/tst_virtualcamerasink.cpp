@@ -123,6 +123,27 @@ public:
     void reset() override {}
 };
 
+// Paints every frame in a colour of its own that tells its number: red the
+// low byte, green the high one.
+class NumberingRenderer final : public TemplateRenderer {
+public:
+    std::optional<QImage> background(const TemplateBackground &, const QUuid &, double, const QRect &) override
+    {
+        return std::nullopt;
+    }
+    void render(QPainter &painter, const Template &, const QImage *, std::optional<double>, bool, double, double,
+                const QDateTime &) override
+    {
+        ++frames;
+        painter.fillRect(QRect(0, 0, OutputPipeline::outputWidth, OutputPipeline::outputHeight),
+                         QColor(frames & 0xff, (frames >> 8) & 0xff, 0));
+    }
+    static int number(QRgb colour) { return qRed(colour) + 256 * qGreen(colour); }
+    void purge(double) override { }
+    void reset() override { }
+    int frames = 0;
+};
+
 } // namespace
 
 class TestVirtualCameraSink : public QObject {
@@ -147,6 +168,8 @@ private slots:
     void replacedDeviceIsNoticedAndReconnected();
     void sinkEndedByTheDeviceConnectsAgain();
     void pipelineTicksOnWhileTheQueueIsFull();
+    void framesDrawnInSlotsGoOutWithoutACopy();
+    void slotsHeldByReadersAreNotDrawnInto();
 
 private:
     std::unique_ptr<testing::RuntimeFolder> m_runtime;
@@ -524,6 +547,103 @@ void TestVirtualCameraSink::pipelineTicksOnWhileTheQueueIsFull()
     QVERIFY(frame);
     QCOMPARE(pixelsOf(*frame).pixel(100, 100), qRgb(0, 0, 0));
     QVERIFY(!dev.take(1));
+}
+
+void TestVirtualCameraSink::framesDrawnInSlotsGoOutWithoutACopy()
+{
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    QVERIFY(sink.acquireFrame(QSize(64, 36)).isNull()); // not connected
+    QVERIFY(sink.connect());
+    QVERIFY(sink.acquireFrame(QSize(32, 36)).isNull()); // a size the device does not take
+
+    // Slots come out distinct; one dropped unsent is free again.
+    QImage frame = sink.acquireFrame(QSize(64, 36));
+    QVERIFY(!frame.isNull());
+    {
+        QList<QImage> others;
+        for (int i = 1; i < int(VirtualCameraSink::slotCount); ++i) {
+            others << sink.acquireFrame(QSize(64, 36));
+            QVERIFY(!others.last().isNull());
+            QVERIFY(others.last().constBits() != frame.constBits());
+        }
+        QVERIFY(sink.acquireFrame(QSize(64, 36)).isNull()); // every slot is out
+    }
+    QVERIFY(!sink.acquireFrame(QSize(64, 36)).isNull());
+
+    const QImage drawn = pattern(QSize(64, 36), 21);
+    QPainter(&frame).drawImage(0, 0, drawn);
+    sink.enqueue(frame);
+    // The queue of one is full now: no slot is handed out to draw in.
+    QVERIFY(sink.acquireFrame(QSize(64, 36)).isNull());
+    std::optional<SinkFrame> taken;
+    QDeadlineTimer deadline(10000);
+    while (!taken && !deadline.hasExpired())
+        taken = dev.take(1);
+    QVERIFY(taken);
+    QCOMPARE(pixelsOf(*taken), drawn);
+    dev.provider.notifyScheduledOutput(1, dev.stream(1).lastStarted(), taken->sequence, hostTimeNanos());
+    QTRY_VERIFY_WITH_TIMEOUT(!sink.acquireFrame(QSize(64, 36)).isNull(), 5000);
+}
+
+void TestVirtualCameraSink::slotsHeldByReadersAreNotDrawnInto()
+{
+    Device dev(camera(QSize(OutputPipeline::outputWidth, OutputPipeline::outputHeight)));
+    QVERIFY(dev.publish());
+    VirtualCameraSink sink;
+    QVERIFY(sink.connect());
+    VirtualScheduler clock(100.0);
+    NumberingRenderer renderer;
+    OutputPipeline pipeline(renderer, sink, std::make_shared<SyntheticCameraBackend>(), clock);
+    Template numbered(QStringLiteral("numbered"));
+    numbered.transitionDuration = 0;
+    pipeline.setTemplate(numbered);
+    SerialQueue &queue = pipeline.camera().videoQueue();
+    const auto tick = [&] {
+        queue.sync([&] { pipeline.renderFrame(); });
+        clock.advance(1.0 / 30);
+    };
+
+    // A reader keeps every frame it gets while the device takes each one, so
+    // the queue has room again but the slots stay out.
+    struct Held {
+        SinkFrame frame;
+        QRgb colour;
+    };
+    std::vector<Held> held;
+    QDeadlineTimer deadline(20000);
+    while (held.size() < VirtualCameraSink::slotCount && !deadline.hasExpired()) {
+        tick();
+        if (auto frame = dev.take(1)) {
+            held.push_back({*frame, pixelsOf(*frame).pixel(7, 7)});
+            dev.provider.notifyScheduledOutput(1, dev.stream(1).lastStarted(), frame->sequence, hostTimeNanos());
+        }
+    }
+    QCOMPARE(int(held.size()), int(VirtualCameraSink::slotCount));
+    // With every slot held the output goes on, and nothing reaches the device.
+    for (int i = 0; i < 4; ++i) {
+        tick();
+        QVERIFY(!dev.take(1));
+    }
+    // No held slot was drawn into again.
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (i > 0)
+            QVERIFY(NumberingRenderer::number(held[i].colour) > NumberingRenderer::number(held[i - 1].colour));
+        QCOMPARE(held[i].frame.ring->generation(held[i].frame.slot), held[i].frame.generation);
+        QCOMPARE(pixelsOf(held[i].frame).pixel(2000, 1000), held[i].colour);
+    }
+
+    // Once the reader lets them go, the output reaches it again.
+    const int lastHeld = NumberingRenderer::number(held.back().colour);
+    held.clear();
+    std::optional<SinkFrame> next;
+    while (!next && !deadline.hasExpired()) {
+        tick();
+        next = dev.take(1);
+    }
+    QVERIFY(next);
+    QVERIFY(NumberingRenderer::number(pixelsOf(*next).pixel(7, 7)) > lastHeld);
 }
 
 QTEST_GUILESS_MAIN(TestVirtualCameraSink)
