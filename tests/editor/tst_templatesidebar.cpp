@@ -16,6 +16,7 @@
 #include "Quorvel/editor/sidebar/TemplateSidebar.h"
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
 #include "Quorvel/model/LibraryEntry.h"
+#include "tests/editor/EditorRig.h"
 #include "tests/editor/SidebarRig.h"
 
 #include <QAbstractButton>
@@ -139,6 +140,7 @@ private slots:
     void rowLayoutKeepsTheNameFirst();
     void menusBecomeQMenus();
     void editorWindowGetsTheList();
+    void keysInTheListStayThere();
     void cardsTakeNoFocus();
 };
 
@@ -649,6 +651,40 @@ void TemplateSidebarTest::editorWindowGetsTheList()
     // The list works on the window's selection.
     sidebar->sidebarModel().select(rig.id("B"));
     QCOMPARE(window.selection().openTemplateID(), std::optional(rig.id("B")));
+}
+
+void TemplateSidebarTest::keysInTheListStayThere()
+{
+    EditorRig rig({shapes(QStringLiteral("Show"), {QStringLiteral("Bar"), QStringLiteral("Logo")}),
+                   shapes(QStringLiteral("Other"), {QStringLiteral("Box")})});
+    TemplateSidebar *sidebar = EditorSidebarWiring::install(*rig.window, rig.model(), rig.app.fakes.scheduler);
+    QVERIFY(rig.show());
+    rig.selection().setSelectedLayerID(rig.current().layers.first().id);
+    const Template before = rig.current();
+    sidebar->list()->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return sidebar->list()->hasFocus(); }));
+
+    // Delete asks about the selected template; the layer stays.
+    QTest::keyClick(sidebar->list(), Qt::Key_Delete);
+    QCOMPARE(sidebar->sidebarModel().pendingDeleteIDs(), QSet<QUuid>{rig.id(0)});
+    QPointer<DestructiveConfirmation> box = sidebar->deleteConfirmation();
+    QVERIFY(box);
+    box->cancelButton()->click();
+    QTRY_VERIFY(!box);
+    QCOMPARE(rig.current(), before);
+
+    // An arrow moves in the list, not the layer.
+    QApplication::setActiveWindow(rig.window.get());
+    sidebar->list()->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return sidebar->list()->hasFocus(); }));
+    QTest::keyClick(sidebar->list(), Qt::Key_Down);
+    QCOMPARE(rig.selection().selectedTemplateIDs(), QSet<QUuid>{rig.id(1)});
+    QCOMPARE(*rig.model().editableTemplate(rig.id(0)), before);
+
+    // Ctrl+A selects every template.
+    QTest::keyClick(sidebar->list(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(rig.selection().selectedTemplateIDs(), (QSet<QUuid>{rig.id(0), rig.id(1)}));
+    QCOMPARE(*rig.model().editableTemplate(rig.id(0)), before);
 }
 
 void TemplateSidebarTest::cardsTakeNoFocus()
