@@ -85,6 +85,8 @@ void InspectorRows::removeRow(QWidget *row)
         return;
     const Entry entry = m_rows.takeAt(at);
     entry.row->removeEventFilter(this);
+    // The row no longer reports its end here: the list may be gone first.
+    disconnect(entry.row, &QObject::destroyed, entry.holder, nullptr);
     m_layout->removeWidget(entry.holder);
     entry.holder->hide();
     entry.holder->deleteLater();

@@ -1,5 +1,6 @@
 #include "Quorvel/inspector/SegmentedControl.h"
 
+#include "Quorvel/controls/SymbolIcon.h"
 #include "Quorvel/controls/TextStyles.h"
 #include "Quorvel/controls/UiColors.h"
 
@@ -9,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel {
 
@@ -37,8 +39,17 @@ void SegmentedControl::setCurrentIndex(int index)
     update();
 }
 
+void SegmentedControl::setSymbols(const QStringList &symbols)
+{
+    m_symbols = symbols;
+    updateGeometry();
+    update();
+}
+
 int SegmentedControl::segmentWidth() const
 {
+    if (!m_symbols.isEmpty())
+        return int(std::ceil(SymbolIcon::pixelSizeForText(font().pixelSize()))) + 2 * segmentPaddingX + 4;
     const QFontMetrics metrics(font());
     int widest = 0;
     for (const QString &label : m_labels)
@@ -112,6 +123,13 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     }
     painter.setFont(font());
     for (int i = 0; i < count(); ++i) {
+        if (i < m_symbols.size()) {
+            const double edge = SymbolIcon::pixelSizeForText(font().pixelSize());
+            QRectF box(0, 0, edge, edge);
+            box.moveCenter(QRectF(segmentRect(i)).center());
+            SymbolIcon::paint(painter, box, m_symbols[i], palette.primaryLabel);
+            continue;
+        }
         painter.setPen(palette.primaryLabel);
         painter.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, m_labels[i]);
     }

@@ -18,6 +18,10 @@ public:
 
     int count() const { return int(m_labels.size()); }
     QString label(int index) const { return m_labels.value(index); }
+    // Segments that show a symbol each (the labels then name them for
+    // tooltips and accessibility); empty: the labels are shown.
+    QStringList symbols() const { return m_symbols; }
+    void setSymbols(const QStringList &symbols);
     // -1: none.
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
@@ -46,6 +50,7 @@ private:
     QRect trackRect() const;
 
     QStringList m_labels;
+    QStringList m_symbols;
     int m_current = -1;
     int m_pressed = -1;
     bool m_pressInside = false;

@@ -1,16 +1,16 @@
 #include "Quorvel/inspector/ContentInspectorMakers.h"
 
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/services/IFontCatalog.h"
 #include "Quorvel/inspector/ContentInspectors.h"
+#include "Quorvel/inspector/ContentLens.h"
+#include "Quorvel/inspector/TextInspector.h"
 
 namespace quorvel {
 
 InspectorPart *makeTextInspector(const ContentInspectorContext &context, QWidget *parent)
 {
-    // The text layer's inspector is made here, e.g.
-    //   return new TextInspector(contentLens<TextContent>(context.layer), parent);
-    Q_UNUSED(context);
-    Q_UNUSED(parent);
-    return nullptr;
+    return new TextInspector(contentLens<TextContent>(context.layer), context.model.fonts().familyCache(), parent);
 }
 
 } // namespace quorvel
