@@ -5,6 +5,7 @@
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/editor/EditorWindow.h"
+#include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
 #include "Quorvel/inspector/InspectorView.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
@@ -36,6 +37,7 @@ std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
     auto window = std::make_unique<EditorWindow>(model, settings);
     window->setInspectorFactory(InspectorView::editorFactory(model, window->selection()));
+    EditorSidebarWiring::install(*window, model);
     return window;
 }
 
