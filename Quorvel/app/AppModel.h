@@ -296,6 +296,9 @@ public:
     std::optional<Template> duplicateTemplate(const QUuid &id);
     // The built-in library's template of that entry, at the end.
     std::optional<Template> addLibraryTemplate(const QString &entryID);
+    // A template read from a file, at the end of the list, its name made
+    // unique (and its id new when one is already listed); returns it as added.
+    Template appendTemplate(const Template &tpl);
     // Takes the live one off the camera, drops the templates with their
     // drafts and history, saves the list at once and then deletes the asset
     // files nothing uses any more.

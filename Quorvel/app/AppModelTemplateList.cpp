@@ -162,6 +162,19 @@ std::optional<Template> AppModel::addLibraryTemplate(const QString &entryID)
     return std::nullopt;
 }
 
+Template AppModel::appendTemplate(const Template &tpl)
+{
+    Template added = tpl;
+    added.name = uniqueTemplateName(added.name);
+    // Two templates of one id would stand for each other everywhere.
+    if (indexOfTemplate(added.id) >= 0)
+        added.id = QUuid::createUuid();
+    QList<Template> list = m_templates;
+    list.append(added);
+    setTemplates(list);
+    return added;
+}
+
 void AppModel::deleteTemplates(const QSet<QUuid> &ids)
 {
     if (ids.isEmpty())

@@ -101,8 +101,10 @@ EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &cl
 
 EditorWindow::~EditorWindow()
 {
-    // The editor reads the selection and settings: it goes first.
+    // The editor, the list and the cards read the selection and settings:
+    // they go first.
     delete m_editor;
+    delete m_splitter;
 }
 
 TemplateEditor *EditorWindow::templateEditor() const
@@ -241,9 +243,13 @@ void EditorWindow::placeCard()
 {
     if (!m_card)
         return;
+    // A card's contents margins are room for its shadow, outside the inset.
+    const QMargins shadow = m_card->contentsMargins();
     const QSize size = m_card->sizeHint().boundedTo(m_editorPane->size());
-    m_card->setGeometry(m_editorPane->width() - cardInsetTrailing - size.width(),
-                        m_editorPane->height() - cardInsetBottom - size.height(), size.width(), size.height());
+    const QSize card = size.shrunkBy(shadow);
+    const QRect placed(m_editorPane->width() - cardInsetTrailing - card.width(),
+                       m_editorPane->height() - cardInsetBottom - card.height(), card.width(), card.height());
+    m_card->setGeometry(placed.marginsAdded(shadow));
     m_card->raise();
 }
 

@@ -86,14 +86,14 @@ Layer shape(ShapeType type)
     return Layer(shapeName(type), content, ellipse ? centred(300, 300) : centred(520, 160));
 }
 
-Layer webcam()
+Layer webcam(const LayerFrame &frame)
 {
     CameraContent content;
     content.fit = ImageFit::fill;
     content.shape = ShapeType::roundedRectangle;
     content.cornerRadius = 28;
     content.border = Stroke{false, RGBA{1, 1, 1, 1}, 6};
-    return Layer(QStringLiteral("Webcam"), content, LayerFrame{320, 180, 1280, 720});
+    return Layer(QStringLiteral("Webcam"), content, frame);
 }
 
 Layer ticker()

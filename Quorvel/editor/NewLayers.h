@@ -21,7 +21,10 @@ Layer shape(ShapeType type);
 // "Rectangle", "Rounded Rectangle", "Capsule", "Ellipse", "Triangle".
 QString shapeName(ShapeType type);
 // Two thirds of the canvas, centred, rounded corners.
-Layer webcam();
+inline constexpr LayerFrame webcamFrame{320, 180, 1280, 720};
+// The webcam layer in a frame: the background's smaller webcam differs from
+// the toolbar's only in the frame.
+Layer webcam(const LayerFrame &frame = webcamFrame);
 // A full-width strip along the bottom edge.
 Layer ticker();
 

@@ -1,36 +1,34 @@
 #include "Quorvel/inspector/PictureAccess.h"
 
+#include "Quorvel/editor/MediaPanels.h"
+#include "Quorvel/editor/MediaServices.h"
+#include "Quorvel/editor/MediaStore.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/store/AssetLibrary.h"
-#include "Quorvel/store/TemplateStore.h"
-
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPointer>
 
 namespace quorvel {
 
-PictureAccess PictureAccess::standard(QWidget *parent)
+PictureAccess PictureAccess::of(const MediaServices &media)
 {
-    const QPointer<QWidget> owner(parent);
+    const MediaServices services = media.panels && media.store ? media : MediaServices::production();
+    MediaPanels *panels = services.panels;
+    MediaStore *store = services.store;
     PictureAccess access;
-    access.choose = [owner]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(
-            owner ? owner->window() : nullptr,
-            QStringLiteral("Choose an image \u2013 PNG keeps transparency, GIFs stay animated"), QString(),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.webp)"));
-        if (path.isEmpty())
+    access.choose = [panels]() -> std::optional<QString> {
+        const QStringList files = panels->pickImageURLs(false);
+        if (files.isEmpty())
             return std::nullopt;
-        return path;
+        return files.first();
     };
-    access.import = [](const QString &path) { return TemplateStore::shared().importImage(path); };
-    access.report = [owner](const QString &message) {
-        QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok, owner ? owner->window() : nullptr);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    };
+    access.import = [store](const QString &path) { return store->importImage(path); };
+    access.report = [panels](const QString &message) { panels->showError(message); };
     access.picture = [](const QString &assetID) { return AssetLibrary::shared().image(assetID); };
     return access;
+}
+
+PictureAccess PictureAccess::standard(QWidget *)
+{
+    return of(MediaServices::production());
 }
 
 std::optional<QString> PictureAccess::chooseAndImport() const

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace quorvel {
 
+struct MediaServices;
+
 // How the inspector gets a picture into the store and shows one: the file
 // panel, the store's import, the report of a failed import, and the decoded
 // picture of an asset. Tests and screenshots hand in their own.
@@ -23,9 +25,11 @@ struct PictureAccess {
     // An asset's first frame; a null image when it cannot be had.
     std::function<QImage(const QString &assetID)> picture;
 
-    // The application's: the picture panel over `parent`'s window, the
-    // shared store and asset library, a warning box.
-    static PictureAccess standard(QWidget *parent);
+    // The editor's: its picture panel, store and error alert (the toolbar's
+    // own), and the shared asset library.
+    static PictureAccess of(const MediaServices &media);
+    // The application's own (the production media services).
+    static PictureAccess standard(QWidget *parent = nullptr);
 
     // Asks for a picture and imports it. None when the panel is cancelled or
     // the import fails (its message reported).

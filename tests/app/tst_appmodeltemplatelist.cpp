@@ -100,6 +100,7 @@ private slots:
     void newTemplatePlacement();
     void duplicateCopiesTheSavedVersion();
     void libraryTemplates();
+    void appendedTemplates();
     void deleteTakesTheLiveOneOffAndSavesAtOnce();
     void deleteIdsThatAreNotSaved();
     void moveTemplates_data();
@@ -239,6 +240,31 @@ void TestAppModelTemplateList::libraryTemplates()
     QCOMPARE(model.templates().at(2), *second);
     QVERIFY(!model.addLibraryTemplate(QStringLiteral("no-such-entry")));
     QCOMPARE(model.templates().size(), 3);
+}
+
+void TestAppModelTemplateList::appendedTemplates()
+{
+    AppModelRig rig;
+    AppModel &model = rig.startedWith(listOf({QStringLiteral("Show"), QStringLiteral("Show 2:Work")}));
+    const int savesBefore = int(rig.fakes.store.saves.size());
+    // A file's template keeps its folder (even "") and its content; the name
+    // takes the first free number.
+    Template read = userTemplate(QStringLiteral("Show"), QString(), {shapeLayer(QStringLiteral("Bar"))});
+    const Template added = model.appendTemplate(read);
+    QCOMPARE(added.name, QStringLiteral("Show 3"));
+    QCOMPARE(added.id, read.id);
+    QCOMPARE(added.folder, std::optional(QString()));
+    QCOMPARE(added.layers, read.layers);
+    QCOMPARE(model.templates().last(), added);
+    // The same file again: a new id, the next free name.
+    const Template again = model.appendTemplate(read);
+    QVERIFY(again.id != read.id);
+    QCOMPARE(again.name, QStringLiteral("Show 4"));
+    QCOMPARE(specsOf(model.templates()),
+             (QStringList{"Show", "Show 2:Work", "Show 3:", "Show 4:"}));
+    rig.advance(1);
+    QCOMPARE(int(rig.fakes.store.saves.size()), savesBefore + 1);
+    QCOMPARE(rig.fakes.store.saves.last(), model.templates());
 }
 
 void TestAppModelTemplateList::deleteTakesTheLiveOneOffAndSavesAtOnce()

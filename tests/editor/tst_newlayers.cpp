@@ -206,6 +206,9 @@ void NewLayersTest::tickerAndWebcam()
     const CameraContent camera{ImageFit::fill, ShapeType::roundedRectangle, 28, Stroke{false, RGBA{1, 1, 1, 1}, 6}};
     QCOMPARE(withoutIDs(NewLayers::webcam()),
              expectedLayer(QStringLiteral("Webcam"), camera, LayerFrame{320, 180, 1280, 720}));
+    // The background's smaller webcam: the same layer in its own frame.
+    QCOMPARE(withoutIDs(NewLayers::webcam(LayerFrame{240, 135, 1440, 810})),
+             expectedLayer(QStringLiteral("Webcam"), camera, LayerFrame{240, 135, 1440, 810}));
 }
 
 void NewLayersTest::idsAreNewEveryTime()

@@ -1,10 +1,12 @@
 #include "Quorvel/app/ui/AppViews.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/editor/EditorWindow.h"
+#include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
+#include "Quorvel/inspector/InspectorView.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
 
@@ -33,7 +35,10 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
 
 std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
 {
-    return std::make_unique<EditorWindow>(model, settings);
+    auto window = std::make_unique<EditorWindow>(model, settings);
+    window->setInspectorFactory(InspectorView::editorFactory(model, window->selection()));
+    EditorSidebarWiring::install(*window, model);
+    return window;
 }
 
 std::unique_ptr<QWidget> AppViews::settings(AppModel &model)

@@ -7,6 +7,7 @@
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/TemplateEditor.h"
+#include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 #include <QLayout>
@@ -24,6 +25,7 @@ std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context, Pose pose)
     if (!model || !settings)
         return nullptr;
     auto window = std::make_unique<EditorWindow>(*model, *settings, *context.clock);
+    EditorSidebarWiring::install(*window, *model, *context.clock);
     const int width = context.width > 0 ? context.width : EditorWindow::defaultWindowSize.width();
     window->setFixedSize(width,
                          width * EditorWindow::defaultWindowSize.height() / EditorWindow::defaultWindowSize.width());

@@ -151,7 +151,7 @@ std::unique_ptr<QWidget> textStyles(FontFamilyCache &families)
     HeldValue<TextStyle> &text = view->hold(plain);
     auto *withAlignment = new TextStyleEditor(text.lens(), true, families);
     text.shows(withAlignment);
-    view->section(0, QStringLiteral("Text (alignment)"), withAlignment);
+    view->section(0, QStringLiteral("Text"), withAlignment);
 
     TextStyle ticker;
     ticker.fontFamily = QStringLiteral("Avenir Next Condensed"); // not installed: no entry
@@ -165,7 +165,7 @@ std::unique_ptr<QWidget> textStyles(FontFamilyCache &families)
     HeldValue<TextStyle> &tickerValue = view->hold(ticker);
     auto *withoutAlignment = new TextStyleEditor(tickerValue.lens(), false, families);
     tickerValue.shows(withoutAlignment);
-    view->section(1, QStringLiteral("Ticker (no alignment, unknown font)"), withoutAlignment);
+    view->section(1, QStringLiteral("Ticker, unknown font"), withoutAlignment);
     return view;
 }
 

@@ -1,0 +1,73 @@
+// The template list's library entries and template files in and out.
+
+#include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
+
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/model/ImportError.h"
+
+#include <exception>
+
+namespace quorvel {
+
+void TemplateSidebarModel::addFromLibrary(const QString &entryID)
+{
+    if (const std::optional<Template> added = m_model.addLibraryTemplate(entryID))
+        select(added->id);
+}
+
+void TemplateSidebarModel::importTemplates()
+{
+    if (!m_files.chooseImportFiles || !m_files.importTemplate)
+        return;
+    const QStringList paths = m_files.chooseImportFiles();
+    for (const QString &path : paths) {
+        std::optional<QString> failure;
+        try {
+            const Template added = m_model.appendTemplate(m_files.importTemplate(path));
+            select(added.id);
+        } catch (const ImportError &error) {
+            failure = error.message();
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        // One alert per file that fails; the files after it are still read.
+        if (failure && m_files.showError)
+            m_files.showError(*failure);
+    }
+}
+
+QString TemplateSidebarModel::exportFileName(const QString &templateName)
+{
+    // A "/" would make the proposal a path into another folder.
+    QString name = templateName;
+    name.replace(u'/', u'-');
+    return name + u'.' + TemplateFileServices::extension();
+}
+
+void TemplateSidebarModel::exportTemplate(const QUuid &id)
+{
+    if (!m_files.chooseExportFile || !m_files.exportTemplate)
+        return;
+    const std::optional<Template> proposed = m_model.savedTemplate(id);
+    if (!proposed)
+        return;
+    const std::optional<QString> path = m_files.chooseExportFile(exportFileName(proposed->name));
+    if (!path || path->isEmpty())
+        return;
+    // Looked up again: the panel was open for a while. The saved version is
+    // written, never unsaved edits.
+    const std::optional<Template> saved = m_model.savedTemplate(id);
+    if (!saved)
+        return;
+    try {
+        m_files.exportTemplate(*saved, *path);
+    } catch (const ImportError &error) {
+        if (m_files.showError)
+            m_files.showError(error.message());
+    } catch (const std::exception &error) {
+        if (m_files.showError)
+            m_files.showError(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace quorvel
