@@ -192,6 +192,8 @@ public:
     std::optional<QString> cameraIDForOutput() const;
     QStringList currentVideoEffects() const;
     std::optional<QString> videoEffectsNote() const;
+    // Whether the system has a panel of camera effects for openVideoEffects.
+    bool hasVideoEffectsPanel() const;
     // Opens the camera-effects panel once the camera runs, retrying every
     // 0.2 s, at most 20 times; callers pass 0.
     void openVideoEffects(int attempt = 0);

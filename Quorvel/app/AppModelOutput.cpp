@@ -169,6 +169,11 @@ std::optional<QString> AppModel::videoEffectsNote() const
         + QStringLiteral(" on for Quorvel's camera");
 }
 
+bool AppModel::hasVideoEffectsPanel() const
+{
+    return m_services.camera.hasVideoEffectsPanel();
+}
+
 void AppModel::openVideoEffects(int attempt)
 {
     Scheduler &scheduler = m_services.scheduler;

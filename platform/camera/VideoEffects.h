@@ -11,6 +11,8 @@ inline bool isPortraitEffectEnabled() { return false; }
 inline bool isStudioLightEnabled() { return false; }
 inline bool isCenterStageEnabled() { return false; }
 inline void showVideoEffectsPanel() {}
+// Whether there is a panel for showVideoEffectsPanel to open.
+inline bool hasVideoEffectsPanel() { return false; }
 
 } // namespace VideoEffects
 } // namespace quorvel

@@ -44,12 +44,12 @@ Template builtIn(const QString &name, const std::optional<QString> &folder = std
 
 // A list from a compact description: "A", "B:Work" (in folder Work),
 // "C*" (built-in), "D*:Work".
-QList<Template> listOf(const QStringList &specs)
+QList<Template> listOf(const QStringList &listing)
 {
     QList<Template> list;
-    for (const QString &spec : specs) {
-        QString name = spec.section(u':', 0, 0);
-        const std::optional<QString> folder = spec.contains(u':') ? std::optional(spec.section(u':', 1)) : std::nullopt;
+    for (const QString &line : listing) {
+        QString name = line.section(u':', 0, 0);
+        const std::optional<QString> folder = line.contains(u':') ? std::optional(line.section(u':', 1)) : std::nullopt;
         if (name.endsWith(u'*')) {
             name.chop(1);
             list << builtIn(name, folder);
@@ -61,12 +61,12 @@ QList<Template> listOf(const QStringList &specs)
 }
 
 // The list again in that description's form.
-QStringList specsOf(const QList<Template> &list)
+QStringList listingOf(const QList<Template> &list)
 {
-    QStringList specs;
+    QStringList listing;
     for (const Template &t : list)
-        specs << t.name + (t.libraryID ? QStringLiteral("*") : QString()) + (t.folder ? u':' + *t.folder : QString());
-    return specs;
+        listing << t.name + (t.libraryID ? QStringLiteral("*") : QString()) + (t.folder ? u':' + *t.folder : QString());
+    return listing;
 }
 
 QList<QUuid> idsNamed(const QList<Template> &list, const QStringList &names)
@@ -260,7 +260,7 @@ void TestAppModelTemplateList::appendedTemplates()
     const Template again = model.appendTemplate(read);
     QVERIFY(again.id != read.id);
     QCOMPARE(again.name, QStringLiteral("Show 4"));
-    QCOMPARE(specsOf(model.templates()),
+    QCOMPARE(listingOf(model.templates()),
              (QStringList{"Show", "Show 2:Work", "Show 3:", "Show 4:"}));
     rig.advance(1);
     QCOMPARE(int(rig.fakes.store.saves.size()), savesBefore + 1);
@@ -282,7 +282,7 @@ void TestAppModelTemplateList::deleteTakesTheLiveOneOffAndSavesAtOnce()
     rig.fakes.log.clear();
 
     model.deleteTemplates({list[1].id});
-    QCOMPARE(specsOf(model.templates()), (QStringList{"A", "C", "New Template"}));
+    QCOMPARE(listingOf(model.templates()), (QStringList{"A", "C", "New Template"}));
     QVERIFY(!model.activeTemplateID());
     QVERIFY(!rig.fakes.settings.contains(Keys::activeTemplateID));
     QVERIFY(model.drafts().isEmpty());
@@ -371,7 +371,7 @@ void TestAppModelTemplateList::moveTemplates()
         QCOMPARE(model.templates(), list);
         QVERIFY(rig.fakes.store.saves.isEmpty());
     } else {
-        QCOMPARE(specsOf(model.templates()), after);
+        QCOMPARE(listingOf(model.templates()), after);
         QCOMPARE(rig.fakes.store.saves, QList<QList<Template>>{model.templates()});
     }
 }
@@ -411,7 +411,7 @@ void TestAppModelTemplateList::setFolder()
     const QList<Template> templates = listOf(list);
     AppModel &model = rig.startedWith(templates);
     model.setFolder(folder, idsNamed(templates, names) << QUuid::createUuid());
-    QCOMPARE(specsOf(model.templates()), after);
+    QCOMPARE(listingOf(model.templates()), after);
     rig.advance(1);
     QCOMPARE(rig.fakes.store.saves.size(), 1); // written back also when nothing changed
 }
@@ -437,7 +437,7 @@ void TestAppModelTemplateList::renameFolder()
     AppModelRig rig;
     AppModel &model = rig.startedWith(listOf({"A:Work", "B", "C:Home", "D:Work", "E*:Work"}));
     model.renameFolder(QStringLiteral("Work"), newName);
-    QCOMPARE(specsOf(model.templates()), after);
+    QCOMPARE(listingOf(model.templates()), after);
 }
 
 void TestAppModelTemplateList::ungroupAndDeleteFolders()
@@ -446,14 +446,14 @@ void TestAppModelTemplateList::ungroupAndDeleteFolders()
     const QList<Template> list = listOf({"A:Work", "B", "C*:Work", "D:Home"});
     AppModel &model = rig.startedWith(list);
     QCOMPARE(model.folderNames(), (QStringList{"Work", "Home"}));
-    QCOMPARE(specsOf(model.templatesInFolder(QStringLiteral("Work"))), (QStringList{"A:Work", "C*:Work"}));
+    QCOMPARE(listingOf(model.templatesInFolder(QStringLiteral("Work"))), (QStringList{"A:Work", "C*:Work"}));
     model.ungroupFolder(QStringLiteral("Work"));
-    QCOMPARE(specsOf(model.templates()), (QStringList{"A", "B", "C*:Work", "D:Home"}));
+    QCOMPARE(listingOf(model.templates()), (QStringList{"A", "B", "C*:Work", "D:Home"}));
     // The built-in template keeps the folder alive.
     QCOMPARE(model.folderNames(), (QStringList{"Work", "Home"}));
 
     model.deleteFolder(QStringLiteral("Work"));
-    QCOMPARE(specsOf(model.templates()), (QStringList{"A", "B", "D:Home"}));
+    QCOMPARE(listingOf(model.templates()), (QStringList{"A", "B", "D:Home"}));
     model.deleteFolder(QStringLiteral("Nothing"));
     QCOMPARE(model.templates().size(), 3);
 }

@@ -15,14 +15,14 @@ inline Layer boxLayer(const QString &name)
 // A list from a compact description: "A" (user), "B:Work" (in folder Work),
 // "C*" (built-in), "D*:Work" (built-in in Work); each with one box layer
 // named after the template.
-inline QList<Template> templatesOf(const QStringList &specs)
+inline QList<Template> templatesOf(const QStringList &listing)
 {
     QList<Template> list;
-    for (const QString &spec : specs) {
-        QString name = spec.section(u':', 0, 0);
+    for (const QString &line : listing) {
+        QString name = line.section(u':', 0, 0);
         Template t;
-        if (spec.contains(u':'))
-            t.folder = spec.section(u':', 1);
+        if (line.contains(u':'))
+            t.folder = line.section(u':', 1);
         if (name.endsWith(u'*')) {
             name.chop(1);
             t.libraryID = QStringLiteral("lower-third");
@@ -47,7 +47,7 @@ struct SidebarRig {
     AppModelRig app;
     EditorSelection selection{[this](const QUuid &id) { return app.model->savedTemplate(id); }};
 
-    explicit SidebarRig(const QStringList &specs) { app.startedWith(templatesOf(specs)); }
+    explicit SidebarRig(const QStringList &listing) { app.startedWith(templatesOf(listing)); }
     AppModel &model() { return *app.model; }
     QUuid id(const QString &name) const
     {

@@ -179,7 +179,7 @@ void SidebarRulesTest::rowHelpPrecedence()
 
 void SidebarRulesTest::rowDecorations_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("live");
     QTest::addColumn<bool>("open");
     QTest::addColumn<QStringList>("selection"); // names; "T" is the row's template
@@ -207,7 +207,7 @@ void SidebarRulesTest::rowDecorations_data()
 
 void SidebarRulesTest::rowDecorations()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, line);
     QFETCH(bool, live);
     QFETCH(bool, open);
     QFETCH(QStringList, selection);
@@ -217,7 +217,7 @@ void SidebarRulesTest::rowDecorations()
     QFETCH(bool, semibold);
     QFETCH(bool, pencil);
 
-    const QList<Template> t = templatesOf({spec, "U"});
+    const QList<Template> t = templatesOf({line, "U"});
     QSet<QUuid> selected;
     for (const QString &name : selection)
         selected.insert(name == QStringLiteral("T") ? t[0].id : t[1].id);

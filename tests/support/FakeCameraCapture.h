@@ -18,6 +18,8 @@ public:
     bool running = false;
     VideoEffects effects;
     int panelOpenings = 0;
+    // Like Linux: no system panel of camera effects.
+    bool effectsPanel = false;
     FormatCallback onFormatChosen;
     ErrorCallback onError;
 
@@ -42,6 +44,7 @@ public:
         m_log.add(QStringLiteral("camera.showVideoEffectsPanel"));
         ++panelOpenings;
     }
+    bool hasVideoEffectsPanel() const override { return effectsPanel; }
 
     void reportFormat(const QString &note, bool effectsPossible)
     {

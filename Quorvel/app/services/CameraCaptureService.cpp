@@ -51,6 +51,11 @@ ICameraCapture::VideoEffects CameraCaptureService::videoEffects() const
                                         quorvel::VideoEffects::isCenterStageEnabled()};
 }
 
+bool CameraCaptureService::hasVideoEffectsPanel() const
+{
+    return quorvel::VideoEffects::hasVideoEffectsPanel();
+}
+
 void CameraCaptureService::showVideoEffectsPanel()
 {
     quorvel::VideoEffects::showVideoEffectsPanel();

@@ -25,6 +25,7 @@ public:
     void setOnError(ErrorCallback callback) override;
     VideoEffects videoEffects() const override;
     void showVideoEffectsPanel() override;
+    bool hasVideoEffectsPanel() const override;
 
 private:
     CameraCapture &m_capture;

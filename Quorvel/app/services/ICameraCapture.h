@@ -42,6 +42,8 @@ public:
     virtual VideoEffects videoEffects() const = 0;
     // Opens the system's panel of camera effects (nothing where there is none).
     virtual void showVideoEffectsPanel() = 0;
+    // Whether the system has such a panel; views offer no button for one it lacks.
+    virtual bool hasVideoEffectsPanel() const = 0;
 };
 
 } // namespace quorvel

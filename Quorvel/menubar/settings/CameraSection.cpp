@@ -70,10 +70,13 @@ CameraSection::CameraSection(AppModel &model, QWidget *parent)
     m_effectsButton->setToolTip(PlainText::toolTip(T::videoEffectsButtonHelp()));
     m_effectsButton->setAccessibleName(T::videoEffectsButton());
     effectsRow->addWidget(m_effectsButton, 0, Qt::AlignVCenter);
-    addRow(T::videoEffects(), effects, T::videoEffectsHelp());
+    const int effectsRowIndex = addRow(T::videoEffects(), effects, T::videoEffectsHelp());
     connect(m_effectsButton, &QAbstractButton::clicked, &model, [&model] { model.openVideoEffects(0); });
-
-    addWideRow(explanation(T::videoEffectsExplanation()));
+    const int explanationRow = addWideRow(explanation(T::videoEffectsExplanation()));
+    // Both are about the system's effects panel: where there is none, a button
+    // that opens nothing and directions to it would only mislead.
+    setRowVisible(effectsRowIndex, model.hasVideoEffectsPanel());
+    setRowVisible(explanationRow, model.hasVideoEffectsPanel());
     addWideRow(m_mirror);
     connect(m_mirror, &QAbstractButton::clicked, &model, &AppModel::setMirrorCamera);
     addWideRow(explanation(T::mirrorExplanation()));

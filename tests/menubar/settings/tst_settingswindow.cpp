@@ -122,6 +122,7 @@ private slots:
     void pickerWritesChoice();
     void cameraModeRowFollowsTheNote();
     void videoEffectsNoteAndButton();
+    void noEffectsPanelNoEffectsButton();
     void switchesAndModeWriteTheModel();
     void modelChangesShowInControls();
     void wheelOverPopUpScrollsTheForm();
@@ -278,7 +279,7 @@ void TestSettingsWindow::opensWithNoControlFocusedAndTabReachesControls()
                                     buttons[1],
                                     camera->cameraPicker(),
                                     camera->blockToggle(),
-                                    camera->videoEffectsButton(),
+                                    // no effects button: the fake system has no effects panel
                                     camera->mirrorToggle(),
                                     camera->cameraModePicker()};
     const QList<QWidget *> chain = tabChain(&view, expected.size());
@@ -378,6 +379,7 @@ void TestSettingsWindow::videoEffectsNoteAndButton()
     AppModelRig rig;
     rig.fakes.camera.effects = {true, true, false};
     rig.fakes.camera.running = true;
+    rig.fakes.camera.effectsPanel = true;
     AppModel &model = rig.started();
     SettingsView view(model);
     view.show();
@@ -401,6 +403,23 @@ void TestSettingsWindow::videoEffectsNoteAndButton()
     QTest::mouseClick(camera->videoEffectsButton(), Qt::LeftButton);
     rig.advance(1);
     QCOMPARE(rig.fakes.camera.panelOpenings, 1);
+    view.hide();
+}
+
+void TestSettingsWindow::noEffectsPanelNoEffectsButton()
+{
+    // As on Linux: the button would open nothing, and the directions to the
+    // panel would lead nowhere.
+    AppModelRig rig;
+    rig.fakes.camera.running = true;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    CameraSection *camera = view.cameraSection();
+    QVERIFY(!camera->videoEffectsButton()->isVisible());
+    for (const ElidedLabel *label : camera->findChildren<ElidedLabel *>())
+        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Control Center")),
+                 qPrintable(label->text()));
     view.hide();
 }
 

@@ -1,8 +1,15 @@
-// The tray panel's popup and its window (where there is no tray), registered
-// with quorvel-screenshot over the panel's fixtures.
+// The tray panel's popup and its window (where there is no tray), and the
+// editor window as the application puts it together, registered with
+// quorvel-screenshot.
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/services/ISettings.h"
+#include "Quorvel/app/ui/AppViews.h"
 #include "Quorvel/app/ui/PanelHost.h"
+#include "Quorvel/editor/CanvasView.h"
+#include "Quorvel/editor/EditorSelection.h"
+#include "Quorvel/editor/EditorWindow.h"
+#include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
@@ -17,15 +24,44 @@ std::unique_ptr<QWidget> trayView(ScreenshotContext &context, PanelHost::Mode mo
     return PanelHost::makeWindow(mode, std::make_unique<MenuContentView>(*model, PanelEnvironment{}));
 }
 
+// Template list, canvas and inspector together, a user template open with
+// its first layer selected.
+std::unique_ptr<QWidget> editorView(ScreenshotContext &context)
+{
+    AppModel *model = context.services.get<AppModel>();
+    ISettings *settings = context.services.get<ISettings>();
+    if (!model || !settings)
+        return nullptr;
+    std::unique_ptr<QWidget> root = AppViews::editor(*model, *settings);
+    auto *window = qobject_cast<EditorWindow *>(root.get());
+    if (!window)
+        return nullptr;
+    const int width = context.width > 0 ? context.width : EditorWindow::defaultWindowSize.width();
+    window->setFixedSize(width,
+                         width * EditorWindow::defaultWindowSize.height() / EditorWindow::defaultWindowSize.width());
+    for (const Template &tpl : model->templates()) {
+        if (tpl.libraryID)
+            continue;
+        window->selection().openTemplate(tpl.id);
+        if (TemplateEditor *editor = window->templateEditor()) {
+            const QDateTime wall = context.wallClock;
+            editor->canvas()->previewRenderer().setDateSource([wall] { return wall; });
+        }
+        if (!tpl.layers.isEmpty())
+            window->selection().setSelectedLayerID(tpl.layers.first().id);
+        break;
+    }
+    return root;
+}
+
 const ScreenshotRegistration views({
-    ScreenshotView{QStringLiteral("tray.popup"),
-                   QStringLiteral("The panel as the tray icon's popup"),
-                   0,
+    ScreenshotView{QStringLiteral("tray.editor"),
+                   QStringLiteral("The editor window as the application opens it: template list, canvas and inspector"),
+                   1360, QStringLiteral("app-model"), editorView},
+    ScreenshotView{QStringLiteral("tray.popup"), QStringLiteral("The panel as the tray icon's popup"), 0,
                    QStringLiteral("panel.ready"),
                    [](ScreenshotContext &context) { return trayView(context, PanelHost::Mode::popup); }},
-    ScreenshotView{QStringLiteral("tray.window"),
-                   QStringLiteral("The panel as a window, where there is no tray"),
-                   0,
+    ScreenshotView{QStringLiteral("tray.window"), QStringLiteral("The panel as a window, where there is no tray"), 0,
                    QStringLiteral("panel.ready"),
                    [](ScreenshotContext &context) { return trayView(context, PanelHost::Mode::window); }},
 });

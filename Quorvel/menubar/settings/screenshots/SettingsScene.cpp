@@ -38,8 +38,10 @@ SettingsScene::SettingsScene(const Options &options)
         // Another program holds two of the three.
         fakes.hotkeys.refused = {{clearKeys.keyCode, clearKeys.modifiers}, {nextKeys.keyCode, nextKeys.modifiers}};
     }
-    if (options.videoEffects)
+    if (options.videoEffects) {
         fakes.camera.effects = {true, true, false};
+        fakes.camera.effectsPanel = true;
+    }
 
     model = std::make_unique<AppModel>(fakes.services());
     // Before the start-up has looked at the extension nothing is known.
