@@ -1,16 +1,17 @@
 #include "Quorvel/inspector/ContentInspectorMakers.h"
 
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/services/IFontCatalog.h"
+#include "Quorvel/inspector/ClockInspector.h"
 #include "Quorvel/inspector/ContentInspectors.h"
+#include "Quorvel/inspector/ContentLens.h"
 
 namespace quorvel {
 
 InspectorPart *makeClockInspector(const ContentInspectorContext &context, QWidget *parent)
 {
-    // The clock layer's inspector is made here, e.g.
-    //   return new ClockInspector(contentLens<ClockContent>(context.layer), parent);
-    Q_UNUSED(context);
-    Q_UNUSED(parent);
-    return nullptr;
+    return new ClockInspector(contentLens<ClockContent>(context.layer), context.model.fonts().familyCache(), {}, {},
+                              parent);
 }
 
 } // namespace quorvel

@@ -11,6 +11,7 @@ class BoxStyleEditor;
 class FontFamilyCache;
 class InspectorSection;
 class SliderRow;
+class TextEditorBox;
 class TextStyleEditor;
 
 // The sections of a text layer: "Text" (the words, several lines, and the
@@ -36,13 +37,11 @@ public:
     static constexpr int maximumTextHeight = 120;
 
 private:
-    class TextBox;
-
     FieldLens<TextContent> m_content;
     InspectorSection *m_textSection;
     InspectorSection *m_boxSection;
     QPlainTextEdit *m_text;
-    TextBox *m_textBox;
+    TextEditorBox *m_textBox;
     TextStyleEditor *m_style;
     BoxStyleEditor *m_box;
     SliderRow *m_padding;

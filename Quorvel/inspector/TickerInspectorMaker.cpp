@@ -1,16 +1,16 @@
 #include "Quorvel/inspector/ContentInspectorMakers.h"
 
+#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/services/IFontCatalog.h"
 #include "Quorvel/inspector/ContentInspectors.h"
+#include "Quorvel/inspector/ContentLens.h"
+#include "Quorvel/inspector/TickerInspector.h"
 
 namespace quorvel {
 
 InspectorPart *makeTickerInspector(const ContentInspectorContext &context, QWidget *parent)
 {
-    // The ticker layer's inspector is made here, e.g.
-    //   return new TickerInspector(contentLens<TickerContent>(context.layer), parent);
-    Q_UNUSED(context);
-    Q_UNUSED(parent);
-    return nullptr;
+    return new TickerInspector(contentLens<TickerContent>(context.layer), context.model.fonts().familyCache(), parent);
 }
 
 } // namespace quorvel
