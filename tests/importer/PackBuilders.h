@@ -5,6 +5,7 @@
 
 #include "Quorvel/importer/PackScan.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -188,6 +189,26 @@ inline QStringList describe(const QList<PackItem> &items)
     for (const PackItem &item : items)
         lines << describe(item);
     return lines;
+}
+
+// Scenes, their items and the notes, one line each.
+inline QStringList outcome(const PackScan &scan)
+{
+    QStringList lines;
+    for (const PackScene &scene : scan.scenes) {
+        lines << "# " + scene.name;
+        lines += describe(scene.items);
+    }
+    for (const QString &note : scan.notes)
+        lines << "note: " + note;
+    return lines;
+}
+
+// A file of the media tests' fixtures; empty when it is missing.
+inline QByteArray mediaFixture(const QString &name)
+{
+    QFile file(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/media/data/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // "Main (3 layers · webcam)" per scene.

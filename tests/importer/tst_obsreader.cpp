@@ -22,25 +22,6 @@ QByteArray png(int width, int height)
     return testpictures::encoded(testpictures::solid(QSize(width, height), Qt::darkCyan), "PNG");
 }
 
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/media/data/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Scenes, their items and the notes, one line each; or the error.
-QStringList outcome(const PackScan &scan)
-{
-    QStringList lines;
-    for (const PackScene &scene : scan.scenes) {
-        lines << "# " + scene.name;
-        lines += describe(scene.items);
-    }
-    for (const QString &note : scan.notes)
-        lines << "note: " + note;
-    return lines;
-}
-
 QSizeF textSize(const QJsonObject &settings, const QString &kind)
 {
     return PackItem::textContent(settings, kind).size;
@@ -77,7 +58,7 @@ private slots:
                            {{"pic.png", png(200, 100)},
                             {"logo.png", png(400, 200)},
                             {"broken.png", "not a picture"},
-                            {"clip.webm", fixture("opaque.webm")}}));
+                            {"clip.webm", mediaFixture("opaque.webm")}}));
         // Beside the pack, never inside it.
         QVERIFY(writeFileAt(m_dir.filePath("secret.png"), png(10, 10)));
     }
@@ -146,7 +127,7 @@ private slots:
                             {"badge.png", png(200, 100)},
                             {"slides/1.png", png(800, 450)},
                             {"slides/2.png", png(800, 450)},
-                            {"intro.webm", fixture("opaque.webm")}}));
+                            {"intro.webm", mediaFixture("opaque.webm")}}));
         const QJsonObject titleSettings{
             {"text", "Starting soon"},
             {"font", QJsonObject{{"face", "DejaVu Sans"}, {"size", 96}, {"flags", 1}}},
@@ -535,7 +516,7 @@ private slots:
         QCOMPARE(cache.imageSize(picture), std::nullopt);
         QCOMPARE(cache.videoSize(video), std::nullopt);
         QVERIFY(writeFileAt(picture, png(30, 20)));
-        QVERIFY(writeFileAt(video, fixture("opaque.webm")));
+        QVERIFY(writeFileAt(video, mediaFixture("opaque.webm")));
         QCOMPARE(cache.imageSize(picture), std::nullopt);
         QCOMPARE(cache.videoSize(video), std::nullopt);
         PackProbeCache fresh;

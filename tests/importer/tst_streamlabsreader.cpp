@@ -21,24 +21,6 @@ QByteArray png(int width, int height)
     return testpictures::encoded(testpictures::solid(QSize(width, height), Qt::darkMagenta), "PNG");
 }
 
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/media/data/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList outcome(const PackScan &scan)
-{
-    QStringList lines;
-    for (const PackScene &scene : scan.scenes) {
-        lines << "# " + scene.name;
-        lines += describe(scene.items);
-    }
-    for (const QString &note : scan.notes)
-        lines << "note: " + note;
-    return lines;
-}
-
 QByteArray config(const QJsonArray &scenes)
 {
     return jsonBytes(sl::config(scenes));
@@ -85,7 +67,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(writeFiles(overlayFolder(),
                            {{"logo.png", png(400, 200)},
-                            {"media/clip.webm", fixture("opaque.webm")},
+                            {"media/clip.webm", mediaFixture("opaque.webm")},
                             {"media/broken.webm", "not a video"}}));
         QVERIFY(writeFileAt(m_dir.filePath("secret.png"), png(10, 10)));
     }
@@ -141,7 +123,7 @@ private slots:
         QVERIFY(writeFiles(folder,
                            {{"images/frame.png", png(1920, 1080)},
                             {"images/logo.png", png(400, 200)},
-                            {"videos/intro.webm", fixture("opaque.webm")}}));
+                            {"videos/intro.webm", mediaFixture("opaque.webm")}}));
         const QJsonObject tagline{{"text", "Welcome"},
                                   {"font", QJsonObject{{"face", "DejaVu Sans"}, {"size", 48}}},
                                   {"extents", true},

@@ -5,6 +5,7 @@
 #include "platform/vcam/Registry.h"
 #include "platform/vcam/SinkQueue.h"
 #include "platform/vcam/SourceReader.h"
+#include "tests/platform/VcamTestDevice.h"
 #include "tests/support/RecordingSource.h"
 
 #include <QElapsedTimer>
@@ -32,27 +33,7 @@ const QString deviceUID = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000F001")
 
 DeviceDescription testDevice(std::uint32_t width = 64, std::uint32_t height = 36)
 {
-    DeviceDescription device;
-    device.uid = deviceUID;
-    device.name = QStringLiteral("Test Camera");
-    device.model = QStringLiteral("Test Model");
-    device.manufacturer = QStringLiteral("Test");
-    device.transport = QStringLiteral("virt");
-    StreamEntry source;
-    source.uuid = QStringLiteral("source-uuid");
-    source.name = QStringLiteral("Test.Video");
-    source.direction = Direction::source;
-    source.properties = {QStringLiteral("cocn")};
-    StreamEntry sink;
-    sink.uuid = QStringLiteral("sink-uuid");
-    sink.name = QStringLiteral("Test.Sink");
-    sink.direction = Direction::sink;
-    sink.queueSize = 1;
-    device.streams = {source, sink};
-    device.format.width = width;
-    device.format.height = height;
-    device.cardCount = 1;
-    return device;
+    return test::testCameraDevice(deviceUID, width, height);
 }
 
 void fillPattern(const SinkQueue::Slot &slot, std::uint8_t seed)

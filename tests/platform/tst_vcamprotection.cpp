@@ -6,6 +6,7 @@
 #include "platform/vcam/Provider.h"
 #include "platform/vcam/Registry.h"
 #include "platform/vcam/SinkQueue.h"
+#include "tests/platform/VcamTestDevice.h"
 #include "tests/support/HostileClient.h"
 #include "tests/support/RecordingSource.h"
 #include "tests/support/RuntimeFolder.h"
@@ -28,29 +29,10 @@ namespace {
 
 const QString deviceUID = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000F002");
 
-// A camera with a source stream that has the client count and a sink.
+// Without still pictures of its own.
 DeviceDescription testDevice()
 {
-    DeviceDescription device;
-    device.uid = deviceUID;
-    device.name = QStringLiteral("Test Camera");
-    device.model = QStringLiteral("Test Model");
-    device.manufacturer = QStringLiteral("Test");
-    device.transport = QStringLiteral("virt");
-    StreamEntry source;
-    source.uuid = QStringLiteral("source-uuid");
-    source.name = QStringLiteral("Test.Video");
-    source.direction = Direction::source;
-    source.properties = {QStringLiteral("cocn")};
-    StreamEntry sink;
-    sink.uuid = QStringLiteral("sink-uuid");
-    sink.name = QStringLiteral("Test.Sink");
-    sink.direction = Direction::sink;
-    sink.queueSize = 1;
-    device.streams = {source, sink};
-    device.format.width = 64;
-    device.format.height = 36;
-    return device;
+    return test::testCameraDevice(deviceUID, 64, 36, 0);
 }
 
 // Answers property requests only once let go, keeping the client queue busy.

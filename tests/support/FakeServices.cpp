@@ -29,4 +29,32 @@ void FakeServices::useExtensionBundle(const std::optional<QString> &build, const
     location.extensionsFolder = m_bundles->path();
 }
 
+void FakeServices::answerActivationAs(ExtensionStatus::Kind kind)
+{
+    using Kind = ExtensionStatus::Kind;
+    const auto request = systemExtensions.last(SystemExtensionRequestKind::activation);
+    if (!request)
+        return;
+    const SystemExtensionRequestID id = request->request.id;
+    switch (kind) {
+    case Kind::notInstalled:
+        systemExtensions.fail(id, 11);
+        break;
+    case Kind::needsApproval:
+        systemExtensions.needsApproval(id);
+        break;
+    case Kind::rebootRequired:
+        systemExtensions.finish(id, SystemExtensionResult::willCompleteAfterReboot);
+        break;
+    case Kind::failed:
+        systemExtensions.fail(id, 9);
+        break;
+    case Kind::unknown:
+    case Kind::installing:
+    case Kind::installed:
+    case Kind::wrongLocation:
+        break;
+    }
+}
+
 } // namespace quorvel::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvel/app/ExtensionStatus.h"
 #include "Quorvel/app/services/AppServices.h"
 #include "Quorvel/app/services/MemorySettings.h"
 #include "platform/VirtualScheduler.h"
@@ -66,6 +67,10 @@ public:
     // leaves that key out of the manifest.
     void useExtensionBundle(const std::optional<QString> &build,
                             const std::optional<QString> &identifier = QString::fromLatin1(extensionIdentifier));
+
+    // Answers the start-up's newest activation request so the extension
+    // manager ends in `kind`; kinds that need no answer leave it waiting.
+    void answerActivationAs(ExtensionStatus::Kind kind);
 
 private:
     std::unique_ptr<QTemporaryDir> m_bundles;

@@ -127,7 +127,7 @@ PanelScene::PanelScene(const Options &options)
     model = std::make_unique<AppModel>(fakes.services());
     model->start();
     if (!installed)
-        scriptExtension(options.extension);
+        fakes.answerActivationAs(options.extension);
     if (options.previewPicture)
         model->outputFrames().setImage(previewPicture(model->activeTemplate()));
 }
@@ -136,36 +136,6 @@ PanelScene::~PanelScene()
 {
     // Before the fakes it holds.
     model.reset();
-}
-
-void PanelScene::scriptExtension(ExtensionStatus::Kind kind)
-{
-    // The start-up asked to install the missing extension; answer it.
-    using Kind = ExtensionStatus::Kind;
-    auto &service = fakes.systemExtensions;
-    const auto request = service.last(SystemExtensionRequestKind::activation);
-    if (!request)
-        return;
-    const SystemExtensionRequestID id = request->request.id;
-    switch (kind) {
-    case Kind::notInstalled:
-        service.fail(id, 11);
-        break;
-    case Kind::needsApproval:
-        service.needsApproval(id);
-        break;
-    case Kind::rebootRequired:
-        service.finish(id, SystemExtensionResult::willCompleteAfterReboot);
-        break;
-    case Kind::failed:
-        service.fail(id, 9);
-        break;
-    case Kind::unknown:
-    case Kind::installing:
-    case Kind::installed:
-    case Kind::wrongLocation:
-        break;
-    }
 }
 
 } // namespace quorvel

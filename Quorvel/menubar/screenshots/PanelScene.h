@@ -38,9 +38,6 @@ struct PanelScene {
     // The synthetic camera's picture with a template composited over it, at
     // the output preview's size.
     static QImage previewPicture(const std::optional<Template> &live);
-
-private:
-    void scriptExtension(ExtensionStatus::Kind kind);
 };
 
 } // namespace quorvel

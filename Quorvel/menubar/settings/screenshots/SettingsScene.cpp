@@ -65,7 +65,7 @@ SettingsScene::SettingsScene(const Options &options)
         model->pollOutput();
     }
     if (!installed)
-        scriptExtension(options.extension);
+        fakes.answerActivationAs(options.extension);
     if (options.systemReport)
         answerProperties();
 }
@@ -74,36 +74,6 @@ SettingsScene::~SettingsScene()
 {
     // Before the fakes it holds.
     model.reset();
-}
-
-void SettingsScene::scriptExtension(ExtensionStatus::Kind kind)
-{
-    // The start-up asked to install the missing extension; answer it.
-    using Kind = ExtensionStatus::Kind;
-    auto &service = fakes.systemExtensions;
-    const auto request = service.last(SystemExtensionRequestKind::activation);
-    if (!request)
-        return;
-    const SystemExtensionRequestID id = request->request.id;
-    switch (kind) {
-    case Kind::notInstalled:
-        service.fail(id, 11);
-        break;
-    case Kind::needsApproval:
-        service.needsApproval(id);
-        break;
-    case Kind::rebootRequired:
-        service.finish(id, SystemExtensionResult::willCompleteAfterReboot);
-        break;
-    case Kind::failed:
-        service.fail(id, 9);
-        break;
-    case Kind::unknown:
-    case Kind::installing:
-    case Kind::installed:
-    case Kind::wrongLocation:
-        break;
-    }
 }
 
 void SettingsScene::answerProperties()

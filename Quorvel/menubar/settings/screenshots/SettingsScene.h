@@ -32,7 +32,6 @@ struct SettingsScene {
     std::unique_ptr<AppModel> model;
 
 private:
-    void scriptExtension(ExtensionStatus::Kind kind);
     void answerProperties();
 };
 
