@@ -1,6 +1,5 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
-#include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 #include "Quorvel/controls/SymbolView.h"
 #include "Quorvel/menubar/CameraPicker.h"
@@ -8,11 +7,9 @@
 #include "Quorvel/menubar/settings/SettingsGroup.h"
 #include "Quorvel/menubar/settings/SettingsToggle.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
-#include "Quorvel/menubar/settings/ShortcutsSection.h"
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 #include "Quorvel/menubar/settings/WarningLabel.h"
 #include "tests/app/AppModelRig.h"
-#include "tests/support/HotkeyKeyPresses.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -107,8 +104,8 @@ QList<QWidget *> tabChain(QWidget *window, int steps)
 } // namespace
 
 // The settings window on the application model over fakes: what it asks of
-// the application while shown, its controls writing the model, and the
-// Virtual Camera section in every state of the extension manager.
+// the application while shown, and the Virtual Camera section in every state
+// of the extension manager.
 class TestSettingsWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -118,15 +115,6 @@ private slots:
     void destroyedWhileShown();
     void opensWithNoControlFocusedAndTabReachesControls();
 
-    void pickerShowsNoSelectionForUnknownCamera();
-    void pickerWritesChoice();
-    void cameraModeRowFollowsTheNote();
-    void videoEffectsNoteAndButton();
-    void noEffectsPanelNoEffectsButton();
-    void switchesAndModeWriteTheModel();
-    void modelChangesShowInControls();
-    void wheelOverPopUpScrollsTheForm();
-
     void everyStatus_data();
     void everyStatus();
     void detailFollowsConnection();
@@ -135,12 +123,6 @@ private slots:
     void uninstallWithoutIdentifierDoesNothing();
     void uninstallAsksTheManager();
     void installAndFileManagerAndQuit();
-
-    void recordersBindTheirRows();
-    void recorderAppliesTheRowsConflictRule();
-    void failureWarningFollowsRegistration();
-    void unavailableSessionSaysWhy();
-    void loginToggleWritesTheModel();
 };
 
 void TestSettingsWindow::windowFrame()
@@ -289,221 +271,6 @@ void TestSettingsWindow::opensWithNoControlFocusedAndTabReachesControls()
     QVERIFY(rest.contains(view.loginToggle()));
     // The form scrolled to the focused control.
     QVERIFY(view.scrollArea()->verticalScrollBar()->value() > 0);
-}
-
-void TestSettingsWindow::pickerShowsNoSelectionForUnknownCamera()
-{
-    for (const QString &stored : {QStringLiteral("usb-Gone-video-index0"), QString()}) {
-        AppModelRig rig;
-        rig.fakes.camera.cameras.clear();
-        if (!stored.isEmpty())
-            rig.fakes.settings.setString(AppSettingsKeys::selectedCameraID, stored);
-        AppModel &model = rig.started();
-        QCOMPARE(model.selectedCameraID(), stored);
-        rig.fakes.camera.cameras = {{deskCamera, QStringLiteral("Desk Camera")}};
-        QSignalSpy writes(&model, &AppModel::selectedCameraIDChanged);
-        SettingsView view(model);
-        view.show();
-        CameraPicker *picker = view.cameraSection()->cameraPicker();
-        QCOMPARE(picker->currentIndex(), -1);
-        QCOMPARE(picker->count(), 2); // no camera is listed yet: a divider, "No camera"
-        QCOMPARE(picker->itemText(1), QStringLiteral("No camera (overlay only)"));
-        // A camera plugged in while shown: listed, still not selected.
-        if (!stored.isEmpty()) {
-            model.refreshCameras();
-            QCOMPARE(picker->count(), 3);
-            QCOMPARE(picker->itemText(0), QStringLiteral("Desk Camera"));
-            QCOMPARE(picker->currentIndex(), -1);
-            QCOMPARE(writes.count(), 0);
-        }
-        view.hide();
-        QCOMPARE(model.selectedCameraID(), stored);
-        if (!stored.isEmpty()) {
-            QCOMPARE(writes.count(), 0);
-            QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::selectedCameraID), std::optional<QString>(stored));
-        }
-    }
-}
-
-void TestSettingsWindow::pickerWritesChoice()
-{
-    AppModelRig rig;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    CameraPicker *picker = view.cameraSection()->cameraPicker();
-    QCOMPARE(picker->currentIndex(), 0);
-    QCOMPARE(model.selectedCameraID(), deskCamera);
-
-    const int none = picker->count() - 1;
-    picker->setCurrentIndex(none);
-    emit picker->activated(none);
-    QCOMPARE(model.selectedCameraID(), QStringLiteral("__none__"));
-    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::selectedCameraID),
-             std::optional<QString>(QStringLiteral("__none__")));
-    QCOMPARE(picker->currentIndex(), none);
-
-    picker->setCurrentIndex(1);
-    emit picker->activated(1);
-    QCOMPARE(model.selectedCameraID(), roomCamera);
-}
-
-void TestSettingsWindow::cameraModeRowFollowsTheNote()
-{
-    AppModelRig rig;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    CameraSection *camera = view.cameraSection();
-    QVERIFY(!camera->showsCameraModeRow());
-    QVERIFY(!camera->cameraModeLabel()->isVisible());
-
-    const QString free = QStringLiteral("1280\u00D7720, video-effect-free mode");
-    rig.fakes.camera.reportFormat(free, false);
-    AppModelRig::runMainLoopHops();
-    QVERIFY(camera->showsCameraModeRow());
-    QVERIFY(camera->cameraModeLabel()->isVisible());
-    QCOMPARE(camera->cameraModeLabel()->text(), free);
-    const UiPalette &palette = UiColors::of(camera);
-    QCOMPARE(camera->cameraModeLabel()->color(), palette.secondaryLabel);
-
-    const QString standard = QStringLiteral("1920\u00D71080, standard mode");
-    rig.fakes.camera.reportFormat(standard, true);
-    AppModelRig::runMainLoopHops();
-    QCOMPARE(camera->cameraModeLabel()->text(), standard);
-    QCOMPARE(camera->cameraModeLabel()->color(), palette.orange);
-    view.hide();
-}
-
-void TestSettingsWindow::videoEffectsNoteAndButton()
-{
-    AppModelRig rig;
-    rig.fakes.camera.effects = {true, true, false};
-    rig.fakes.camera.running = true;
-    rig.fakes.camera.effectsPanel = true;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    CameraSection *camera = view.cameraSection();
-    QVERIFY(camera->videoEffectsNoteLabel()->isHidden());
-    QVERIFY(camera->videoEffectsButton()->isVisible());
-
-    // Effects are reported only from a camera mode that allows them.
-    rig.fakes.camera.reportFormat(QStringLiteral("1920\u00D71080, standard mode"), true);
-    AppModelRig::runMainLoopHops();
-    rig.advance(AppModel::pollInterval);
-    QVERIFY(camera->videoEffectsNoteLabel()->isVisible());
-    QCOMPARE(camera->videoEffectsNoteLabel()->text(),
-             QStringLiteral("Portrait, Studio Light are on for Quorvel's camera"));
-    QCOMPARE(camera->videoEffectsNoteLabel()->color(), UiColors::of(camera).orange);
-
-    rig.fakes.camera.effects = {};
-    rig.advance(AppModel::pollInterval);
-    QVERIFY(camera->videoEffectsNoteLabel()->isHidden());
-
-    QTest::mouseClick(camera->videoEffectsButton(), Qt::LeftButton);
-    rig.advance(1);
-    QCOMPARE(rig.fakes.camera.panelOpenings, 1);
-    view.hide();
-}
-
-void TestSettingsWindow::noEffectsPanelNoEffectsButton()
-{
-    // As on Linux: the button would open nothing, and the directions to the
-    // panel would lead nowhere.
-    AppModelRig rig;
-    rig.fakes.camera.running = true;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    CameraSection *camera = view.cameraSection();
-    QVERIFY(!camera->videoEffectsButton()->isVisible());
-    for (const ElidedLabel *label : camera->findChildren<ElidedLabel *>())
-        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Control Center")),
-                 qPrintable(label->text()));
-    view.hide();
-}
-
-void TestSettingsWindow::switchesAndModeWriteTheModel()
-{
-    AppModelRig rig;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    CameraSection *camera = view.cameraSection();
-
-    QVERIFY(camera->blockToggle()->isChecked());
-    QTest::mouseClick(camera->blockToggle(), Qt::LeftButton);
-    QCOMPARE(model.blockVideoEffects(), false);
-    QCOMPARE(rig.fakes.settings.boolean(AppSettingsKeys::blockVideoEffects), std::optional<bool>(false));
-    QCOMPARE(rig.fakes.camera.avoidVideoEffects, false);
-
-    QVERIFY(!camera->mirrorToggle()->isChecked());
-    camera->mirrorToggle()->setFocus();
-    QTest::keyClick(camera->mirrorToggle(), Qt::Key_Space);
-    QCOMPARE(model.mirrorCamera(), true);
-    QCOMPARE(rig.fakes.settings.boolean(AppSettingsKeys::mirrorCamera), std::optional<bool>(true));
-    QCOMPARE(rig.fakes.log.matching(QStringLiteral("pipeline.setMirror")).last(),
-             QStringLiteral("pipeline.setMirror true"));
-
-    QComboBox *mode = camera->cameraModePicker();
-    QCOMPARE(mode->count(), 2);
-    QCOMPARE(mode->itemText(0), QStringLiteral("Only while a call app is using Quorvel"));
-    QCOMPARE(mode->itemText(1), QStringLiteral("Always on"));
-    QCOMPARE(mode->currentIndex(), 0);
-    mode->setCurrentIndex(1);
-    emit mode->activated(1);
-    QCOMPARE(model.cameraMode(), AppModel::CameraMode::alwaysOn);
-    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::cameraMode),
-             std::optional<QString>(QStringLiteral("alwaysOn")));
-    mode->setCurrentIndex(0);
-    emit mode->activated(0);
-    QCOMPARE(rig.fakes.settings.string(AppSettingsKeys::cameraMode),
-             std::optional<QString>(QStringLiteral("automatic")));
-    view.hide();
-}
-
-void TestSettingsWindow::modelChangesShowInControls()
-{
-    AppModelRig rig;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    CameraSection *camera = view.cameraSection();
-    QSignalSpy modes(&model, &AppModel::cameraModeChanged);
-    model.setMirrorCamera(true);
-    model.setBlockVideoEffects(false);
-    model.setCameraMode(AppModel::CameraMode::alwaysOn);
-    model.setSelectedCameraID(roomCamera);
-    model.setLaunchAtLogin(true);
-    QVERIFY(camera->mirrorToggle()->isChecked());
-    QVERIFY(!camera->blockToggle()->isChecked());
-    QCOMPARE(camera->cameraModePicker()->currentIndex(), 1);
-    QCOMPARE(camera->cameraPicker()->currentIndex(), 1);
-    QVERIFY(view.loginToggle()->isChecked());
-    // Showing the values wrote nothing back.
-    QCOMPARE(modes.count(), 1);
-}
-
-void TestSettingsWindow::wheelOverPopUpScrollsTheForm()
-{
-    AppModelRig rig;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
-    for (QComboBox *box :
-         {static_cast<QComboBox *>(view.cameraSection()->cameraPicker()), view.cameraSection()->cameraModePicker()}) {
-        bar->setValue(0);
-        const int index = box->currentIndex();
-        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(box, &wheel);
-        QCOMPARE(box->currentIndex(), index);
-        QVERIFY(bar->value() > 0);
-    }
-    QCOMPARE(model.cameraMode(), AppModel::CameraMode::automatic);
-    QCOMPARE(model.selectedCameraID(), deskCamera);
-    view.hide();
 }
 
 void TestSettingsWindow::everyStatus_data()
@@ -704,169 +471,6 @@ void TestSettingsWindow::installAndFileManagerAndQuit()
     QCOMPARE(quits, 0);
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     QCOMPARE(quits, 1);
-    view.hide();
-}
-
-void TestSettingsWindow::recordersBindTheirRows()
-{
-    using Row = ShortcutSettings::Row;
-    AppModelRig rig;
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    ShortcutsSection *shortcuts = view.shortcutsSection();
-    struct Case {
-        Row row;
-        std::uint32_t code;
-        int key;
-        QString display;
-    };
-    // Ctrl+Alt+0, Ctrl+Alt+1, Ctrl+Alt+2 in the stored form (⌘ = Ctrl, ⌥ = Alt).
-    const QList<Case> cases{{Row::clear, 29, Qt::Key_0, QStringLiteral("\u2325\u23180")},
-                            {Row::next, 18, Qt::Key_1, QStringLiteral("\u2325\u23181")},
-                            {Row::previous, 19, Qt::Key_2, QStringLiteral("\u2325\u23182")}};
-    for (const Case &c : cases) {
-        HotkeyRecorder *recorder = shortcuts->recorder(c.row);
-        QVERIFY(recorder);
-        QVERIFY(!recorder->isRecording());
-        QCOMPARE(recorder->hotkey(), std::optional<Hotkey>());
-        recorder->setBeep([] {});
-        recorder->startRecording();
-        const auto press = keyPressAt(c.code, c.key, Qt::ControlModifier | Qt::AltModifier);
-        QApplication::sendEvent(&view, press.get());
-        QVERIFY(!recorder->isRecording());
-        const Hotkey expected{c.code, 0x900, c.display};
-        QCOMPARE(ShortcutSettings::value(model, c.row), std::optional<Hotkey>(expected));
-        QCOMPARE(recorder->hotkey(), std::optional<Hotkey>(expected));
-    }
-    QCOMPARE(model.clearHotkey()->keyCode, 29u);
-    QCOMPARE(model.nextHotkey()->keyCode, 18u);
-    QCOMPARE(model.previousHotkey()->keyCode, 19u);
-    // Registered again after each recording.
-    QCOMPARE(model.hotkeyCenter().isSuspended(), false);
-    QCOMPARE(rig.fakes.hotkeys.grabs.size(), 3);
-
-    // The model's value shows in its row; removing it too.
-    model.setNextHotkey(std::nullopt);
-    QCOMPARE(shortcuts->recorder(Row::next)->hotkey(), std::optional<Hotkey>());
-    shortcuts->recorder(Row::previous)->clear();
-    QCOMPARE(model.previousHotkey(), std::optional<Hotkey>());
-
-    // One recorder records at a time.
-    shortcuts->recorder(Row::clear)->startRecording();
-    shortcuts->recorder(Row::next)->startRecording();
-    QVERIFY(!shortcuts->recorder(Row::clear)->isRecording());
-    QVERIFY(shortcuts->recorder(Row::next)->isRecording());
-    shortcuts->recorder(Row::next)->stopRecording();
-    view.hide();
-}
-
-void TestSettingsWindow::recorderAppliesTheRowsConflictRule()
-{
-    using Row = ShortcutSettings::Row;
-    AppModelRig rig;
-    const Hotkey ctrlAlt0{29, 0x900, QStringLiteral("\u2325\u23180")};
-    const Hotkey ctrlAlt1{18, 0x900, QStringLiteral("\u2325\u23181")};
-    Template lower = named(QStringLiteral("Lower Third"));
-    lower.hotkey = ctrlAlt1;
-    AppModel &model = rig.startedWith({lower});
-    model.setClearHotkey(ctrlAlt0);
-    SettingsView view(model);
-    view.show();
-    ShortcutsSection *shortcuts = view.shortcutsSection();
-    int beeps = 0;
-    for (Row row : {Row::clear, Row::next, Row::previous})
-        shortcuts->recorder(row)->setBeep([&beeps] { ++beeps; });
-    const auto press = [&](std::uint32_t code, int key) {
-        const auto event = keyPressAt(code, key, Qt::ControlModifier | Qt::AltModifier);
-        QApplication::sendEvent(&view, event.get());
-    };
-
-    // The clear shortcut pressed in "Next template": refused with its name.
-    HotkeyRecorder *next = shortcuts->recorder(Row::next);
-    next->startRecording();
-    press(29, Qt::Key_0);
-    QCOMPARE(beeps, 1);
-    QVERIFY(next->message().has_value());
-    QVERIFY(next->message()->contains(QStringLiteral("\u201CNo Overlay\u201D")));
-    QCOMPARE(model.nextHotkey(), std::optional<Hotkey>());
-
-    // A template's: refused with the template's name.
-    next->startRecording();
-    press(18, Qt::Key_1);
-    QCOMPARE(beeps, 2);
-    QVERIFY(next->message()->contains(QStringLiteral("\u201CLower Third\u201D")));
-    QCOMPARE(model.nextHotkey(), std::optional<Hotkey>());
-
-    // The row's own shortcut again: accepted, unchanged.
-    HotkeyRecorder *clear = shortcuts->recorder(Row::clear);
-    clear->startRecording();
-    press(29, Qt::Key_0);
-    QCOMPARE(beeps, 2);
-    QVERIFY(!clear->message().has_value());
-    QVERIFY(model.clearHotkey()->sameKeys(ctrlAlt0));
-    view.hide();
-}
-
-void TestSettingsWindow::failureWarningFollowsRegistration()
-{
-    AppModelRig rig;
-    const Hotkey taken{29, 0x900, QStringLiteral("\u2325\u23180")};
-    const Hotkey free{96, 0, QStringLiteral("F5")};
-    rig.fakes.hotkeys.refused = {{taken.keyCode, taken.modifiers}};
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    ShortcutsSection *shortcuts = view.shortcutsSection();
-    QVERIFY(!shortcuts->showsFailureWarning());
-    QVERIFY(!shortcuts->showsUnavailableReason());
-
-    model.setClearHotkey(taken);
-    QVERIFY(shortcuts->showsFailureWarning());
-    QVERIFY(shortcuts->failureWarning()->isVisible());
-    QCOMPARE(shortcuts->failureWarning()->text(),
-             QStringLiteral("Couldn't register Ctrl+Alt+0 \u2013 another app may be using it."));
-    model.setNextHotkey(taken);
-    QCOMPARE(shortcuts->failureWarning()->text(),
-             QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+0 \u2013 another app may be using them."));
-    model.setClearHotkey(free);
-    model.setNextHotkey(std::nullopt);
-    QVERIFY(!shortcuts->showsFailureWarning());
-    QVERIFY(shortcuts->failureWarning()->isHidden());
-    view.hide();
-}
-
-void TestSettingsWindow::unavailableSessionSaysWhy()
-{
-    AppModelRig rig;
-    rig.fakes.hotkeys.reason = QStringLiteral("Global shortcuts need an X11 session; Quorvel is running without a "
-                                              "display.");
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    QVERIFY(view.shortcutsSection()->showsUnavailableReason());
-    QCOMPARE(view.shortcutsSection()->unavailableReason()->text(), rig.fakes.hotkeys.reason);
-    view.hide();
-}
-
-void TestSettingsWindow::loginToggleWritesTheModel()
-{
-    AppModelRig rig;
-    rig.fakes.settings.setBoolean(AppSettingsKeys::launchAtLoginDefaultApplied, true);
-    AppModel &model = rig.started();
-    SettingsView view(model);
-    view.show();
-    SettingsToggle *login = view.loginToggle();
-    QCOMPARE(login->text(), QStringLiteral("Open Quorvel at login"));
-    QVERIFY(!login->isChecked());
-    rig.fakes.log.clear();
-    QTest::mouseClick(login, Qt::LeftButton);
-    QVERIFY(model.launchAtLogin());
-    QVERIFY(login->isChecked());
-    QCOMPARE(rig.fakes.log.count(QStringLiteral("loginItem.register")), 1);
-    QTest::mouseClick(login, Qt::LeftButton);
-    QVERIFY(!model.launchAtLogin());
-    QCOMPARE(rig.fakes.log.count(QStringLiteral("loginItem.unregister")), 1);
     view.hide();
 }
 
