@@ -9,31 +9,13 @@
 #include "Quorvel/model/LibraryEntry.h"
 #include "Quorvel/model/TemplateJSON.h"
 #include "tests/support/FakeServices.h"
+#include "tools/screenshot/ScreenshotCamera.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
-#include <QLinearGradient>
-#include <QPainter>
 
 namespace quorvel::testing {
 
 namespace {
-
-QImage cameraPicture()
-{
-    QImage image(960, 540, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
-    QLinearGradient wall(0, 0, 960, 540);
-    wall.setColorAt(0, QColor(62, 84, 110));
-    wall.setColorAt(1, QColor(150, 122, 96));
-    p.fillRect(image.rect(), wall);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(48, 56, 70));
-    p.drawRoundedRect(QRectF(300, 330, 360, 260), 120, 120);
-    p.setBrush(QColor(222, 186, 160));
-    p.drawEllipse(QRectF(395, 120, 170, 210));
-    return image;
-}
 
 const Hotkey ctrlAlt1{18, 0x100 | 0x800, QStringLiteral("\u2325\u23181")};
 
@@ -112,7 +94,7 @@ const ScreenshotRegistration registration(
                                                          templates[1].id.toString(QUuid::WithoutBraces).toUpper());
                            rig->model = std::make_unique<AppModel>(rig->fakes.services());
                            rig->model->start();
-                           rig->model->cameraFrames().setImage(cameraPicture());
+                           rig->model->cameraFrames().setImage(ScreenshotCamera::picture());
                            context.services.put<AppModel>(std::shared_ptr<AppModel>(rig, rig->model.get()));
                            context.services.put<ISettings>(std::shared_ptr<ISettings>(rig, &rig->fakes.settings));
                            context.services.put<FakeServices>(std::shared_ptr<FakeServices>(rig, &rig->fakes));

@@ -4,32 +4,14 @@
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorBackdrop.h"
 #include "Quorvel/pipeline/FrameStore.h"
+#include "tools/screenshot/ScreenshotCamera.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 #include <QBoxLayout>
-#include <QLinearGradient>
-#include <QPainter>
 
 namespace quorvel {
 
 namespace {
-
-QImage cameraPicture()
-{
-    QImage image(960, 540, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
-    QLinearGradient wall(0, 0, 960, 540);
-    wall.setColorAt(0, QColor(62, 84, 110));
-    wall.setColorAt(1, QColor(150, 122, 96));
-    p.fillRect(image.rect(), wall);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(48, 56, 70));
-    p.drawRoundedRect(QRectF(300, 330, 360, 260), 120, 120);
-    p.setBrush(QColor(222, 186, 160));
-    p.drawEllipse(QRectF(395, 120, 170, 210));
-    return image;
-}
 
 // Lower third, badge, clock and ticker over the camera.
 Template showTemplate()
@@ -53,7 +35,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_canvas);
-        m_camera.setImage(cameraPicture());
+        m_camera.setImage(ScreenshotCamera::picture());
         m_canvas->setCameraFrames(&m_camera);
         m_canvas->setFrameCount([](const QString &) { return 1; });
         const QDateTime wall = context.wallClock;
