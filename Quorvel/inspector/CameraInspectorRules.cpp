@@ -1,22 +1,13 @@
 #include "Quorvel/inspector/CameraInspectorRules.h"
 
+#include "Quorvel/inspector/StyleEditorRules.h"
+
 namespace quorvel {
 
 QString CameraInspectorRules::shapeTitle(ShapeType shape)
 {
-    switch (shape) {
-    case ShapeType::rectangle:
-        return QStringLiteral("Rectangle");
-    case ShapeType::roundedRectangle:
-        return QStringLiteral("Rounded Rectangle");
-    case ShapeType::capsule:
-        return QStringLiteral("Capsule");
-    case ShapeType::ellipse:
-        return QStringLiteral("Ellipse");
-    case ShapeType::triangle:
-        return QStringLiteral("Triangle");
-    }
-    return QString();
+    // The webcam's shapes are named as the shape layer's are.
+    return StyleEditorRules::shapeTitle(shape);
 }
 
 int CameraInspectorRules::shapeRow(ShapeType shape)
