@@ -47,6 +47,18 @@ void ImportNotes::count(const QString &text)
     ++counts[text];
 }
 
+bool ImportNotes::keepsText(const PackItem::TextItem &text)
+{
+    // A blank text still names its font.
+    if (text.unknownFont)
+        fonts.insert(*text.unknownFont);
+    if (text.content.text.trimmed().isEmpty())
+        return false;
+    if (text.shortened)
+        count(QStringLiteral("long text(s) shortened to 20,000 characters and 500 lines"));
+    return true;
+}
+
 void ImportNotes::countDetail(const QString &kind, const QString &detail)
 {
     ++details[kind][detail];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvel/importer/PackItem.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -25,6 +27,9 @@ struct ImportNotes {
     int mirrored = 0;
 
     void count(const QString &text);
+    // Notes what a text source's reading says (a font the system lacks, a
+    // text cut short); true when the text is worth a layer (not blank).
+    bool keepsText(const PackItem::TextItem &text);
     // Counted as the text "<kind> (<detail>)".
     void countDetail(const QString &kind, const QString &detail);
     // Counter lines sorted by their text by code point (a kind with details

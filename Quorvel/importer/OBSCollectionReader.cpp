@@ -236,12 +236,8 @@ std::optional<OBSCollectionReader::Source> OBSCollectionReader::media(const QStr
 std::optional<OBSCollectionReader::Source> OBSCollectionReader::text(const QString &kind, const QJsonObject &settings)
 {
     const PackItem::TextItem text = PackItem::textContent(settings, kind);
-    if (text.unknownFont)
-        notes.fonts.insert(*text.unknownFont);
-    if (text.content.text.trimmed().isEmpty())
+    if (!notes.keepsText(text))
         return std::nullopt;
-    if (text.shortened)
-        notes.count(QStringLiteral("long text(s) shortened to 20,000 characters and 500 lines"));
     return Source{PackItem::Text{text.content}, text.size};
 }
 

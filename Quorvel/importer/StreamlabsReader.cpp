@@ -180,12 +180,8 @@ private:
         if (nodeType == QLatin1String("TextNode")) {
             const PackItem::TextItem text
                 = PackItem::textContent(content.value(key("settings")).toObject(), QStringLiteral("text_gdiplus"));
-            if (text.unknownFont)
-                notes.fonts.insert(*text.unknownFont);
-            if (text.content.text.trimmed().isEmpty())
+            if (!notes.keepsText(text))
                 return std::nullopt;
-            if (text.shortened)
-                notes.count(QStringLiteral("long text(s) shortened to 20,000 characters and 500 lines"));
             return Made{PackItem::Text{text.content}, text.size};
         }
         if (nodeType == QLatin1String("WebcamNode"))
