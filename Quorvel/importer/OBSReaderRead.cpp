@@ -8,6 +8,7 @@
 #include "Quorvel/importer/PackJSON.h"
 #include "Quorvel/importer/PackNames.h"
 #include "Quorvel/importer/PackProbeCache.h"
+#include "Quorvel/importer/PackReadBudget.h"
 #include "Quorvel/importer/StreamlabsReader.h"
 #include "Quorvel/model/ImportError.h"
 
@@ -113,13 +114,14 @@ struct Pass {
     QStringList canvases;
     QList<int> mirrored;
     ImportNotes notes;
-    QString noScenes;
+    // What the budget left out, for an error that drops the notes.
+    QStringList budgetLines;
     bool sizedByCanvas = false;
 };
 
 Pass readScenes(const QList<QJsonObject> &sources, const Planned &planned, const Canvases &canvases,
                 const QHash<QString, QSizeF> &sizes, const FileIndex &index, PackProbeCache &probes,
-                const CancellationToken *cancel, const QString &noScenes)
+                const CancellationToken *cancel)
 {
     const auto sizeOf = [&](const QString &canvas) { return sizes.value(canvas, sizes.value(QString())); };
     OBSCollectionReader reader(sources, index, probes, cancel,
@@ -146,9 +148,16 @@ Pass readScenes(const QList<QJsonObject> &sources, const Planned &planned, const
         pass.mirrored << reader.notes.mirrored - mirroredBefore;
     }
     pass.notes = reader.notes;
-    pass.noScenes = reader.budget.explained(noScenes);
+    pass.budgetLines = reader.budget.lines();
     pass.sizedByCanvas = reader.sizedByCanvas();
     return pass;
+}
+
+const QString &unsizedCanvasNote()
+{
+    static const QString text
+        = QStringLiteral("scene(s) of a second canvas left out – the collection doesn't say how large that canvas is");
+    return text;
 }
 
 // Scales a scene's items about the origin and moves them.
@@ -214,15 +223,15 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
     Planned planned;
     QHash<QString, qsizetype> planIndex;
     for (const QString &name : std::as_const(order)) {
-        auto index = planIndex.constFind(name);
-        if (index == planIndex.cend()) {
+        auto known = planIndex.constFind(name);
+        if (known == planIndex.cend()) {
             const auto source = lookUp.sourceNamed(name);
             if (!source || source->value(key("id")).toString() != QLatin1String("scene"))
                 continue;
             planned.sources << SceneSource{name, *source, canvases.of(*source)};
-            index = planIndex.insert(name, planned.sources.size() - 1);
+            known = planIndex.insert(name, planned.sources.size() - 1);
         }
-        planned.order << *index;
+        planned.order << *known;
     }
 
     // Canvas sizes as the collection states them; the others are guessed
@@ -242,9 +251,7 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
             stated.insert(scene.canvas);
         }
     }
-    const QString noScenes
-        = QStringLiteral("No scenes with images, videos or text were found in “%1”.").arg(info.fileName());
-    Pass pass = readScenes(sources, planned, canvases, sizes, index, probes, cancel, noScenes);
+    Pass pass = readScenes(sources, planned, canvases, sizes, index, probes, cancel);
 
     QHash<QString, std::optional<QSizeF>> guessed;
     QHash<QString, QList<PackScene>> byCanvas;
@@ -264,7 +271,7 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
             better.insert(it.key(), **it);
     }
     if (pass.sizedByCanvas && better != sizes)
-        pass = readScenes(sources, planned, canvases, better, index, probes, cancel, noScenes);
+        pass = readScenes(sources, planned, canvases, better, index, probes, cancel);
 
     // Second canvases fitted into the main one; everything centred in the
     // 16:9 canvas that holds the main one.
@@ -278,14 +285,14 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
     scan.canvas = box;
     ImportNotes notes = pass.notes;
     notes.mirrored = 0;
+    QStringList leftOut = pass.budgetLines;
     for (qsizetype i = 0; i < pass.scenes.size(); ++i) {
         PackScene scene = pass.scenes[i];
         const QString &canvas = pass.canvases[i];
         if (!canvas.isEmpty()) {
             const std::optional<QSizeF> own = guessed.value(canvas);
             if (!own) {
-                notes.count(QStringLiteral("scene(s) of a second canvas left out – the collection doesn't say how "
-                                           "large that canvas is"));
+                notes.count(unsizedCanvasNote());
                 continue;
             }
             const double factor = std::min(main.width() / own->width(), main.height() / own->height());
@@ -296,8 +303,12 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
         notes.mirrored += pass.mirrored[i];
         scan.scenes << std::move(scene);
     }
-    if (scan.scenes.isEmpty())
-        throw ImportError(pass.noScenes);
+    if (scan.scenes.isEmpty()) {
+        if (const int unsized = notes.counts.value(unsizedCanvasNote()))
+            leftOut << QStringLiteral("%1 × %2").arg(QString::number(unsized), unsizedCanvasNote());
+        throw ImportError(PackReadBudget::explained(
+            QStringLiteral("No scenes with images, videos or text were found in “%1”.").arg(info.fileName()), leftOut));
+    }
     scan.notes = notes.lines();
     return scan;
 }

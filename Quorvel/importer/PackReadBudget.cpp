@@ -97,12 +97,11 @@ QStringList PackReadBudget::lines() const
     return lines;
 }
 
-QString PackReadBudget::explained(const QString &message) const
+QString PackReadBudget::explained(const QString &message, const QStringList &leftOut)
 {
-    const QStringList left = lines();
-    if (left.isEmpty())
+    if (leftOut.isEmpty())
         return message;
-    return message + QStringLiteral(" Left out: ") + left.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return message + QStringLiteral(" Left out: ") + leftOut.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 } // namespace quorvel

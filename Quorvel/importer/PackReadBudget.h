@@ -49,7 +49,9 @@ public:
     QStringList lines() const;
     // An error message that ends a read (and drops its notes) with what this
     // budget left out, when it left anything out.
-    QString explained(const QString &message) const;
+    QString explained(const QString &message) const { return explained(message, lines()); }
+    // The message followed by the note lines of what was left out, if any.
+    static QString explained(const QString &message, const QStringList &leftOut);
 
 private:
     ImportNotes &m_notes;

@@ -473,6 +473,14 @@ private slots:
             QTest::newRow("many kinds and fonts left out: the first eight, then how many more")
                 << oneScene(items, more) << expected;
         }
+        QTest::newRow("nothing but a second canvas that cannot be told")
+            << jsonBytes(obs::collection(
+                   {picSource,
+                    with(obs::scene("Far", {obs::item("Pic", {{"pos", xy(5000, 5000)}})}), {{"canvas_uuid", "v-3"}})},
+                   {}))
+            << QStringList{"error: No scenes with images, videos or text were found in “scenes.json”. Left out: 1 × "
+                           "scene(s) of a second canvas left out – the collection doesn't say how large that canvas "
+                           "is."};
         QTest::newRow("a path climbing out of the pack is looked up by name only")
             << oneScene({obs::item("Pic"), obs::item("S")}, {obs::image("S", "../secret.png")})
             << QStringList{"# Main", pic, "note: Files not found in the pack: secret.png"};
