@@ -165,7 +165,7 @@ QString startText(const QString &name, bool converting)
 QString progressText(const QString &name, double progress)
 {
     const double percent = std::isfinite(progress) ? std::clamp(progress * 100, 0.0, 100.0) : 0.0;
-    return QStringLiteral("Converting \u201C%1\u201D \u2013 %2%").arg(name).arg(qint64(percent));
+    return QStringLiteral("Converting \u201C%1\u201D \u2013 %2%").arg(name, QString::number(qint64(percent)));
 }
 
 QString panelMessage(Panel panel)

@@ -3,6 +3,9 @@
 #include "Quorvel/importer/ImportLimits.h"
 #include "platform/files/FileStatus.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <vector>
 
 namespace quorvel {
@@ -23,6 +26,18 @@ QString parentFolderName(const QString &file)
         return {};
     const qsizetype before = file.lastIndexOf(QLatin1Char('/'), slash - 1);
     return file.mid(before + 1, slash - before - 1);
+}
+
+// The kernel's and the devices' file systems: their "regular" files are no
+// pictures, and some of them (a process's memory) must never be opened.
+bool isSystemPath(const QString &path)
+{
+    for (const char *root : {"/proc", "/sys", "/dev"}) {
+        const QLatin1String prefix(root);
+        if (path == prefix || (path.startsWith(prefix) && path.at(prefix.size()) == QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -105,8 +120,9 @@ std::optional<QString> FileIndex::resolve(const QString &written) const
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 
     if (path.startsWith(QLatin1Char('/'))) {
-        if (m_absolutePaths == AbsolutePaths::allowed && files::fileKindFollowingLinks(path) == FileKind::regular
-            && files::isReadable(path))
+        if (m_absolutePaths == AbsolutePaths::allowed && !isSystemPath(QDir::cleanPath(path))
+            && files::fileKindFollowingLinks(path) == FileKind::regular && files::isReadable(path)
+            && !isSystemPath(QFileInfo(path).canonicalFilePath()))
             return path;
     } else if (!path.contains(QLatin1Char(':'))) {
         if (auto file = containedFile(m_root, path))

@@ -14,7 +14,8 @@ class FileIndex {
 public:
     // Absolute paths written in a pack name files of this computer. They are
     // followed only for packs the user chose as a folder or a scene
-    // collection, never for an extracted archive.
+    // collection, never for an extracted archive, and never into /proc, /sys
+    // or /dev (links followed).
     enum class AbsolutePaths { refused, allowed };
 
     FileIndex() = default;

@@ -107,6 +107,8 @@ public:
     void setFillWithWebcam(bool fill);
     // The "Left out" block: the scan's notes, or a pack chosen as a .json.
     bool showsLeftOut() const;
+    // The notes bulleted: the first ImportSheetTexts::shownNotes, each cut
+    // to ImportSheetTexts::noteLength characters, then how many more.
     QStringList leftOutLines() const;
     bool showsFolderTip() const;
     // The kind of the review's pack.

@@ -3,6 +3,7 @@
 
 #include "Quorvel/importer/ImportSheetModel.h"
 #include "Quorvel/importer/ImportSheetTexts.h"
+#include "Quorvel/importer/PackNames.h"
 
 #include <algorithm>
 
@@ -133,10 +134,15 @@ bool ImportSheetModel::showsLeftOut() const
 QStringList ImportSheetModel::leftOutLines() const
 {
     QStringList lines;
-    if (m_scan) {
-        for (const QString &note : std::as_const(m_scan->notes))
-            lines << ImportSheetTexts::bulleted(note);
-    }
+    if (!m_scan)
+        return lines;
+    // However many notes a scan brings, the page gets a few short rows.
+    const QStringList &notes = m_scan->notes;
+    const qsizetype shown = std::min(notes.size(), ImportSheetTexts::shownNotes);
+    for (qsizetype i = 0; i < shown; ++i)
+        lines << ImportSheetTexts::bulleted(PackNames::shortened(notes[i], ImportSheetTexts::noteLength));
+    if (notes.size() > shown)
+        lines << ImportSheetTexts::bulleted(ImportSheetTexts::moreNotes(notes.size() - shown));
     return lines;
 }
 

@@ -185,6 +185,11 @@ QString ImportSheetTexts::bulleted(const QString &text)
     return QStringLiteral("• ") + text;
 }
 
+QString ImportSheetTexts::moreNotes(qsizetype count)
+{
+    return QStringLiteral("and %1 more").arg(QString::number(count));
+}
+
 QString ImportSheetTexts::folderTip()
 {
     return QStringLiteral("Tip: choose the pack's whole folder instead of the .json file, so Quorvel can find its "

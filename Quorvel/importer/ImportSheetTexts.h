@@ -59,6 +59,12 @@ public:
     static QString leftOutHeading();
     // "• " followed by the text.
     static QString bulleted(const QString &text);
+    // The "Left out" block shows at most this many notes, each cut to this
+    // many characters, then "and N more" (readers give far fewer, and
+    // shorter).
+    static constexpr qsizetype shownNotes = 40;
+    static constexpr qsizetype noteLength = 2'000;
+    static QString moreNotes(qsizetype count);
     static QString folderTip();
     static QString importButtonTitle(int count);
 

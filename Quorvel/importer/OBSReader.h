@@ -23,9 +23,15 @@ class OBSReader {
 public:
     // The collection's scenes as pack scenes, one for every scene that yields
     // a usable item, in "scene_order" and then "sources" order; paths written
-    // in it are found through index. Synchronous: run it on a worker thread.
-    // Throws ImportError for a file that is no collection (also one of
-    // ImportLimits::maxSceneCollectionBytes bytes or more) or one without
+    // in it are found through index. The canvas is the collection's
+    // "resolution" when it has a usable one, else guessed; nested scenes are
+    // as large as their canvas. Scenes of a second canvas (OBS 32) are read
+    // on their own canvas and fitted into the main one, centred, or left out
+    // with a note when its size cannot be told. A canvas that is not 16:9
+    // lies centred in the 16:9 canvas that holds it. Synchronous: run it on a
+    // worker thread. Throws ImportError for a file that is no collection
+    // (also one of ImportLimits::maxSceneCollectionBytes bytes or more, and a
+    // Streamlabs Desktop collection, with its own message) or one without
     // usable scenes, and ImportCancelled at the next item once cancel is set.
     static PackScan read(const QString &path, const FileIndex &index, const CancellationToken *cancel = nullptr);
 
@@ -55,11 +61,17 @@ public:
         QPointF cropOrigin;
         // What the crop leaves of the source, in source pixels.
         QSizeF croppedSize;
+        // The item's own scale turns it upside down without mirroring it
+        // left to right.
+        bool flipsVertically = false;
     };
 
     // An item's transform from its "crop_*", "pos", "scale", "rot", "align",
     // "bounds_type", "bounds" and "bounds_align" keys over a source of
-    // sourceSize pixels; none when the crop leaves nothing.
+    // sourceSize pixels; none when the crop leaves nothing. A negative scale
+    // flips the item as OBS draws it: about its position, so that it extends
+    // the other way from the alignment point; inside a bounding box it stays
+    // where the box puts it.
     static std::optional<ItemTransform> transform(const QJsonObject &item, QSizeF sourceSize);
 
     // Where an item lands on the pack canvas.
@@ -71,6 +83,10 @@ public:
         // Pictures: the crop in source pixels, when the item shows less than
         // the whole source.
         std::optional<QRectF> crop;
+        // The pack shows it mirrored. A layer cannot be: its rotation is then
+        // the one that shows the picture upright and unmirrored in the place
+        // the pack draws it.
+        bool mirrored = false;
     };
 
     // The item under its parent's transform (identity at the top of a
@@ -81,6 +97,12 @@ public:
     // a standard canvas, else the smallest of 1920 × 1080, 2560 × 1440 and
     // 3840 × 2160 that holds every item with 5 % to spare, else 1920 × 1080.
     static QSizeF guessCanvas(const QList<PackScene> &scenes);
+    // The canvas of scenes made for a second canvas, whose size OBS does not
+    // save: the first unrotated item that fills a standard canvas of either
+    // orientation (1080 × 1920 and the like), else the smallest of those but
+    // 1280 × 720 and 720 × 1280 that holds every item with 5 % to spare;
+    // none when none does.
+    static std::optional<QSizeF> guessSecondCanvas(const QList<PackScene> &scenes);
 };
 
 } // namespace quorvel

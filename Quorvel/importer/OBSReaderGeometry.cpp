@@ -66,13 +66,16 @@ std::optional<OBSReader::ItemTransform> OBSReader::transform(const QJsonObject &
 
     const QPointF position = pairOr(item, "pos", QPointF(0, 0));
     const QPointF scale = pairOr(item, "scale", QPointF(1, 1));
-    const double sx = std::abs(scale.x()), sy = std::abs(scale.y());
+    const double sx = scale.x(), sy = scale.y();
+    const bool flipX = sx < 0, flipY = sy < 0;
     const double radians = numberOr(item, "rot", 0) * std::numbers::pi / 180;
     const std::int64_t align = wholeOr(item, "align", alignLeft | alignTop);
     const std::int64_t boundsType = wholeOr(item, "bounds_type", 0);
 
     double boxWidth, boxHeight, factorX, factorY, innerX = 0, innerY = 0;
     if (boundsType == 0) {
+        // Signed: a flipped item's anchor lies on the other side of its
+        // picture, so the picture extends the other way from its position.
         boxWidth = sx * w;
         boxHeight = sy * h;
         factorX = sx;
@@ -104,11 +107,12 @@ std::optional<OBSReader::ItemTransform> OBSReader::transform(const QJsonObject &
         }
         boxWidth = bx;
         boxHeight = by;
-        factorX = fw / w;
-        factorY = fh / h;
+        factorX = (flipX ? -fw : fw) / w;
+        factorY = (flipY ? -fh : fh) / h;
+        // A flipped item stays where the box puts it.
         const std::int64_t boundsAlign = wholeOr(item, "bounds_align", 0);
-        innerX = along(boundsAlign, alignLeft, alignRight, bx - fw);
-        innerY = along(boundsAlign, alignTop, alignBottom, by - fh);
+        innerX = along(boundsAlign, alignLeft, alignRight, bx - fw) + (flipX ? fw : 0);
+        innerY = along(boundsAlign, alignTop, alignBottom, by - fh) + (flipY ? fh : 0);
     }
     const double anchorX = along(align, alignLeft, alignRight, boxWidth);
     const double anchorY = along(align, alignTop, alignBottom, boxHeight);
@@ -119,6 +123,7 @@ std::optional<OBSReader::ItemTransform> OBSReader::transform(const QJsonObject &
         * QTransform::fromTranslate(position.x(), position.y());
     result.cropOrigin = QPointF(cropLeft, cropTop);
     result.croppedSize = QSizeF(w, h);
+    result.flipsVertically = flipY && !flipX;
     return result;
 }
 
@@ -130,16 +135,25 @@ OBSReader::ItemGeometry OBSReader::geometry(const ItemTransform &item, const QTr
     ItemGeometry result;
     result.center = t.map(QPointF(w / 2, h / 2));
     result.size = QSizeF(std::hypot(t.m11(), t.m12()) * w, std::hypot(t.m21(), t.m22()) * h);
-    result.rotation = std::atan2(t.m12(), t.m11()) * 180 / std::numbers::pi;
+    // Mirrored, the picture is shown unmirrored: the flipped axis of the
+    // source is turned back before the angle is read.
+    result.mirrored = t.m11() * t.m22() - t.m12() * t.m21() < 0;
+    const bool unflipX = result.mirrored && !item.flipsVertically;
+    result.rotation = std::atan2(unflipX ? -t.m12() : t.m12(), unflipX ? -t.m11() : t.m11()) * 180 / std::numbers::pi;
     const QRectF crop(item.cropOrigin, item.croppedSize);
     if (keepCrop && crop != QRectF(QPointF(0, 0), sourceSize))
         result.crop = crop;
     return result;
 }
 
-QSizeF OBSReader::guessCanvas(const QList<PackScene> &scenes)
+namespace {
+
+// The first unrotated item that fills one of sizes (tried from the last to
+// the first), else the first of candidates that holds every item with 5 % to
+// spare.
+std::optional<QSizeF> canvasOf(const QList<PackScene> &scenes, const QList<QSizeF> &sizes,
+                               std::initializer_list<QSizeF> candidates)
 {
-    const QList<QSizeF> &sizes = standardCanvasSizes();
     for (const PackScene &scene : scenes) {
         for (const PackItem &item : scene.items) {
             if (item.rotation != 0)
@@ -160,11 +174,29 @@ QSizeF OBSReader::guessCanvas(const QList<PackScene> &scenes)
             bottom = std::max(bottom, item.center.y() + item.size.height() / 2);
         }
     }
-    for (const QSizeF candidate : {QSizeF(1920, 1080), QSizeF(2560, 1440), QSizeF(3840, 2160)}) {
+    for (const QSizeF candidate : candidates) {
         if (right <= 1.05 * candidate.width() && bottom <= 1.05 * candidate.height())
             return candidate;
     }
-    return QSizeF(1920, 1080);
+    return std::nullopt;
+}
+
+} // namespace
+
+QSizeF OBSReader::guessCanvas(const QList<PackScene> &scenes)
+{
+    return canvasOf(scenes, standardCanvasSizes(), {QSizeF(1920, 1080), QSizeF(2560, 1440), QSizeF(3840, 2160)})
+        .value_or(QSizeF(1920, 1080));
+}
+
+std::optional<QSizeF> OBSReader::guessSecondCanvas(const QList<PackScene> &scenes)
+{
+    // Tried from the largest down, as for the main canvas.
+    static const QList<QSizeF> sizes{{720, 1280},  {1280, 720},  {1080, 1920}, {1920, 1080},
+                                     {1440, 2560}, {2560, 1440}, {2160, 3840}, {3840, 2160}};
+    return canvasOf(scenes, sizes,
+                    {QSizeF(1920, 1080), QSizeF(1080, 1920), QSizeF(2560, 1440), QSizeF(1440, 2560), QSizeF(3840, 2160),
+                     QSizeF(2160, 3840)});
 }
 
 } // namespace quorvel

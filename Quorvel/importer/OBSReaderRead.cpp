@@ -3,13 +3,14 @@
 #include "Quorvel/importer/CancellationToken.h"
 #include "Quorvel/importer/FileIndex.h"
 #include "Quorvel/importer/ImportLimits.h"
-#include "Quorvel/importer/ImportNotes.h"
+#include "Quorvel/importer/OBSCollectionReader.h"
 #include "Quorvel/importer/PackFileBytes.h"
 #include "Quorvel/importer/PackJSON.h"
+#include "Quorvel/importer/PackNames.h"
 #include "Quorvel/importer/PackProbeCache.h"
 #include "Quorvel/importer/PackReadBudget.h"
+#include "Quorvel/importer/StreamlabsReader.h"
 #include "Quorvel/model/ImportError.h"
-#include "Quorvel/store/FileExtensions.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -27,275 +28,152 @@ QLatin1String key(const char *name)
     return QLatin1String(name);
 }
 
-bool isOneOf(const QString &kind, std::initializer_list<const char *> kinds)
+// The uuid libobs gives its main canvas in every collection.
+const QLatin1String mainCanvasUUID("6c69626f-6273-4c00-9d88-c5136d61696e");
+
+// A canvas size as a collection may state it: both sides finite and between
+// 16 and 16,384 pixels.
+std::optional<QSizeF> saneSize(const QJsonObject &object, const char *width, const char *height)
 {
-    for (const char *candidate : kinds) {
-        if (kind == QLatin1String(candidate))
-            return true;
-    }
-    return false;
+    const auto w = jsonDouble(object.value(key(width))), h = jsonDouble(object.value(key(height)));
+    if (!w || !h || !(*w >= 16 && *w <= 16'384) || !(*h >= 16 && *h <= 16'384))
+        return std::nullopt;
+    return QSizeF(*w, *h);
 }
 
-// What a source shows and its size before the item's transform.
-struct Source {
-    PackItem::Kind kind;
-    QSizeF size;
-};
-
-// The state of one read: sources by name and uuid, the notes, the probes
-// and the budget.
-class CollectionReader {
+// Which canvas each scene belongs to: "" for the main one, else the uuid of
+// a second canvas (OBS 32's "canvases"), with its size when the collection
+// states it (OBS itself does not).
+class Canvases {
 public:
-    CollectionReader(const QList<QJsonObject> &sources, const FileIndex &index, const CancellationToken *cancel)
-        : m_index(index), m_cancel(cancel)
+    Canvases(const QJsonObject &collection, const OBSCollectionReader &reader)
     {
-        for (const QJsonObject &source : sources) {
-            if (const QJsonValue name = source.value(key("name")); name.isString())
-                m_byName.insert(name.toString(), source);
-            if (const QJsonValue uuid = source.value(key("uuid")); uuid.isString())
-                m_byUUID.insert(uuid.toString(), source);
+        m_main.insert(mainCanvasUUID);
+        QSet<QString> listed;
+        for (const QJsonObject &entry :
+             jsonObjectList(collection.value(key("canvases"))).value_or(QList<QJsonObject>())) {
+            const QJsonObject info = entry.value(key("info")).toObject();
+            const QString uuid = jsonString(entry.value(key("uuid")), jsonString(info.value(key("uuid"))));
+            if (uuid.isEmpty())
+                continue;
+            listed.insert(uuid);
+            for (const QJsonObject &part : {entry, info}) {
+                for (const auto &[width, height] : {std::pair{"width", "height"}, {"base_width", "base_height"}}) {
+                    if (const auto size = saneSize(part, width, height))
+                        m_sizes.insert(uuid, *size);
+                }
+            }
+        }
+        // The scenes OBS shows on start are on the main canvas.
+        for (const char *current : {"current_scene", "current_program_scene"}) {
+            if (const auto scene = reader.sourceNamed(jsonString(collection.value(key(current))))) {
+                const QString uuid = jsonString(scene->value(key("canvas_uuid")));
+                if (!uuid.isEmpty() && !listed.contains(uuid))
+                    m_main.insert(uuid);
+            }
         }
     }
 
-    ImportNotes notes;
-    PackReadBudget budget{notes};
-
-    std::optional<QJsonObject> sourceNamed(const QString &name) const
+    QString of(const QJsonObject &scene) const
     {
-        const auto found = m_byName.constFind(name);
-        if (found == m_byName.cend())
+        const QString uuid = jsonString(scene.value(key("canvas_uuid")));
+        return m_main.contains(uuid) ? QString() : uuid;
+    }
+
+    std::optional<QSizeF> statedSize(const QString &canvas) const
+    {
+        const auto found = m_sizes.constFind(canvas);
+        if (found == m_sizes.cend())
             return std::nullopt;
         return *found;
     }
 
-    // A scene's or group's items, the first lowest, under parent.
-    QList<PackItem> items(const QJsonObject &container, const QTransform &parent, int depth)
-    {
-        QList<PackItem> result;
-        if (depth > 7)
-            return result;
-        const QJsonObject settings = container.value(key("settings")).toObject();
-        const auto sceneItems = jsonObjectList(settings.value(key("items")));
-        if (!sceneItems)
-            return result;
-        for (const QJsonObject &sceneItem : *sceneItems) {
-            if (m_cancel)
-                m_cancel->throwIfCancelled();
-            if (!budget.takeItem())
-                continue;
-            const auto source = sourceOf(sceneItem);
-            if (!source)
-                continue;
-            const QString kind = jsonString(source->value(key("id")));
-            const QJsonObject sourceSettings = source->value(key("settings")).toObject();
-            const QString name = jsonString(sceneItem.value(key("name")),
-                                            jsonString(source->value(key("name")), QStringLiteral("Layer")));
-            const bool visible = jsonBool(sceneItem.value(key("visible"))).value_or(true);
-            if (!source->value(key("filters")).toArray().isEmpty())
-                notes.count(QStringLiteral("filter(s) ignored (OBS effects like chroma key or masks)"));
-
-            if (kind == QLatin1String("scene") || kind == QLatin1String("group")) {
-                QSizeF size(1920, 1080);
-                if (kind == QLatin1String("group")) {
-                    const auto cx = jsonDouble(sourceSettings.value(key("cx")));
-                    const auto cy = jsonDouble(sourceSettings.value(key("cy")));
-                    if (cx && cy && *cx > 0 && *cy > 0)
-                        size = QSizeF(*cx, *cy);
-                }
-                const auto transform = OBSReader::transform(sceneItem, size);
-                if (!transform)
-                    continue;
-                QList<PackItem> nested = items(*source, transform->matrix * parent, depth + 1);
-                if (!visible) {
-                    for (PackItem &item : nested)
-                        item.visible = false;
-                }
-                result += nested;
-                continue;
-            }
-
-            const auto made = sourceItem(kind, sourceSettings);
-            if (!made)
-                continue;
-            const auto transform = OBSReader::transform(sceneItem, made->size);
-            if (!transform)
-                continue;
-            const bool isPicture = std::holds_alternative<PackItem::Image>(made->kind);
-            const OBSReader::ItemGeometry geometry = OBSReader::geometry(*transform, parent, made->size, isPicture);
-            PackItem item;
-            item.name = name;
-            item.kind = made->kind;
-            item.center = geometry.center;
-            item.size = geometry.size;
-            item.rotation = geometry.rotation;
-            item.crop = geometry.crop;
-            item.visible = visible;
-            if (budget.isUsable(item) && budget.takeLayer())
-                result << item;
-        }
-        return result;
-    }
-
 private:
-    // A string "source_uuid" that names a source wins; else the "name".
-    std::optional<QJsonObject> sourceOf(const QJsonObject &sceneItem) const
-    {
-        if (const QJsonValue uuid = sceneItem.value(key("source_uuid")); uuid.isString()) {
-            if (const auto found = m_byUUID.constFind(uuid.toString()); found != m_byUUID.cend())
-                return *found;
-        }
-        if (const QJsonValue name = sceneItem.value(key("name")); name.isString())
-            return sourceNamed(name.toString());
-        return std::nullopt;
-    }
-
-    std::optional<Source> sourceItem(const QString &kind, const QJsonObject &settings)
-    {
-        if (kind == QLatin1String("image_source")) {
-            const auto file = resolve(jsonString(settings.value(key("file"))));
-            if (!file)
-                return std::nullopt;
-            const auto size = m_probes.imageSize(*file);
-            if (!size) {
-                notes.missing.insert(QFileInfo(*file).fileName());
-                return std::nullopt;
-            }
-            return Source{PackItem::Image{*file}, *size};
-        }
-        if (kind == QLatin1String("slideshow") || kind == QLatin1String("slideshow_v2")) {
-            const QJsonArray files = settings.value(key("files")).toArray();
-            if (files.isEmpty())
-                return std::nullopt;
-            const auto file = resolve(jsonString(files.first().toObject().value(key("value"))));
-            if (!file)
-                return std::nullopt;
-            const auto size = m_probes.imageSize(*file);
-            if (!size)
-                return std::nullopt;
-            notes.count(QStringLiteral("slideshow(s) imported as their first picture"));
-            return Source{PackItem::Image{*file}, *size};
-        }
-        if (kind == QLatin1String("ffmpeg_source"))
-            return media(jsonString(settings.value(key("local_file"))), settings);
-        if (kind == QLatin1String("vlc_source")) {
-            const QJsonArray playlist = settings.value(key("playlist")).toArray();
-            return media(playlist.isEmpty() ? QString() : jsonString(playlist.first().toObject().value(key("value"))),
-                         settings);
-        }
-        if (kind.startsWith(QLatin1String("text_")))
-            return text(kind, settings);
-        if (kind.startsWith(QLatin1String("color_source"))) {
-            const double width = jsonDouble(settings.value(key("width"))).value_or(1920);
-            const double height = jsonDouble(settings.value(key("height"))).value_or(1080);
-            const std::uint32_t colour = jsonUInt32(settings.value(key("color"))).value_or(0xFFFFFFFF);
-            return Source{PackItem::Color{PackItem::abgrColor(colour)}, QSizeF(width, height)};
-        }
-        if (isOneOf(kind,
-                    {"av_capture_input", "av_capture_input_v2", "macos-avcapture", "macos-avcapture-fast",
-                     "dshow_input", "v4l2_input"}))
-            return Source{PackItem::Camera{}, OBSReader::cameraSize(settings)};
-        if (kind == QLatin1String("browser_source")) {
-            notes.count(QStringLiteral("web page source(s) such as alerts or chat – these need a live web page, so "
-                                       "they're left out"));
-            return std::nullopt;
-        }
-        if (isOneOf(kind,
-                    {"game_capture", "window_capture", "monitor_capture", "display_capture", "screen_capture",
-                     "screen_capture_kit", "xcomposite_input", "xshm_input"})) {
-            notes.count(QStringLiteral("screen or game capture(s) – not needed on a webcam"));
-            return std::nullopt;
-        }
-        if (isOneOf(kind,
-                    {"syphon-input", "wasapi_input_capture", "wasapi_output_capture", "coreaudio_input_capture",
-                     "coreaudio_output_capture", "pulse_input_capture", "pulse_output_capture", "sck_audio_capture"}))
-            return std::nullopt;
-        notes.count(QStringLiteral("unsupported source(s) (%1)").arg(kind));
-        return std::nullopt;
-    }
-
-    // A media source's file as a picture (by its extension, when it reads as
-    // one) or a video.
-    std::optional<Source> media(const QString &path, const QJsonObject &settings)
-    {
-        const auto file = resolve(path);
-        if (!file)
-            return std::nullopt;
-        if (imageExtensions().contains(QFileInfo(*file).suffix().toLower())) {
-            if (const auto size = m_probes.imageSize(*file))
-                return Source{PackItem::Image{*file}, *size};
-        }
-        const auto size = m_probes.videoSize(*file);
-        if (!size) {
-            notes.count(QStringLiteral("video(s) Quorvel couldn't read"));
-            return std::nullopt;
-        }
-        const bool loop
-            = jsonBool(settings.value(key("looping"))).value_or(jsonBool(settings.value(key("loop"))).value_or(false));
-        return Source{PackItem::Video{*file, loop}, *size};
-    }
-
-    std::optional<Source> text(const QString &kind, const QJsonObject &settings)
-    {
-        const PackItem::TextItem text = PackItem::textContent(settings, kind);
-        if (text.unknownFont)
-            notes.fonts.insert(*text.unknownFont);
-        if (text.content.text.trimmed().isEmpty())
-            return std::nullopt;
-        if (text.shortened)
-            notes.count(QStringLiteral("long text(s) shortened to 20,000 characters and 500 lines"));
-        return Source{PackItem::Text{text.content}, text.size};
-    }
-
-    // A path written in the collection: the file it names, or its last part
-    // among the missing files.
-    std::optional<QString> resolve(const QString &path)
-    {
-        if (path.isEmpty())
-            return std::nullopt;
-        if (auto file = m_index.resolve(path))
-            return file;
-        QString written = path;
-        written.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QStringList parts = written.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        notes.missing.insert(parts.isEmpty() ? path : parts.last());
-        return std::nullopt;
-    }
-
-    QHash<QString, QJsonObject> m_byName;
-    QHash<QString, QJsonObject> m_byUUID;
-    const FileIndex &m_index;
-    const CancellationToken *m_cancel;
-    PackProbeCache m_probes;
+    QSet<QString> m_main{QString()};
+    QHash<QString, QSizeF> m_sizes;
 };
 
-} // namespace
+// A scene source to read, with its canvas.
+struct SceneSource {
+    QString name;
+    QJsonObject source;
+    QString canvas;
+};
 
-QSizeF OBSReader::cameraSize(const QJsonObject &settings)
+// The scenes in reading order, each an index into the distinct scene sources:
+// a name listed a million times costs a million numbers, no more.
+struct Planned {
+    QList<SceneSource> sources;
+    QList<qsizetype> order;
+};
+
+// What one pass over the scenes made.
+struct Pass {
+    QList<PackScene> scenes;
+    // Per scene: its canvas and its mirrored items.
+    QStringList canvases;
+    QList<int> mirrored;
+    ImportNotes notes;
+    // What the budget left out, for an error that drops the notes.
+    QStringList budgetLines;
+    bool sizedByCanvas = false;
+};
+
+Pass readScenes(const QList<QJsonObject> &sources, const Planned &planned, const Canvases &canvases,
+                const QHash<QString, QSizeF> &sizes, const FileIndex &index, PackProbeCache &probes,
+                const CancellationToken *cancel)
 {
-    for (const char *name : {"resolution", "preset", "res"}) {
-        const QJsonValue value = settings.value(key(name));
-        if (!value.isString())
+    const auto sizeOf = [&](const QString &canvas) { return sizes.value(canvas, sizes.value(QString())); };
+    OBSCollectionReader reader(sources, index, probes, cancel,
+                               [&](const QJsonObject &scene) { return sizeOf(canvases.of(scene)); });
+    Pass pass;
+    reader.budget.planScenes(planned.order.size());
+    for (const qsizetype index : planned.order) {
+        const SceneSource &scene = planned.sources[index];
+        if (cancel)
+            cancel->throwIfCancelled();
+        if (!reader.budget.mayReadScene())
             continue;
-        const QString text = value.toString();
-        QList<double> numbers;
-        qsizetype start = -1;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            const bool number = i < text.size() && text[i].isNumber();
-            if (number && start < 0)
-                start = i;
-            if (!number && start >= 0) {
-                bool ok = false;
-                const double value = text.mid(start, i - start).toDouble(&ok);
-                if (ok && std::isfinite(value))
-                    numbers << value;
-                start = -1;
-            }
-        }
-        if (numbers.size() >= 2 && numbers[numbers.size() - 2] > 0 && numbers.last() > 0)
-            return QSizeF(numbers[numbers.size() - 2], numbers.last());
+        reader.budget.startScene();
+        reader.setCanvas(sizeOf(scene.canvas));
+        const int mirroredBefore = reader.notes.mirrored;
+        PackScene made;
+        made.name = PackNames::shown(scene.name);
+        made.items = reader.items(scene.source, QTransform(), 0);
+        if (made.items.isEmpty())
+            continue;
+        reader.budget.sceneMade();
+        pass.scenes << std::move(made);
+        pass.canvases << scene.canvas;
+        pass.mirrored << reader.notes.mirrored - mirroredBefore;
     }
-    return QSizeF(1920, 1080);
+    pass.notes = reader.notes;
+    pass.budgetLines = reader.budget.lines();
+    pass.sizedByCanvas = reader.sizedByCanvas();
+    return pass;
 }
+
+const QString &unsizedCanvasNote()
+{
+    static const QString text
+        = QStringLiteral("scene(s) of a second canvas left out – the collection doesn't say how large that canvas is");
+    return text;
+}
+
+// Scales a scene's items about the origin and moves them.
+void place(PackScene &scene, double factor, QPointF offset)
+{
+    for (PackItem &item : scene.items) {
+        item.center = item.center * factor + offset;
+        item.size *= factor;
+        if (auto *text = std::get_if<PackItem::Text>(&item.kind)) {
+            text->content.style.fontSize *= factor;
+            text->content.style.stroke.width *= factor;
+        }
+    }
+}
+
+} // namespace
 
 PackScan OBSReader::read(const QString &path, const FileIndex &index, const CancellationToken *cancel)
 {
@@ -313,12 +191,13 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
             throw ImportError(notACollection);
         collection = document.object();
     }
-    const auto sources = jsonObjectList(collection.value(key("sources")));
-    if (!sources)
+    if (StreamlabsReader::isDesktopCollection(collection))
+        throw ImportError(StreamlabsReader::desktopCollectionMessage());
+    const auto sceneSources = jsonObjectList(collection.value(key("sources")));
+    if (!sceneSources)
         throw ImportError(notACollection);
-
-    CollectionReader reader(*sources + jsonObjectList(collection.value(key("groups"))).value_or(QList<QJsonObject>()),
-                            index, cancel);
+    const QList<QJsonObject> sources
+        = *sceneSources + jsonObjectList(collection.value(key("groups"))).value_or(QList<QJsonObject>());
 
     QStringList order;
     QSet<QString> listed;
@@ -329,7 +208,7 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
             listed.insert(name.toString());
         }
     }
-    for (const QJsonObject &source : *sources) {
+    for (const QJsonObject &source : *sceneSources) {
         const QJsonValue name = source.value(key("name"));
         if (source.value(key("id")).toString() == QLatin1String("scene") && name.isString()
             && !listed.contains(name.toString())) {
@@ -338,31 +217,99 @@ PackScan OBSReader::read(const QString &path, const FileIndex &index, const Canc
         }
     }
 
+    PackProbeCache probes;
+    const OBSCollectionReader lookUp(sources, index, probes, cancel, {});
+    const Canvases canvases(collection, lookUp);
+    Planned planned;
+    QHash<QString, qsizetype> planIndex;
+    for (const QString &name : std::as_const(order)) {
+        auto known = planIndex.constFind(name);
+        if (known == planIndex.cend()) {
+            const auto source = lookUp.sourceNamed(name);
+            if (!source || source->value(key("id")).toString() != QLatin1String("scene"))
+                continue;
+            planned.sources << SceneSource{name, *source, canvases.of(*source)};
+            known = planIndex.insert(name, planned.sources.size() - 1);
+        }
+        planned.order << *known;
+    }
+
+    // Canvas sizes as the collection states them; the others are guessed
+    // from a first reading and, when nested scenes depended on them, the
+    // scenes are read once more.
+    QHash<QString, QSizeF> sizes;
+    QSet<QString> stated;
+    const std::optional<QSizeF> resolution = saneSize(collection.value(key("resolution")).toObject(), "x", "y");
+    sizes.insert(QString(), resolution.value_or(QSizeF(1920, 1080)));
+    if (resolution)
+        stated.insert(QString());
+    for (const SceneSource &scene : std::as_const(planned.sources)) {
+        if (scene.canvas.isEmpty() || sizes.contains(scene.canvas))
+            continue;
+        if (const auto size = canvases.statedSize(scene.canvas)) {
+            sizes.insert(scene.canvas, *size);
+            stated.insert(scene.canvas);
+        }
+    }
+    Pass pass = readScenes(sources, planned, canvases, sizes, index, probes, cancel);
+
+    QHash<QString, std::optional<QSizeF>> guessed;
+    QHash<QString, QList<PackScene>> byCanvas;
+    for (qsizetype i = 0; i < pass.scenes.size(); ++i)
+        byCanvas[pass.canvases[i]] << pass.scenes[i];
+    for (auto it = byCanvas.cbegin(); it != byCanvas.cend(); ++it) {
+        if (stated.contains(it.key()))
+            guessed.insert(it.key(), sizes.value(it.key()));
+        else if (it.key().isEmpty())
+            guessed.insert(it.key(), guessCanvas(it.value()));
+        else
+            guessed.insert(it.key(), guessSecondCanvas(it.value()));
+    }
+    QHash<QString, QSizeF> better = sizes;
+    for (auto it = guessed.cbegin(); it != guessed.cend(); ++it) {
+        if (*it)
+            better.insert(it.key(), **it);
+    }
+    if (pass.sizedByCanvas && better != sizes)
+        pass = readScenes(sources, planned, canvases, better, index, probes, cancel);
+
+    // Second canvases fitted into the main one; everything centred in the
+    // 16:9 canvas that holds the main one.
+    const QSizeF main = better.value(QString());
+    const double boxWidth = std::max(main.width(), main.height() * 16 / 9);
+    const QSizeF box(boxWidth, boxWidth * 9 / 16);
+    const QPointF margin((box.width() - main.width()) / 2, (box.height() - main.height()) / 2);
     PackScan scan;
     scan.format = PackScan::Format::obs;
-    scan.name = info.completeBaseName();
-    for (const QString &name : order) {
-        if (cancel)
-            cancel->throwIfCancelled();
-        const auto source = reader.sourceNamed(name);
-        if (!source || source->value(key("id")).toString() != QLatin1String("scene"))
-            continue;
-        if (!reader.budget.mayReadScene())
-            continue;
-        reader.budget.startScene();
-        PackScene scene;
-        scene.name = name;
-        scene.items = reader.items(*source, QTransform(), 0);
-        if (scene.items.isEmpty())
-            continue;
-        reader.budget.sceneMade();
+    scan.name = PackNames::shown(info.completeBaseName());
+    scan.canvas = box;
+    ImportNotes notes = pass.notes;
+    notes.mirrored = 0;
+    QStringList leftOut = pass.budgetLines;
+    for (qsizetype i = 0; i < pass.scenes.size(); ++i) {
+        PackScene scene = pass.scenes[i];
+        const QString &canvas = pass.canvases[i];
+        if (!canvas.isEmpty()) {
+            const std::optional<QSizeF> own = guessed.value(canvas);
+            if (!own) {
+                notes.count(unsizedCanvasNote());
+                continue;
+            }
+            const double factor = std::min(main.width() / own->width(), main.height() / own->height());
+            place(scene, factor,
+                  QPointF((main.width() - own->width() * factor) / 2, (main.height() - own->height() * factor) / 2));
+        }
+        place(scene, 1, margin);
+        notes.mirrored += pass.mirrored[i];
         scan.scenes << std::move(scene);
     }
-    if (scan.scenes.isEmpty())
-        throw ImportError(
-            QStringLiteral("No scenes with images, videos or text were found in “%1”.").arg(info.fileName()));
-    scan.canvas = guessCanvas(scan.scenes);
-    scan.notes = reader.notes.lines();
+    if (scan.scenes.isEmpty()) {
+        if (const int unsized = notes.counts.value(unsizedCanvasNote()))
+            leftOut << QStringLiteral("%1 × %2").arg(QString::number(unsized), unsizedCanvasNote());
+        throw ImportError(PackReadBudget::explained(
+            QStringLiteral("No scenes with images, videos or text were found in “%1”.").arg(info.fileName()), leftOut));
+    }
+    scan.notes = notes.lines();
     return scan;
 }
 

@@ -3,6 +3,7 @@
 #include "Quorvel/importer/CancellationToken.h"
 #include "Quorvel/importer/ImportLimits.h"
 #include "Quorvel/importer/PackAssetStore.h"
+#include "Quorvel/importer/PackNames.h"
 #include "Quorvel/importer/PackScan.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/store/FontFamilyCache.h"
@@ -182,7 +183,9 @@ void PackImporter::importFiles(const PackScan &scan, const QSet<QString> &files,
     for (qsizetype i = 0; i < count; ++i) {
         cancel.throwIfCancelled();
         const QFileInfo info(chosen[i]);
-        report(progress, QStringLiteral("Importing “%1” (%2 of %3)").arg(info.fileName()).arg(i + 1).arg(count),
+        report(progress,
+               QStringLiteral("Importing “%1” (%2 of %3)")
+                   .arg(PackNames::shown(info.fileName()), QString::number(i + 1), QString::number(count)),
                double(i) / double(count));
         const auto imported = importMedia(chosen[i], std::nullopt, true, result.problems, media, &cancel);
         if (!imported)
@@ -196,7 +199,7 @@ void PackImporter::importFiles(const PackScan &scan, const QSet<QString> &files,
             const double k = std::min(900 / h, std::min(1600 / w, 1.0));
             frame = LayerFrame{60, 1020 - h * k, w * k, h * k};
         }
-        Layer layer = newLayer(info.completeBaseName(), imported->content, frame);
+        Layer layer = newLayer(PackNames::shown(info.completeBaseName()), imported->content, frame);
         if (combineFiles) {
             collected << std::move(layer);
         } else {

@@ -97,6 +97,29 @@ void readFreeType(const QJsonObject &settings, TextStyle &style)
     style.alignment = TextAlign::left;
 }
 
+// The texture OBS makes for fixed extents: whole pixels rounded up to an even
+// number, 2 to 16,384 a side, and at most 4096 × 4096 pixels in all (the
+// longer side gives way).
+QSizeF extentsSize(double cx, double cy)
+{
+    constexpr double minimum = 2, maximum = 16'384, area = 4'096.0 * 4'096.0;
+    const auto side = [&](double value) {
+        const double whole = std::trunc(std::min(value, 2 * maximum));
+        return whole + std::fmod(whole, 2);
+    };
+    double width = side(cx), height = side(cy);
+    const double total = width * height;
+    width = std::clamp(width, minimum, maximum);
+    height = std::clamp(height, minimum, maximum);
+    if (total > area) {
+        if (width > height)
+            width = std::floor(area / height);
+        else
+            height = std::floor(area / width);
+    }
+    return QSizeF(width, height);
+}
+
 // Returns the fixed size of a source with extents, if it has them.
 std::optional<QSizeF> readGdiPlus(const QJsonObject &settings, TextStyle &style, BoxStyle &background)
 {
@@ -136,7 +159,7 @@ std::optional<QSizeF> readGdiPlus(const QJsonObject &settings, TextStyle &style,
         const auto cx = jsonDouble(settings.value(QLatin1String("extents_cx")));
         const auto cy = jsonDouble(settings.value(QLatin1String("extents_cy")));
         if (cx && cy && *cx > 0 && *cy > 0)
-            return QSizeF(*cx, *cy);
+            return extentsSize(*cx, *cy);
     }
     return std::nullopt;
 }
@@ -207,7 +230,8 @@ PackItem::TextItem PackItem::textContent(const QJsonObject &settings, const QStr
     for (const QString &line : lines)
         widest = std::max(widest, LayerPainter::measureLine(line.isEmpty() ? QStringLiteral(" ") : line, style).width);
     if (freeType) {
-        if (const auto custom = jsonDouble(settings.value(QLatin1String("custom_width"))); custom && *custom > 0)
+        // OBS wraps at a custom width only from 100 up; below that it has none.
+        if (const auto custom = jsonDouble(settings.value(QLatin1String("custom_width"))); custom && *custom >= 100)
             widest = *custom;
     }
     const double outline = style.stroke.enabled ? style.stroke.width * 2 : 0;

@@ -8,7 +8,10 @@
 #include "Quorvel/importer/ImportLimits.h"
 #include "Quorvel/importer/OBSReader.h"
 #include "Quorvel/importer/PackFileBytes.h"
+#include "Quorvel/importer/PackNames.h"
 #include "Quorvel/importer/PackReaders.h"
+#include "Quorvel/importer/StreamlabsConfigError.h"
+#include "Quorvel/importer/StreamlabsReader.h"
 #include "Quorvel/importer/ZipArchive.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/store/FileExtensions.h"
@@ -138,9 +141,14 @@ QStringList looseFiles(const FileIndex &index)
     return media;
 }
 
+// An unpacked ".overlay" says why its "config.json" cannot be read (too
+// large, nested too deeply, not an overlay's) rather than becoming a folder of
+// loose files; a pack folder takes such a file for some other program's.
+enum class Config { mayBeAnotherProgramsConfig, isTheOverlays };
+
 PackScan scanIn(const QString &folder, const QString &name, const std::optional<QString> &temporaryFolder,
                 const PackReaders &readers, const CancellationToken &cancel, ExtractionBudget &budget,
-                MadeFolders &made)
+                MadeFolders &made, Config config = Config::mayBeAnotherProgramsConfig)
 {
     // Absolute paths name files of this computer: trusted only in a folder
     // the user chose, never in one unpacked from an archive.
@@ -150,10 +158,13 @@ PackScan scanIn(const QString &folder, const QString &name, const std::optional<
     const QStringList fonts = registerPackFonts(index, cancel);
 
     std::optional<PackScan> result;
-    if (const auto config = firstFile(index, isConfig)) {
+    if (const auto configFile = firstFile(index, isConfig)) {
         PackReaders::StreamlabsRead read;
         try {
-            read = readers.openStreamlabs(*config);
+            read = readers.openStreamlabs(*configFile);
+        } catch (const StreamlabsConfigError &) {
+            if (config == Config::isTheOverlays)
+                throw;
         } catch (const ImportError &) {
             // Some other program's configuration: look further.
         }
@@ -170,11 +181,11 @@ PackScan scanIn(const QString &folder, const QString &name, const std::optional<
                 = newFolderPath(temporaryFolder.value_or(QDir::tempPath()), QLatin1String("overlay-"));
             extractInto(*overlay, extracted, budget, cancel, made);
             const FileIndex inner(extracted);
-            const auto config = firstFile(inner, isConfig);
-            if (!config)
+            const auto overlayConfig = firstFile(inner, isConfig);
+            if (!overlayConfig)
                 throw ImportError(
                     QStringLiteral("“%1” doesn't look like a Streamlabs overlay.").arg(lastComponent(*overlay)));
-            const PackReaders::StreamlabsRead read = readers.openStreamlabs(*config);
+            const PackReaders::StreamlabsRead read = readers.openStreamlabs(*overlayConfig);
             if (!read)
                 throw ImportError(QStringLiteral("This doesn't look like a Streamlabs overlay."));
             // A file of the overlay wins a look-up by name over one beside it.
@@ -202,14 +213,20 @@ PackScan scanIn(const QString &folder, const QString &name, const std::optional<
         PackScan files;
         files.format = PackScan::Format::files;
         files.looseFiles = looseFiles(index);
-        if (files.looseFiles.isEmpty())
+        if (files.looseFiles.isEmpty()) {
+            for (const QString &file : index.files()) {
+                cancel.throwIfCancelled();
+                if (lowerExtension(file) == QLatin1String("json") && StreamlabsReader::isDesktopCollectionFile(file))
+                    throw ImportError(StreamlabsReader::desktopCollectionMessage());
+            }
             throw ImportError(QStringLiteral("No overlays found in “%1”. Quorvel looks for an OBS scene collection "
                                              "(.json), a Streamlabs .overlay, or PNG, GIF, WebM, MOV and MP4 files.")
                                   .arg(name));
+        }
         result = std::move(files);
     }
 
-    result->name = name;
+    result->name = PackNames::shown(name);
     result->fonts = fonts;
     if (temporaryFolder)
         result->temporaryFolder = temporaryFolder;
@@ -247,7 +264,9 @@ PackScan PackScan::scan(const QString &chosen, const PackReaders &readers, const
         MadeFolders made;
         const QString folder = newFolderPath(QDir::tempPath(), QLatin1String("QuorvelImport-"));
         extractInto(path, folder, budget, cancel, made);
-        PackScan result = scanIn(folder, info.completeBaseName(), folder, readers, cancel, budget, made);
+        PackScan result = scanIn(folder, info.completeBaseName(), folder, readers, cancel, budget, made,
+                                 extension == QLatin1String("overlay") ? Config::isTheOverlays
+                                                                       : Config::mayBeAnotherProgramsConfig);
         made.keep();
         return result;
     }
@@ -256,7 +275,7 @@ PackScan PackScan::scan(const QString &chosen, const PackReaders &readers, const
         const FileIndex index(info.absolutePath(), FileIndex::AbsolutePaths::allowed);
         cancel.throwIfCancelled();
         PackScan result = readers.readOBS(path, index);
-        result.name = info.completeBaseName();
+        result.name = PackNames::shown(info.completeBaseName());
         cancel.throwIfCancelled();
         return result;
     }

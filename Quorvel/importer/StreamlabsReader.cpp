@@ -6,8 +6,10 @@
 #include "Quorvel/importer/ImportNotes.h"
 #include "Quorvel/importer/PackFileBytes.h"
 #include "Quorvel/importer/PackJSON.h"
+#include "Quorvel/importer/PackNames.h"
 #include "Quorvel/importer/PackProbeCache.h"
 #include "Quorvel/importer/PackReadBudget.h"
+#include "Quorvel/importer/StreamlabsConfigError.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -121,7 +124,7 @@ public:
                 continue;
             const QJsonObject content = contentValue.toObject();
             const QString nodeType = jsonString(content.value(key("nodeType")));
-            const QString name = jsonString(node.value(key("name")), QStringLiteral("Layer"));
+            const QString name = PackNames::shown(jsonString(node.value(key("name")), QStringLiteral("Layer")));
             const bool visible = jsonBool(node.value(key("visible"))).value_or(true);
             const QJsonValue filters = node.value(key("filters"));
             if (filters.isArray() && !filters.toArray().isEmpty())
@@ -177,12 +180,8 @@ private:
         if (nodeType == QLatin1String("TextNode")) {
             const PackItem::TextItem text
                 = PackItem::textContent(content.value(key("settings")).toObject(), QStringLiteral("text_gdiplus"));
-            if (text.unknownFont)
-                notes.fonts.insert(*text.unknownFont);
-            if (text.content.text.trimmed().isEmpty())
+            if (!notes.keepsText(text))
                 return std::nullopt;
-            if (text.shortened)
-                notes.count(QStringLiteral("long text(s) shortened to 20,000 characters and 500 lines"));
             return Made{PackItem::Text{text.content}, text.size};
         }
         if (nodeType == QLatin1String("WebcamNode"))
@@ -197,7 +196,7 @@ private:
         else if (nodeType == QLatin1String("IconLibraryNode"))
             notes.count(QStringLiteral("icon library item(s)"));
         else
-            notes.count(QStringLiteral("unsupported item(s) (%1)").arg(nodeType));
+            notes.countDetail(QStringLiteral("unsupported item(s)"), nodeType);
         return std::nullopt;
     }
 
@@ -258,17 +257,55 @@ StreamlabsReader StreamlabsReader::open(const QString &configPath)
 {
     const ImportError notAnOverlay(QStringLiteral("This doesn't look like a Streamlabs overlay."));
     const PackFileBytes file = PackFileBytes::read(configPath, ImportLimits::maxSceneCollectionBytes - 1);
+    if (file.status == PackFileBytes::Status::tooLarge)
+        throw StreamlabsConfigError(QStringLiteral("This Streamlabs overlay's “config.json” is too large to read: "
+                                                   "Quorvel reads overlay settings of up to 50 MB."));
     if (!file.isRead())
         throw notAnOverlay;
     // Qt's parser refuses deep nesting instead of running out of stack.
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
+    if (error.error == QJsonParseError::DeepNesting)
+        throw StreamlabsConfigError(
+            QStringLiteral("This Streamlabs overlay's “config.json” is nested too deeply to read."));
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw notAnOverlay;
     QJsonObject json = document.object();
+    if (isDesktopCollection(json))
+        throw StreamlabsConfigError(desktopCollectionMessage());
     if (!json.value(key("scenes")).isObject())
         throw notAnOverlay;
     return StreamlabsReader(configPath, std::move(json));
+}
+
+bool StreamlabsReader::isDesktopCollection(const QJsonObject &json)
+{
+    const QJsonValue scenes = json.value(key("scenes")), sources = json.value(key("sources"));
+    if (!scenes.isObject() || !sources.isObject())
+        return false;
+    const QLatin1String version("schemaVersion");
+    if (!json.contains(version) && !scenes.toObject().contains(version) && !sources.toObject().contains(version))
+        return false;
+    // An overlay keeps each scene's items in "slots".
+    const QJsonArray items = scenes.toObject().value(key("items")).toArray();
+    return std::none_of(items.cbegin(), items.cend(), [](const QJsonValue &scene) {
+        return scene.toObject().value(QLatin1String("slots")).isObject();
+    });
+}
+
+bool StreamlabsReader::isDesktopCollectionFile(const QString &path)
+{
+    const PackFileBytes file = PackFileBytes::read(path, ImportLimits::maxSceneCollectionBytes - 1);
+    if (!file.isRead())
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes);
+    return document.isObject() && isDesktopCollection(document.object());
+}
+
+QString StreamlabsReader::desktopCollectionMessage()
+{
+    return QStringLiteral("This is a Streamlabs Desktop scene collection. Quorvel imports Streamlabs .overlay files; "
+                          "export the theme as an overlay file first.");
 }
 
 PackScan StreamlabsReader::read(const FileIndex &index, const CancellationToken *cancel) const
@@ -285,7 +322,8 @@ PackScan StreamlabsReader::read(const FileIndex &index, const CancellationToken 
 
     PackScan scan;
     scan.format = PackScan::Format::streamlabs;
-    scan.name = QFileInfo(folder).fileName();
+    scan.name = PackNames::shown(QFileInfo(folder).fileName());
+    reader.budget.planScenes(scenes.size());
     for (const QJsonObject &scene : scenes) {
         if (cancel)
             cancel->throwIfCancelled();
@@ -293,7 +331,7 @@ PackScan StreamlabsReader::read(const FileIndex &index, const CancellationToken 
             continue;
         reader.budget.startScene();
         PackScene made;
-        made.name = jsonString(scene.value(key("name")), QStringLiteral("Scene"));
+        made.name = PackNames::shown(jsonString(scene.value(key("name")), QStringLiteral("Scene")));
         made.items = reader.items(scene, QTransform(), 0);
         if (made.items.isEmpty())
             continue;
@@ -303,8 +341,8 @@ PackScan StreamlabsReader::read(const FileIndex &index, const CancellationToken 
     scan.canvas = QSizeF(canvasWidth, canvasHeight);
     scan.notes = reader.notes.lines();
     if (scan.scenes.isEmpty())
-        throw ImportError(
-            QStringLiteral("No scenes with images, videos or text were found in this Streamlabs overlay."));
+        throw ImportError(reader.budget.explained(
+            QStringLiteral("No scenes with images, videos or text were found in this Streamlabs overlay.")));
     return scan;
 }
 

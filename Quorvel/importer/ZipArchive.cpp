@@ -114,8 +114,7 @@ QList<Entry> entries(ZipSource &source, const QString &archiveName)
     if (directorySize > ImportLimits::maxCentralDirectoryBytes)
         throw ImportError(QStringLiteral("“%1” lists more than %2 MiB of contents, more than Quorvel reads from one "
                                          "archive.")
-                              .arg(archiveName)
-                              .arg(ImportLimits::maxCentralDirectoryBytes >> 20));
+                              .arg(archiveName, QString::number(ImportLimits::maxCentralDirectoryBytes >> 20)));
     if (count == 0)
         return {};
 

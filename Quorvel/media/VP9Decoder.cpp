@@ -158,8 +158,7 @@ VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat form
     if (status != VPX_CODEC_OK) {
         throw ImportError(QStringLiteral("Quorvel can't decode the VP9 video in “%1” (error %2). Export it as a MOV "
                                          "(ProRes 4444 or HEVC with transparency) and import that instead.")
-                              .arg(fileName)
-                              .arg(int(status)));
+                              .arg(fileName, QString::number(int(status))));
     }
 }
 

@@ -22,6 +22,21 @@ std::int64_t difference(std::int64_t later, std::int64_t earlier)
     return value;
 }
 
+// A CodecID shown to the user: bytes outside printable ASCII, and the
+// backslash, written as \xNN.
+QString escapedCodecID(const QString &codec)
+{
+    QString shown;
+    for (const QChar c : codec) {
+        const char16_t byte = c.unicode();
+        if (byte >= 0x20 && byte < 0x7F && byte != u'\\')
+            shown += c;
+        else
+            shown += QStringLiteral("\\x") + QString::number(byte & 0xFF, 16).toUpper().rightJustified(2, u'0');
+    }
+    return shown;
+}
+
 } // namespace
 
 WebMFrameReader::WebMFrameReader(const QString &path)
@@ -58,7 +73,7 @@ void WebMFrameReader::open()
     if (m_movie.codecID != QLatin1String("V_VP9")) {
         throw ImportError(QStringLiteral("“%1” uses a video format Quorvel can't convert (%2). Export it as VP9 WebM or "
                                          "as a MOV and try again.")
-                              .arg(m_fileName, m_movie.codecID));
+                              .arg(m_fileName, escapedCodecID(m_movie.codecID)));
     }
     if (m_movie.frames.empty() || m_movie.width <= 0 || m_movie.height <= 0)
         throw ImportError(QStringLiteral("“%1” doesn't contain any video frames.").arg(m_fileName));

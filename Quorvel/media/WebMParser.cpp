@@ -242,7 +242,9 @@ void WebMParser::parseTrackEntry(std::int64_t start, std::int64_t end)
             break;
         case codecIDID: {
             const std::int64_t length = std::min(child.bodyEnd - child.bodyStart, MediaLimits::maxCodecIDBytes);
-            QString codec = QString::fromUtf8(reinterpret_cast<const char *>(m_bytes.data() + child.bodyStart), length);
+            // One character per byte, so that a message can show the bytes.
+            QString codec
+                = QString::fromLatin1(reinterpret_cast<const char *>(m_bytes.data() + child.bodyStart), length);
             qsizetype first = 0;
             qsizetype last = codec.size();
             while (first < last && codec.at(first) == QChar(0))

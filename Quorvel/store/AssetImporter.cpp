@@ -45,11 +45,9 @@ ImportError pictureError(const QString &name, const ImageDecoder &decoder)
         const QSize size = decoder.storedSize();
         return ImportError(QStringLiteral("The picture “%1” is too large (%2 × %3 pixels). Pictures can have at most "
                                           "%4 pixels on each side and %5 million pixels in all.")
-                               .arg(name)
-                               .arg(size.width())
-                               .arg(size.height())
-                               .arg(ImageDecoder::maxSide)
-                               .arg(ImageDecoder::maxPixels / 1000000));
+                               .arg(name, QString::number(size.width()), QString::number(size.height()),
+                                    QString::number(ImageDecoder::maxSide),
+                                    QString::number(ImageDecoder::maxPixels / 1000000)));
     }
     return ImportError(
         QStringLiteral("The file “%1” couldn't be opened because it isn't a picture that Quorvel can read.").arg(name));
@@ -149,9 +147,10 @@ bool AssetImporter::installFont(const QString &sourcePath) const
     // The first free name, or the name that already holds these same bytes.
     for (int n = 1; n < 1000; ++n) {
         QString name = source.fileName();
+        // Built without markers: a font's own name may hold "%1".
         if (n > 1)
-            name = suffix.isEmpty() ? QStringLiteral("%1-%2").arg(base).arg(n)
-                                    : QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(suffix);
+            name = base + QLatin1Char('-') + QString::number(n)
+                + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         const QString destination = fonts.filePath(name);
         if (!QFileInfo::exists(destination)) {
             if (!QFile::copy(sourcePath, destination)) {

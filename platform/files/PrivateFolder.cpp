@@ -39,8 +39,7 @@ bool checkPrivateFolder(const QString &path, QString *error)
     if ((info.st_mode & 0077) != 0)
         return fail(error,
                     QStringLiteral("%1 is open to other users (mode %2); remove it or make it private (chmod 700)")
-                        .arg(path)
-                        .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0')));
+                        .arg(path, QString::number(info.st_mode & 0777, 8).rightJustified(4, u'0')));
     return true;
 }
 

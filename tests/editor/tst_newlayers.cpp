@@ -320,6 +320,9 @@ void NewLayersTest::busyTexts()
     QFETCH(double, progress);
     QFETCH(QString, text);
     QCOMPARE(MediaLayers::progressText(QStringLiteral("clip"), progress), text);
+    // A name's own markers are never filled in.
+    QCOMPARE(MediaLayers::progressText(QStringLiteral("clip %1 %2"), progress),
+             QString(text).replace(QStringLiteral("clip"), QStringLiteral("clip %1 %2")));
     QCOMPARE(MediaLayers::startText(QStringLiteral("clip"), true), QStringLiteral("Converting \u201Cclip\u201D\u2026"));
     QCOMPARE(MediaLayers::startText(QStringLiteral("intro"), false), QStringLiteral("Adding \u201Cintro\u201D\u2026"));
 }

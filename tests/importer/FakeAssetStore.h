@@ -45,7 +45,8 @@ public:
             throw ImportError(QStringLiteral("The file “%1” couldn't be opened because it isn't a picture that "
                                              "Quorvel can read.")
                                   .arg(QFileInfo(path).fileName()));
-        const QString id = QStringLiteral("IMG-%1.%2").arg(++m_count).arg(QFileInfo(path).suffix().toLower());
+        const QString id
+            = QStringLiteral("IMG-%1.%2").arg(QString::number(++m_count), QFileInfo(path).suffix().toLower());
         // A file named "undecodable" copies but never decodes, like a PNG whose
         // data is broken after its header.
         pictures.insert(id, path.contains(QLatin1String("undecodable")) ? QImage() : reader.read());
@@ -65,7 +66,7 @@ public:
 
     QString newAssetID(const QString &extension) override
     {
-        return QStringLiteral("NEW-%1.%2").arg(++m_count).arg(extension);
+        return QStringLiteral("NEW-%1.%2").arg(QString::number(++m_count), extension);
     }
 
     void writePNG(const QImage &image, const QString &assetID) override

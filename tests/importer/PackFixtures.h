@@ -44,6 +44,14 @@ inline QByteArray streamlabsConfig()
     return R"({"scenes":{"items":[]}})";
 }
 
+// Streamlabs Desktop's own scene collection (not an overlay).
+inline QByteArray streamlabsDesktopCollection()
+{
+    return R"({"nodeType":"RootNode","schemaVersion":1,"sources":{"nodeType":"SourcesNode","schemaVersion":4,
+               "items":[]},"scenes":{"nodeType":"ScenesNode","schemaVersion":1,"items":[{"id":"scene_1",
+               "name":"Live","sceneItems":{"items":[]}}]}})";
+}
+
 inline QByteArray obsCollection()
 {
     return R"({"current_scene":"Main","scene_order":[{"name":"Main"}],"sources":[]})";

@@ -4,6 +4,7 @@
 
 #include "Quorvel/importer/FileIndex.h"
 #include "Quorvel/importer/PackReaders.h"
+#include "Quorvel/importer/StreamlabsConfigError.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <QFile>
@@ -32,6 +33,9 @@ public:
         PackReaders readers;
         readers.openStreamlabs = [this](const QString &config) -> PackReaders::StreamlabsRead {
             const QJsonObject object = json(config);
+            // Streamlabs' own file that is no overlay it can read.
+            if (const QJsonValue reason = object.value(QLatin1String("unreadable")); reason.isString())
+                throw StreamlabsConfigError(reason.toString());
             if (!object.value(QLatin1String("scenes")).isObject())
                 throw ImportError(QStringLiteral("This doesn't look like a Streamlabs overlay."));
             return [this, config, object](const FileIndex &index) {

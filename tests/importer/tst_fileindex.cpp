@@ -32,6 +32,8 @@ private slots:
     void containedFile_data();
     void containedFile();
     void absolutePathsOnlyForChosenPacks();
+    void systemFilesAreNeverPackFiles_data();
+    void systemFilesAreNeverPackFiles();
     void givenFilesKeepTheirOrder();
     void stopsAfterTheCap();
 
@@ -119,7 +121,8 @@ void TestFileIndex::resolve_data()
                                                  << "";
     QTest::newRow("dot-dot inside the pack") << "images/../b.png"
                                              << "root/b.png";
-    QTest::newRow("dot-dot beside the pack") << "../x.png" << "";
+    QTest::newRow("dot-dot beside the pack") << "../x.png"
+                                             << "";
     QTest::newRow("dot-dot cannot leave the pack") << "../outside/y.png"
                                                    << "";
     QTest::newRow("dot-dot falls back to by-name") << "../../images/logo.png"
@@ -191,6 +194,46 @@ void TestFileIndex::absolutePathsOnlyForChosenPacks()
     const FileIndex archive(m_root);
     QCOMPARE(archive.resolve(secret), std::nullopt);
     QCOMPARE(archive.resolve(m_outside + QStringLiteral("/b.png")), std::optional<QString>(m_root + "/b.png"));
+}
+
+// procfs and sysfs files pass for regular ones, and some must never be opened
+// (a process's memory): absolute paths under /proc, /sys and /dev name no
+// pack file, however they are written or linked to.
+void TestFileIndex::systemFilesAreNeverPackFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("a process's memory") << "/proc/self/mem"
+                                        << "";
+    QTest::newRow("a process's status") << "/proc/self/status"
+                                        << "";
+    QTest::newRow("a kernel table") << "/proc/cpuinfo"
+                                    << "";
+    QTest::newRow("a sysfs file") << "/sys/kernel/uevent_seqnum"
+                                  << "";
+    QTest::newRow("through /dev/..") << "/dev/../proc/self/status"
+                                     << "";
+    QTest::newRow("through a slash too many") << "//proc/self/status"
+                                              << "";
+    QTest::newRow("a device") << "/dev/null"
+                              << "";
+    QTest::newRow("through a link") << ""
+                                    << "/proc/self/status";
+    QTest::newRow("through the file descriptors") << "/dev/fd/0"
+                                                  << "";
+}
+
+void TestFileIndex::systemFilesAreNeverPackFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, link);
+    if (!link.isEmpty()) {
+        path = m_outside + QStringLiteral("/status-link.png");
+        QFile::remove(path);
+        QVERIFY(QFile::link(link, path));
+    }
+    const FileIndex chosen(m_root, FileIndex::AbsolutePaths::allowed);
+    QCOMPARE(chosen.resolve(path), std::nullopt);
 }
 
 void TestFileIndex::givenFilesKeepTheirOrder()

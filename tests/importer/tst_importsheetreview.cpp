@@ -34,6 +34,7 @@ private slots:
     void unknownCanvasShowsTheStandardChoice();
     void leftOutBlockAndTip_data();
     void leftOutBlockAndTip();
+    void leftOutLinesAreCapped();
 
     // Drops.
     void drops_data();
@@ -240,6 +241,25 @@ void TestImportSheetReview::leftOutBlockAndTip()
     for (const QString &note : notes)
         lines << QStringLiteral("• ") + note;
     QCOMPARE(model.leftOutLines(), lines);
+}
+
+// However many notes a scan brings, the page gets the first forty, each
+// shortened, then how many more.
+void TestImportSheetReview::leftOutLinesAreCapped()
+{
+    PackScan pack = obsPack(QStringLiteral("Neon"), {scene(QStringLiteral("A"), {cameraItem()})});
+    for (int i = 0; i < 20'000; ++i)
+        pack.notes << QStringLiteral("1 × unsupported source(s) (kind_%1)").arg(i);
+    pack.notes[3] = QString(100'000, u'x');
+    ScriptedImport script;
+    ImportSheetModel model(script.services());
+    review(model, script, QStringLiteral("/p/Neon"), pack);
+    const QStringList lines = model.leftOutLines();
+    QCOMPARE(lines.size(), 41);
+    QCOMPARE(lines[0], QStringLiteral("• 1 × unsupported source(s) (kind_0)"));
+    QCOMPARE(lines[3], QStringLiteral("• ") + QString(1'999, u'x') + u'…');
+    QCOMPARE(lines[39], QStringLiteral("• 1 × unsupported source(s) (kind_39)"));
+    QCOMPARE(lines[40], QStringLiteral("• and 19960 more"));
 }
 
 // ---- drops

@@ -8,6 +8,7 @@
 using namespace quorvel;
 
 Q_DECLARE_METATYPE(std::optional<QRectF>)
+Q_DECLARE_METATYPE(std::optional<QSizeF>)
 
 namespace {
 
@@ -59,8 +60,6 @@ private slots:
             << QSizeF(200, 100) << 0.0 << noCrop;
         QTest::newRow("rotated a quarter") << QByteArray(R"({"pos":{"x":100,"y":100},"rot":90})") << source << true
                                            << QPointF(50, 200) << QSizeF(200, 100) << 90.0 << noCrop;
-        QTest::newRow("mirrored scale") << QByteArray(R"({"pos":{"x":10,"y":20},"scale":{"x":-2,"y":1}})") << source
-                                        << true << QPointF(210, 70) << QSizeF(400, 100) << 0.0 << noCrop;
         QTest::newRow("scale 2") << QByteArray(R"({"pos":{"x":10,"y":20},"scale":{"x":2,"y":1}})") << source << true
                                  << QPointF(210, 70) << QSizeF(400, 100) << 0.0 << noCrop;
         QTest::newRow("crop left on a picture")
@@ -130,6 +129,80 @@ private slots:
                  qPrintable(QStringLiteral("size %1 × %2").arg(geometry.size.width()).arg(geometry.size.height())));
         QVERIFY2(near(geometry.rotation, rotation), qPrintable(QString::number(geometry.rotation)));
         QCOMPARE(geometry.crop, crop);
+    }
+
+    // A negative scale flips an item about its position, as OBS draws it: the
+    // picture extends the other way from its alignment point; inside a
+    // bounding box it stays where the box puts it. Flipping both ways is a
+    // half turn, not a mirror.
+    void mirrored_data()
+    {
+        QTest::addColumn<QByteArray>("itemJSON");
+        QTest::addColumn<QTransform>("parent");
+        QTest::addColumn<QPointF>("center");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<double>("rotation");
+        QTest::addColumn<bool>("mirrored");
+
+        // A 400 × 100 picture at (600, 200); unmirrored with top-left
+        // alignment it spans x 600 to 1000.
+        const QTransform none;
+        const auto at = [](const char *more) { return QByteArray(R"({"pos":{"x":600,"y":200})") + more + "}"; };
+        QTest::newRow("top left, flipped left to right: x 200 to 600")
+            << at(R"(,"scale":{"x":-1,"y":1})") << none << QPointF(400, 250) << QSizeF(400, 100) << 0.0 << true;
+        QTest::newRow("twice as wide, flipped")
+            << at(R"(,"scale":{"x":-2,"y":1})") << none << QPointF(200, 250) << QSizeF(800, 100) << 0.0 << true;
+        QTest::newRow("centred, flipped: stays centred") << at(R"(,"scale":{"x":-1,"y":1},"align":0)") << none
+                                                         << QPointF(600, 200) << QSizeF(400, 100) << 0.0 << true;
+        QTest::newRow("top right, flipped: x 600 to 1000") << at(R"(,"scale":{"x":-1,"y":1},"align":6)") << none
+                                                           << QPointF(800, 250) << QSizeF(400, 100) << 0.0 << true;
+        QTest::newRow("bottom left, flipped upside down: y 200 to 300")
+            << at(R"(,"scale":{"x":1,"y":-1},"align":9)") << none << QPointF(800, 250) << QSizeF(400, 100) << 0.0
+            << true;
+        QTest::newRow("centre left, flipped upside down: stays centred in y")
+            << at(R"(,"scale":{"x":1,"y":-1},"align":1)") << none << QPointF(800, 200) << QSizeF(400, 100) << 0.0
+            << true;
+        QTest::newRow("bottom right, flipped both ways: a half turn")
+            << at(R"(,"scale":{"x":-1,"y":-1},"align":10)") << none << QPointF(800, 250) << QSizeF(400, 100) << 180.0
+            << false;
+        QTest::newRow("flipped and turned a quarter, shown upright turned a quarter")
+            << at(R"(,"scale":{"x":-2,"y":1},"rot":90)") << none << QPointF(550, -200) << QSizeF(800, 100) << 90.0
+            << true;
+        QTest::newRow("flipped inside a bounding box: stays in the box")
+            << QByteArray(R"({"scale":{"x":-1,"y":1},"bounds_type":2,"bounds":{"x":800,"y":800}})") << none
+            << QPointF(400, 400) << QSizeF(800, 200) << 0.0 << true;
+        QTest::newRow("flipped, stretched to a box at its left")
+            << QByteArray(R"({"scale":{"x":-1,"y":1},"bounds_type":1,"bounds":{"x":300,"y":300},"bounds_align":1})")
+            << none << QPointF(150, 150) << QSizeF(300, 300) << 0.0 << true;
+        QTest::newRow("in a group flipped about x 1000")
+            << QByteArray(R"({"pos":{"x":100,"y":0}})") << QTransform(-1, 0, 0, 1, 1000, 0) << QPointF(700, 50)
+            << QSizeF(400, 100) << 0.0 << true;
+        QTest::newRow("flipped twice, in a flipped group: not mirrored")
+            << QByteArray(R"({"pos":{"x":100,"y":0},"scale":{"x":-1,"y":1},"align":6})")
+            << QTransform(-1, 0, 0, 1, 1000, 0) << QPointF(700, 50) << QSizeF(400, 100) << 0.0 << false;
+    }
+
+    void mirrored()
+    {
+        QFETCH(QByteArray, itemJSON);
+        QFETCH(QTransform, parent);
+        QFETCH(QPointF, center);
+        QFETCH(QSizeF, size);
+        QFETCH(double, rotation);
+        QFETCH(bool, mirrored);
+
+        const QSizeF source(400, 100);
+        const auto transform = OBSReader::transform(object(itemJSON.constData()), source);
+        QVERIFY(transform);
+        const auto geometry = OBSReader::geometry(*transform, parent, source, true);
+        QVERIFY2(near(geometry.center.x(), center.x()) && near(geometry.center.y(), center.y()),
+                 qPrintable(QStringLiteral("centre %1, %2")
+                                .arg(QString::number(geometry.center.x()), QString::number(geometry.center.y()))));
+        QVERIFY(near(geometry.size.width(), size.width()) && near(geometry.size.height(), size.height()));
+        QVERIFY2(near(std::remainder(geometry.rotation - rotation, 360), 0),
+                 qPrintable(QString::number(geometry.rotation)));
+        QCOMPARE(geometry.mirrored, mirrored);
+        QCOMPARE(geometry.crop, std::nullopt);
     }
 
     void cropThatLeavesNothing_data()
@@ -215,6 +288,35 @@ private slots:
     }
 
     void canvasGuessOfNoScenes() { QCOMPARE(OBSReader::guessCanvas({}), QSizeF(1920, 1080)); }
+
+    void secondCanvasGuess_data()
+    {
+        QTest::addColumn<QList<PackItem>>("items");
+        QTest::addColumn<std::optional<QSizeF>>("canvas");
+
+        QTest::newRow("a full-frame vertical background")
+            << QList<PackItem>{item({540, 960}, {1080, 1920}), item({100, 100}, {50, 50})}
+            << std::optional(QSizeF(1080, 1920));
+        QTest::newRow("a full-frame 720 × 1280 background")
+            << QList<PackItem>{item({360, 640}, {720, 1280})} << std::optional(QSizeF(720, 1280));
+        QTest::newRow("items reaching y 1900 within x 1080")
+            << QList<PackItem>{item({540, 1800}, {1000, 200})} << std::optional(QSizeF(1080, 1920));
+        QTest::newRow("items within a landscape canvas")
+            << QList<PackItem>{item({900, 500}, {200, 100})} << std::optional(QSizeF(1920, 1080));
+        QTest::newRow("items reaching y 3000 within x 2000")
+            << QList<PackItem>{item({1000, 2900}, {200, 200})} << std::optional(QSizeF(2160, 3840));
+        QTest::newRow("items no canvas holds")
+            << QList<PackItem>{item({5000, 5000}, {200, 200})} << std::optional<QSizeF>();
+    }
+
+    void secondCanvasGuess()
+    {
+        QFETCH(QList<PackItem>, items);
+        QFETCH(std::optional<QSizeF>, canvas);
+        PackScene scene;
+        scene.items = items;
+        QCOMPARE(OBSReader::guessSecondCanvas({scene}), canvas);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOBSGeometry)

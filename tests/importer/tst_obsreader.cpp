@@ -276,7 +276,7 @@ private slots:
         QTest::newRow("a source without a name is called after the item, else Layer")
             << oneScene({QJsonObject{{"source_uuid", "u-Anon"}}},
                         {QJsonObject{{"uuid", "u-Anon"}, {"id", "color_source"}, {"settings", QJsonObject{}}}})
-            << QStringList{"# Main", "Layer: colour 1 1 1 1 at 960,540 size 1920×1080"};
+            << QStringList{"# Main", "Layer: colour 1 1 1 1 at 200,200 size 400×400"};
 
         // Nesting.
         const auto chain = [&](int depth) {
@@ -335,9 +335,31 @@ private slots:
                 {{"local_file", "pic.png"},
                  {"playlist", QJsonArray{QJsonObject{{"value", "clip.webm"}}, QJsonObject{{"value", "pic.png"}}}},
                  {"looping", 1}})}) << QStringList{"# Main", "V: video clip.webm looping at 32,32 size 64×64"};
-        QTest::newRow("a colour source without size or colour")
-            << oneScene({obs::item("C")}, {obs::source("C", "color_source_v3")})
+        // Each version of the colour source has its own defaults, told by
+        // "versioned_id" (older collections name the version in "id").
+        const QString grey = number(0xD1 / 255.0);
+        const QString greyFull = QString("C: colour %1 %1 %1 1 at 960,540 size 1920×1080").arg(grey);
+        QTest::newRow("colour source version 1: a white 400 × 400 square")
+            << oneScene({obs::item("C")}, {obs::source("C", "color_source", {}, {{"versioned_id", "color_source"}})})
+            << QStringList{"# Main", "C: colour 1 1 1 1 at 200,200 size 400×400"};
+        QTest::newRow("colour source version 2: white, 1920 × 1080")
+            << oneScene({obs::item("C")}, {obs::source("C", "color_source", {}, {{"versioned_id", "color_source_v2"}})})
             << QStringList{"# Main", "C: colour 1 1 1 1 at 960,540 size 1920×1080"};
+        QTest::newRow("colour source version 3: light grey")
+            << oneScene({obs::item("C")}, {obs::source("C", "color_source", {}, {{"versioned_id", "color_source_v3"}})})
+            << QStringList{"# Main", greyFull};
+        QTest::newRow("a version named in the id")
+            << oneScene({obs::item("C")}, {obs::source("C", "color_source_v3")}) << QStringList{"# Main", greyFull};
+        QTest::newRow("a colour source's own size and colour")
+            << oneScene({obs::item("C")},
+                        {obs::source("C", "color_source", {{"width", 10}, {"height", 20}, {"color", 4278190335.0}},
+                                     {{"versioned_id", "color_source_v3"}})})
+            << QStringList{"# Main", "C: colour 1 0 0 1 at 5,10 size 10×20"};
+        for (const char *camera : {"v4l2_input", "pipewire-camera-source", "dshow_input", "av_capture_input"}) {
+            QTest::addRow("a %s camera", camera)
+                << oneScene({obs::item("Cam")}, {obs::source("Cam", camera, {{"resolution", "640x480"}})})
+                << QStringList{"# Main", "Cam: camera at 320,240 size 640×480"};
+        }
         QTest::newRow("a slideshow whose first picture is missing")
             << oneScene({obs::item("Pic"), obs::item("S")},
                         {obs::source("S", "slideshow_v2",
@@ -375,6 +397,90 @@ private slots:
                    {"Main"}, {obs::group("G", {obs::item("Pic", {{"pos", xy(1e308, 0)}})})}))
             << QStringList{"# Main", pic,
                            "note: 1 × item(s) left out because of an impossible size, position or rotation"};
+        QTest::newRow("an absolute path into /proc is never opened")
+            << oneScene({obs::item("Pic"), obs::item("M")}, {obs::image("M", "/proc/self/mem")})
+            << QStringList{"# Main", pic, "note: Files not found in the pack: mem"};
+        QTest::newRow("a scale of 0 is left out with a note")
+            << oneScene({obs::item("Pic"), obs::item("Pic", {{"scale", xy(0, 1)}})})
+            << QStringList{"# Main", pic,
+                           "note: 1 × item(s) left out because of an impossible size, position or rotation"};
+
+        // What OBS itself does.
+        QTest::newRow("a group's backup copies in its scene are skipped")
+            << jsonBytes(obs::collection(
+                   {picSource,
+                    obs::scene("Main",
+                               {obs::item("G", {{"pos", xy(100, 0)}}),
+                                obs::item("Pic", {{"group_item_backup", true}, {"pos", xy(100, 0)}}),
+                                obs::item("Pic", {{"group_item_backup", false}, {"pos", xy(0, 500)}})})},
+                   {"Main"}, {obs::group("G", {obs::item("Pic")}, 200, 100)}))
+            << QStringList{"# Main", "Pic: image pic.png at 200,50 size 200×100",
+                           "Pic: image pic.png at 100,550 size 200×100"};
+        QTest::newRow("mirrored items land where OBS draws them, noted once")
+            << jsonBytes(obs::collection(
+                   {picSource,
+                    obs::scene("A",
+                               {obs::item("Pic", {{"pos", xy(600, 0)}, {"scale", xy(-1, 1)}}),
+                                obs::item("Pic", {{"pos", xy(600, 0)}, {"scale", xy(-1, -1)}, {"align", 10}})}),
+                    obs::scene("B",
+                               {obs::item("Pic", {{"pos", xy(600, 300)}, {"scale", xy(1, -1)}, {"align", 9}}),
+                                obs::item("Pic", {{"pos", xy(600, 600)}, {"scale", xy(-1, 1)}, {"align", 0}})})},
+                   {"A", "B"}))
+            << QStringList{"# A",
+                           "Pic: image pic.png at 500,50 size 200×100",
+                           "Pic: image pic.png at 700,50 size 200×100 turned 180",
+                           "# B",
+                           "Pic: image pic.png at 700,350 size 200×100",
+                           "Pic: image pic.png at 600,600 size 200×100",
+                           "note: 3 mirrored item(s) shown unmirrored"};
+        QTest::newRow("names lose their control characters and direction overrides") << jsonBytes(obs::collection(
+            {picSource, obs::scene("Live\n\u202Eevil", {obs::item("Pic", {{"name", "Lo\tgo\u2067"}})})},
+            {"Live\n\u202Eevil"})) << QStringList{"# Live evil", "Lo go: image pic.png at 100,50 size 200×100"};
+        QTest::newRow("a Streamlabs Desktop scene collection")
+            << QByteArray(R"({"nodeType":"RootNode","schemaVersion":1,"sources":{"schemaVersion":4,"items":[]},
+                             "scenes":{"schemaVersion":1,"items":[{"id":"s","name":"Live","sceneItems":{}}]}})")
+            << QStringList{"error: This is a Streamlabs Desktop scene collection. Quorvel imports Streamlabs .overlay "
+                           "files; export the theme as an overlay file first."};
+        {
+            // Twenty kinds of source and twenty fonts that are not there: the
+            // first eight of each, then how many more.
+            QJsonArray items{obs::item("Pic")};
+            QJsonArray more;
+            for (int i = 0; i < 20; ++i) {
+                const QString n = QString::number(i).rightJustified(2, u'0');
+                more << obs::source("K" + n, "kind_" + n)
+                     << obs::source("T" + n, "text_gdiplus",
+                                    {{"text", "x"}, {"font", QJsonObject{{"face", "No Face " + n}}}});
+                items << obs::item("K" + n) << obs::item("T" + n, {{"visible", false}});
+            }
+            // An unknown face is measured in the system font.
+            const QSizeF x = textSize({{"text", "x"}}, "text_gdiplus");
+            QStringList expected{"# Main", pic};
+            QStringList kinds, faces;
+            for (int i = 0; i < 20; ++i) {
+                const QString n = QString::number(i).rightJustified(2, u'0');
+                expected << QString("T%1: text “x” at %2,%3 size %4×%5 hidden")
+                                .arg(n, number(x.width() / 2), number(x.height() / 2), number(x.width()),
+                                     number(x.height()));
+                if (i < 8) {
+                    kinds << "note: 1 × unsupported source(s) (kind_" + n + ")";
+                    faces << "No Face " + n;
+                }
+            }
+            expected += kinds;
+            expected << "note: and 12 more unsupported source(s) of other kinds"
+                     << "note: Fonts not installed (using the system font): " + faces.join(", ") + " and 12 more";
+            QTest::newRow("many kinds and fonts left out: the first eight, then how many more")
+                << oneScene(items, more) << expected;
+        }
+        QTest::newRow("nothing but a second canvas that cannot be told")
+            << jsonBytes(obs::collection(
+                   {picSource,
+                    with(obs::scene("Far", {obs::item("Pic", {{"pos", xy(5000, 5000)}})}), {{"canvas_uuid", "v-3"}})},
+                   {}))
+            << QStringList{"error: No scenes with images, videos or text were found in “scenes.json”. Left out: 1 × "
+                           "scene(s) of a second canvas left out – the collection doesn't say how large that canvas "
+                           "is."};
         QTest::newRow("a path climbing out of the pack is looked up by name only")
             << oneScene({obs::item("Pic"), obs::item("S")}, {obs::image("S", "../secret.png")})
             << QStringList{"# Main", pic, "note: Files not found in the pack: secret.png"};
@@ -385,6 +491,136 @@ private slots:
         QFETCH(QByteArray, collection);
         QFETCH(QStringList, expected);
         QCOMPARE(read(collection), expected);
+    }
+
+    // The canvas: the collection's "resolution" when usable, else guessed;
+    // nested scenes and groups that do not say their size are as large as
+    // it; scenes of a second canvas fitted into it, centred.
+    void canvases_data()
+    {
+        QTest::addColumn<QByteArray>("collection");
+        QTest::addColumn<QSizeF>("canvas");
+        QTest::addColumn<QStringList>("expected");
+
+        const QJsonObject picSource = obs::image("Pic", "pic.png");
+        const auto colour = [](const QString &name, double width, double height) {
+            return obs::source(name, "color_source", {{"width", width}, {"height", height}},
+                               {{"versioned_id", "color_source_v2"}});
+        };
+        const auto withResolution = [](QJsonObject collection, const QJsonValue &resolution) {
+            collection.insert("resolution", resolution);
+            return jsonBytes(collection);
+        };
+        const QJsonObject small = obs::collection({picSource, obs::scene("Main", {obs::item("Pic")})}, {"Main"});
+        const QString pic = "Pic: image pic.png at 100,50 size 200×100";
+        const QJsonObject fourK = obs::collection(
+            {picSource, colour("BG", 3840, 2160), obs::scene("Main", {obs::item("BG"), obs::item("Pic")})}, {"Main"});
+        const QString bg4K = "BG: colour 1 1 1 1 at 1920,1080 size 3840×2160";
+
+        QTest::newRow("the resolution the collection states")
+            << withResolution(small, xy(1280, 720)) << QSizeF(1280, 720) << QStringList{"# Main", pic};
+        QTest::newRow("the resolution wins over the guess")
+            << withResolution(fourK, xy(1920, 1080)) << QSizeF(1920, 1080) << QStringList{"# Main", bg4K, pic};
+        for (const auto &[name, resolution] :
+             {std::pair{"no resolution", QJsonValue()},
+              {"a width of 0", QJsonValue(xy(0, 2160))},
+              {"a resolution that is no number", QJsonValue(QJsonObject{{"x", "nan"}, {"y", 2160}})},
+              {"a resolution past 16,384", QJsonValue(xy(100'000, 2160))},
+              {"a resolution that is no object", QJsonValue("3840x2160")}}) {
+            QTest::addRow("%s: guessed", name)
+                << (resolution.isUndefined() ? jsonBytes(fourK) : withResolution(fourK, resolution))
+                << QSizeF(3840, 2160) << QStringList{"# Main", bg4K, pic};
+        }
+        QTest::newRow("a vertical main canvas lies centred in a 16:9 one")
+            << withResolution(
+                   obs::collection({colour("BG", 1080, 1920), obs::scene("Main", {obs::item("BG")})}, {"Main"}),
+                   xy(1080, 1920))
+            << QSizeF(1920 * 16 / 9.0, 1920)
+            << QStringList{"# Main", "BG: colour 1 1 1 1 at 1706.666667,960 size 1080×1920"};
+
+        // A nested scene centred on the middle of a 4K canvas, holding a
+        // picture at its top left: sized by the canvas it starts at (0, 0).
+        const QJsonArray nesting{
+            picSource, colour("BG", 3840, 2160), obs::scene("Inner", {obs::item("Pic")}),
+            obs::scene("Main", {obs::item("BG"), obs::item("Inner", {{"align", 0}, {"pos", xy(1920, 1080)}})})};
+        QTest::newRow("a nested scene as large as the stated canvas")
+            << withResolution(obs::collection(nesting, {"Main"}), xy(3840, 2160)) << QSizeF(3840, 2160)
+            << QStringList{"# Main", bg4K, pic, "# Inner", pic};
+        QTest::newRow("a nested scene as large as the guessed canvas")
+            << jsonBytes(obs::collection(nesting, {"Main"})) << QSizeF(3840, 2160)
+            << QStringList{"# Main", bg4K, pic, "# Inner", pic};
+        QTest::newRow("a group without a size is as large as the canvas") << withResolution(
+            obs::collection({picSource, obs::scene("Main", {obs::item("G", {{"align", 0}, {"pos", xy(1920, 1080)}})})},
+                            {"Main"}, {obs::group("G", {obs::item("Pic")})}),
+            xy(3840, 2160)) << QSizeF(3840, 2160) << QStringList{"# Main", pic};
+
+        // OBS 32: scenes of a second canvas name it in "canvas_uuid".
+        const QString mainUUID = "6c69626f-6273-4c00-9d88-c5136d61696e";
+        const auto onCanvas = [](QJsonObject scene, const QString &uuid) {
+            scene.insert("canvas_uuid", uuid);
+            return scene;
+        };
+        const QJsonArray vertical{
+            picSource, colour("Tall", 1080, 1920), obs::source("Cam", "v4l2_input", {{"resolution", "1080x480"}}),
+            onCanvas(obs::scene("Main", {obs::item("Pic")}), mainUUID),
+            onCanvas(obs::scene("Shorts", {obs::item("Tall"), obs::item("Cam", {{"pos", xy(0, 1440)}})}), "v-1")};
+        const QStringList fitted{"# Main", pic, "# Shorts", "Tall: colour 1 1 1 1 at 960,540 size 607.5×1080",
+                                 "Cam: camera at 960,945 size 607.5×270"};
+        QJsonObject listed = obs::collection(vertical, {"Main"});
+        listed.insert("canvases",
+                      QJsonArray{QJsonObject{{"info", QJsonObject{{"name", "Vertical"}, {"uuid", "v-1"}}}}});
+        QTest::newRow("a vertical canvas's scene fitted into the main one")
+            << jsonBytes(listed) << QSizeF(1920, 1080) << fitted;
+        QTest::newRow("a canvas named only by its scenes")
+            << jsonBytes(obs::collection(vertical, {"Main"})) << QSizeF(1920, 1080) << fitted;
+        QJsonObject stated = obs::collection(
+            {colour("Tall", 720, 1280), onCanvas(obs::scene("Shorts", {obs::item("Tall")}), "v-2")}, {});
+        stated.insert("canvases", QJsonArray{QJsonObject{{"uuid", "v-2"}, {"width", 720}, {"height", 1280}}});
+        QTest::newRow("a second canvas whose size the collection states")
+            << jsonBytes(stated) << QSizeF(1920, 1080)
+            << QStringList{"# Shorts", "Tall: colour 1 1 1 1 at 960,540 size 607.5×1080"};
+        QTest::newRow("a second canvas that cannot be told is left out")
+            << jsonBytes(
+                   obs::collection({picSource, obs::scene("Main", {obs::item("Pic")}),
+                                    onCanvas(obs::scene("Far", {obs::item("Pic", {{"pos", xy(5000, 5000)}})}), "v-3")},
+                                   {"Main"}))
+            << QSizeF(1920, 1080)
+            << QStringList{"# Main", pic,
+                           "note: 1 × scene(s) of a second canvas left out – the collection doesn't say how large "
+                           "that canvas is"};
+        QTest::newRow("the canvas of the current scene is the main one")
+            << jsonBytes(
+                   obs::collection({picSource, onCanvas(obs::scene("Main", {obs::item("Pic")}), "m-9")}, {"Main"}))
+            << QSizeF(1920, 1080) << QStringList{"# Main", pic};
+    }
+
+    void canvases()
+    {
+        QFETCH(QByteArray, collection);
+        QFETCH(QSizeF, canvas);
+        QFETCH(QStringList, expected);
+        const QString path = packFolder() + "/scenes.json";
+        QVERIFY(writeFileAt(path, collection));
+        const PackScan scan = OBSReader::read(path, FileIndex(packFolder()));
+        QCOMPARE(outcome(scan), expected);
+        QCOMPARE(scan.canvas, canvas);
+    }
+
+    // Text on a fitted canvas keeps its proportions.
+    void fittedTextScalesItsFont()
+    {
+        QJsonObject collection = obs::collection(
+            {obs::source("Title", "text_gdiplus", {{"text", "Hi"}, {"font", QJsonObject{{"size", 96}}}}),
+             obs::source("Tall", "color_source", {{"width", 1080}, {"height", 1920}}),
+             with(obs::scene("Shorts", {obs::item("Tall"), obs::item("Title")}), {{"canvas_uuid", "v"}})},
+            {});
+        const QString path = packFolder() + "/scenes.json";
+        QVERIFY(writeFileAt(path, jsonBytes(collection)));
+        const PackScan scan = OBSReader::read(path, FileIndex(packFolder()));
+        QCOMPARE(scan.scenes.size(), 1);
+        const auto *text = std::get_if<PackItem::Text>(&scan.scenes[0].items[1].kind);
+        QVERIFY(text);
+        QCOMPARE(text->content.style.fontSize, 96 * 0.5625);
     }
 
     void cameraSizes_data()
@@ -430,7 +666,8 @@ private slots:
         QCOMPARE(scan.scenes[0].items.size(), 1000);
         QCOMPARE(scan.notes.size(), 2);
         QVERIFY(scan.notes[0].endsWith(" × item(s) left out – Quorvel makes at most 1,000 layers per scene"));
-        QVERIFY(scan.notes[1].endsWith(" × item(s) left out – Quorvel reads at most 20,000 items of a pack"));
+        QVERIFY(scan.notes[1].endsWith(
+            " × item(s) left out – Quorvel reads at most 20,000 items of a pack, shared among its scenes"));
         qInfo("read in %lld ms", timer.elapsed());
     }
 
@@ -439,15 +676,21 @@ private slots:
         QTest::addColumn<int>("itemsPerScene");
         QTest::addColumn<int>("listed");
         QTest::addColumn<int>("scenes");
+        QTest::addColumn<int>("lastItems");
         QTest::addColumn<QStringList>("notes");
         QTest::newRow("a million repeated scene names")
-            << 1 << 1'000'000 << 500
+            << 1 << 1'000'000 << 500 << 1
             << QStringList{"999500 × scene(s) left out – Quorvel reads at most 500 scenes and 20,000 items of a pack"};
-        QTest::newRow("20,000 items in all") << 1000 << 30 << 20
-                                             << QStringList{"10 × scene(s) left out – Quorvel reads at most 500 "
-                                                            "scenes and 20,000 items of a pack"};
+        // 30,000 items: each scene may take what earlier ones left, but each
+        // later scene keeps 333 (half its share), so the first fifteen are
+        // whole and every scene is read.
+        QTest::newRow("30,000 items in all")
+            << 1000 << 30 << 30 << 333
+            << QStringList{"10000 × item(s) left out – Quorvel reads at most 20,000 items of a pack, shared among "
+                           "its scenes"};
         QTest::newRow("1,001 layers in a scene")
-            << 1001 << 1 << 1 << QStringList{"1 × item(s) left out – Quorvel makes at most 1,000 layers per scene"};
+            << 1001 << 1 << 1 << 1000
+            << QStringList{"1 × item(s) left out – Quorvel makes at most 1,000 layers per scene"};
     }
 
     void budgets()
@@ -455,6 +698,7 @@ private slots:
         QFETCH(int, itemsPerScene);
         QFETCH(int, listed);
         QFETCH(int, scenes);
+        QFETCH(int, lastItems);
         QFETCH(QStringList, notes);
         QJsonArray items;
         for (int i = 0; i < itemsPerScene; ++i)
@@ -472,8 +716,53 @@ private slots:
         QVERIFY(writeFileAt(path, collection));
         const PackScan scan = OBSReader::read(path, FileIndex(packFolder()));
         QCOMPARE(scan.scenes.size(), scenes);
-        QCOMPARE(scan.scenes.last().items.size(), std::min(itemsPerScene, 1000));
+        QCOMPARE(scan.scenes.first().items.size(), std::min(itemsPerScene, 1000));
+        QCOMPARE(scan.scenes.last().items.size(), lastItems);
         QCOMPARE(scan.notes, notes);
+    }
+
+    // A scene nested exponentially deep, listed first, uses up only its own
+    // share: the scenes after it are read, and the note says what was left
+    // out. A pack of nothing but such a scene says so in its error.
+    void runawaySceneStopsAlone_data()
+    {
+        QTest::addColumn<bool>("withPictures");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("scenes with pictures after it")
+            << true
+            << QStringList{"# Logo",
+                           "Pic: image pic.png at 100,50 size 200×100",
+                           "# Background",
+                           "Pic: image pic.png at 100,50 size 200×100",
+                           "note: 54 × item(s) left out – Quorvel reads at most 20,000 items of a pack, shared "
+                           "among its scenes",
+                           "note: 1217 × web page source(s) such as alerts or chat – these need a live web page, so "
+                           "they're left out"};
+        QTest::newRow("nothing else")
+            << false
+            << QStringList{"error: No scenes with images, videos or text were found in “scenes.json”. Left out: "
+                           "43 × item(s) left out – Quorvel reads at most 20,000 items of a pack, shared among "
+                           "its scenes."};
+    }
+
+    void runawaySceneStopsAlone()
+    {
+        QFETCH(bool, withPictures);
+        QFETCH(QStringList, expected);
+        // Ten copies of itself per level, eight levels: 10^8 items unread.
+        QJsonArray deep{obs::item("Alerts")};
+        for (int i = 0; i < 10; ++i)
+            deep.append(obs::item("G"));
+        QJsonArray sources{obs::image("Pic", "pic.png"), obs::source("Alerts", "browser_source"),
+                           obs::scene("Deep", {obs::item("G")})};
+        QStringList order{"Deep"};
+        if (withPictures) {
+            sources << obs::scene("Logo", {obs::item("Pic")}) << obs::scene("Background", {obs::item("Pic")});
+            order << "Logo"
+                  << "Background";
+        }
+        const QStringList outcome = read(jsonBytes(obs::collection(sources, order, {obs::group("G", deep)})));
+        QCOMPARE(outcome, expected);
     }
 
     // Every read of a collection, chosen directly or found in a folder, is

@@ -344,6 +344,44 @@ private slots:
                               "Importing “b.v2.png” (3 of 3) @ 0.666667", "Done @ 1"}));
     }
 
+    // Names are names: markers in them are never filled in, and control
+    // characters and direction overrides do not reach a layer or template.
+    void looseFileNamesWithMarkers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("%1 in a name") << "promo%1.png"
+                                      << "promo%1";
+        QTest::newRow("every marker") << "%1 %2 %3 %L1.png"
+                                      << "%1 %2 %3 %L1";
+        QTest::newRow("a tab and a right-to-left override") << "logo\t\u202Egnp.png"
+                                                            << "logo gnp";
+    }
+
+    void looseFileNamesWithMarkers()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        FakeAssetStore store;
+        PackScan scan;
+        scan.format = PackScan::Format::files;
+        scan.name = "Pack %1";
+        scan.looseFiles = {picture(file, QSize(10, 10)), picture("b.png", QSize(10, 10))};
+        PackImporter importer(store);
+        ProgressLog log;
+        const ImportResult result = importer.run(scan, {}, {scan.looseFiles[0], scan.looseFiles[1]}, false, false,
+                                                 log.closure(), 1920, CancellationToken());
+        QCOMPARE(result.templates.size(), 2);
+        QCOMPARE(result.templates[0].name, shown);
+        QCOMPARE(result.templates[0].layers[0].name, shown);
+        QCOMPARE(log.reports,
+                 QStringList(
+                     {"Importing “" + shown + ".png” (1 of 2) @ 0", "Importing “b.png” (2 of 2) @ 0.5", "Done @ 1"}));
+        const ImportResult combined
+            = importer.run(scan, {}, {scan.looseFiles[0]}, false, true, log.closure(), 1920, CancellationToken());
+        QCOMPARE(combined.templates[0].name, QStringLiteral("Pack %1"));
+    }
+
     // The largest first; of several full-width pictures only the first
     // stays visible.
     void combinedFiles()

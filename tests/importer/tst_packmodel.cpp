@@ -41,6 +41,8 @@ private slots:
     void summary();
     void lines_data();
     void lines();
+    void detailLines_data();
+    void detailLines();
     void countingAddsUp();
     void codePointOrder_data();
     void codePointOrder();
@@ -100,8 +102,17 @@ void TestPackModel::lines_data()
     QTest::newRow("missing sorted before cut")
         << QStringList{} << QStringList{"z", "y", "x", "w", "v", "u", "t", "s", "R", "a"} << QStringList{}
         << QStringList{missingLine + "R, a, s, t, u, v, w, x and 2 more"};
-    QTest::newRow("fonts all listed, sorted") << QStringList{} << QStringList{} << QStringList{"Zed", "Alpha", "beta"}
-                                              << QStringList{fontLine + "Alpha, Zed, beta"};
+    QTest::newRow("fonts listed, sorted") << QStringList{} << QStringList{} << QStringList{"Zed", "Alpha", "beta"}
+                                          << QStringList{fontLine + "Alpha, Zed, beta"};
+    QTest::newRow("the first eight fonts, then how many more")
+        << QStringList{} << QStringList{} << names(20000)
+        << QStringList{fontLine
+                       + "f0.png, f1.png, f10.png, "
+                         "f100.png, f1000.png, f10000.png, f10001.png, "
+                         "f10002.png and 19992 more"};
+    QTest::newRow("long names cut, control characters gone")
+        << QStringList{} << QStringList{QString(300, u'm') + ".png"} << QStringList{"Bad\n\u202EFont"}
+        << QStringList{missingLine + QString(119, u'm') + u'…', fontLine + "Bad Font"};
     // U+FF5A sorts before U+1D49C by code point, after it by UTF-16 unit.
     QTest::newRow("above U+FFFF sorts last")
         << QStringList{QString::fromUtf8("\xF0\x9D\x92\x9C"), QString::fromUtf8("\xEF\xBD\x9A")} << QStringList{}
@@ -129,6 +140,58 @@ void TestPackModel::lines()
         notes.missing.insert(name);
     for (const QString &note : counted)
         notes.count(note);
+    QCOMPARE(notes.lines(), expected);
+}
+
+// Notes that name what they are about (kinds of source left out): each kind
+// lists its first eight, then how many more of other kinds, so that a pack
+// of 20,000 kinds of source still gives a few lines.
+void TestPackModel::detailLines_data()
+{
+    QTest::addColumn<QStringList>("details");
+    QTest::addColumn<int>("mirrored");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto kinds = [](const QString &kind, int count) {
+        QStringList list;
+        for (int i = 0; i < count; ++i)
+            list << kind + '|' + QString::number(i);
+        return list;
+    };
+    QTest::newRow("two of one kind, once") << QStringList{"unsupported source(s)|x", "unsupported source(s)|x"} << 0
+                                           << QStringList{"2 × unsupported source(s) (x)"};
+    QTest::newRow("exactly eight kinds") << kinds("k", 8) << 0
+                                         << QStringList{"1 × k (0)", "1 × k (1)", "1 × k (2)", "1 × k (3)",
+                                                        "1 × k (4)", "1 × k (5)", "1 × k (6)", "1 × k (7)"};
+    QTest::newRow("20,000 kinds") << kinds("unsupported source(s)", 20000) + QStringList{"unsupported source(s)|0"} << 0
+                                  << QStringList{"2 × unsupported source(s) (0)",
+                                                 "1 × unsupported source(s) (1)",
+                                                 "1 × unsupported source(s) (10)",
+                                                 "1 × unsupported source(s) (100)",
+                                                 "1 × unsupported source(s) (1000)",
+                                                 "1 × unsupported source(s) (10000)",
+                                                 "1 × unsupported source(s) (10001)",
+                                                 "1 × unsupported source(s) (10002)",
+                                                 "and 19992 more unsupported source(s) of other kinds"};
+    QTest::newRow("kinds sorted among the other counts")
+        << QStringList{"b kinds|2", "b kinds|1", "a note|", "c note|"} << 0
+        << QStringList{"1 × a note ()", "1 × b kinds (1)", "1 × b kinds (2)", "1 × c note ()"};
+    QTest::newRow("details shown without control characters or direction overrides, cut")
+        << QStringList{"k|a\u202E\tb", "k|" + QString(200, u'z')} << 0
+        << QStringList{"1 × k (a b)", "1 × k (" + QString(119, u'z') + "…)"};
+    QTest::newRow("mirrored items after the counts")
+        << QStringList{"k|x"} << 3 << QStringList{"1 × k (x)", "3 mirrored item(s) shown unmirrored"};
+}
+
+void TestPackModel::detailLines()
+{
+    QFETCH(QStringList, details);
+    QFETCH(int, mirrored);
+    QFETCH(QStringList, expected);
+    ImportNotes notes;
+    for (const QString &detail : details)
+        notes.countDetail(detail.section(u'|', 0, 0), detail.section(u'|', 1));
+    notes.mirrored = mirrored;
     QCOMPARE(notes.lines(), expected);
 }
 

@@ -139,6 +139,22 @@ private slots:
             << "files “my.pack.v2” loose: a.png temp: QuorvelImport-" << QStringList();
         QTest::newRow("folder name") << Files{{"My Pack/a.png", png}} << "My Pack"
                                      << "files “My Pack” loose: a.png" << QStringList();
+        QTest::newRow("a folder name without its control characters")
+            << Files{{"My\tPack\u202E/a.png", png}} << "My\tPack\u202E"
+            << "files “My Pack” loose: a.png" << QStringList();
+        QTest::newRow("an archive name without its direction overrides")
+            << Files{{"Neon\u202Egnp.zip", zipOf({{"a.png", png}})}} << "Neon\u202Egnp.zip"
+            << "files “Neongnp” loose: a.png temp: QuorvelImport-" << QStringList();
+        // Such a file in a pack folder or a .zip may be some other program's.
+        QTest::newRow("a folder's unreadable Streamlabs config.json is passed over")
+            << Files{{"p/config.json", R"({"unreadable":"too large"})"}, {"p/a.png", png}} << "p"
+            << "files “p” loose: a.png" << QStringList();
+        QTest::newRow("a .zip's unreadable Streamlabs config.json is passed over")
+            << Files{{"p.zip", zipOf({{"config.json", R"({"unreadable":"too large"})"}, {"a.png", png}})}} << "p.zip"
+            << "files “p” loose: a.png temp: QuorvelImport-" << QStringList();
+        QTest::newRow("pictures beside a Streamlabs Desktop scene collection")
+            << Files{{"p/collection.json", streamlabsDesktopCollection()}, {"p/a.png", png}} << "p"
+            << "files “p” loose: a.png" << QStringList();
         QTest::newRow("folder chosen with a trailing slash") << Files{{"My Pack/a.png", png}} << "My Pack/"
                                                              << "files “My Pack” loose: a.png" << QStringList();
         QTest::newRow("a scene collection chosen by itself")
@@ -227,6 +243,20 @@ private slots:
         QTest::newRow("a .overlay without config.json inside a .zip")
             << Files{{"p.zip", zipOf({{"pack.overlay", zipOf({{"a.png", png}})}})}} << "p.zip"
             << "“pack.overlay” doesn't look like a Streamlabs overlay.";
+        // An .overlay's "config.json" is the overlay's: its reader says why it
+        // cannot read it, and nothing turns into loose files.
+        QTest::newRow("a chosen .overlay whose config.json cannot be read")
+            << Files{{"p.overlay", zipOf({{"config.json", R"({"unreadable":"It is too large."})"}, {"a.png", png}})}}
+            << "p.overlay"
+            << "It is too large.";
+        QTest::newRow("a .overlay in a folder whose config.json cannot be read")
+            << Files{{"p/s.overlay", zipOf({{"config.json", R"({"unreadable":"It is too deep."})"}, {"a.png", png}})}}
+            << "p"
+            << "It is too deep.";
+        QTest::newRow("a Streamlabs Desktop scene collection chosen in its folder")
+            << Files{{"SL/8f2c.json", streamlabsDesktopCollection()}, {"SL/readme.txt", "x"}} << "SL"
+            << "This is a Streamlabs Desktop scene collection. Quorvel imports Streamlabs .overlay files; export the "
+               "theme as an overlay file first.";
         QTest::newRow("a .overlay whose config.json is no Streamlabs configuration")
             << Files{{"p/pack.overlay", zipOf({{"config.json", "{}"}})}} << "p"
             << "This doesn't look like a Streamlabs overlay.";

@@ -9,6 +9,9 @@
 
 using namespace quorvel;
 
+Q_DECLARE_METATYPE(std::optional<QSizeF>)
+Q_DECLARE_METATYPE(std::optional<double>)
+
 namespace {
 
 QJsonObject settings(const QByteArray &json)
@@ -306,10 +309,6 @@ private slots:
             << QByteArray(R"({"text":"Hi","outline":true,"outline_size":5})") << "text_gdiplus" << 1;
         QTest::newRow("a FreeType outline adds twice its width")
             << QByteArray(R"({"text":"Hi","outline":true,"font":{"size":96}})") << "text_ft2_source" << 1;
-        QTest::newRow("extents of width 0 are measured")
-            << QByteArray(R"({"text":"Hi","extents":true,"extents_cx":0,"extents_cy":50})") << "text_gdiplus" << 1;
-        QTest::newRow("extents that are off are measured")
-            << QByteArray(R"({"text":"Hi","extents":false,"extents_cx":300,"extents_cy":50})") << "text_gdiplus" << 1;
         QTest::newRow("text that is no string") << QByteArray(R"({"text":42})") << "text_gdiplus" << 1;
     }
 
@@ -324,23 +323,63 @@ private slots:
         QVERIFY(item.size.width() > 4);
     }
 
+    // Widths the source fixes instead of the measured text, as OBS takes
+    // them: a FreeType custom width only from 100 up; GDI+ extents in whole
+    // pixels rounded up to an even number, 2 to 16,384 a side and at most
+    // 4096 × 4096 in all.
+    void fixedSizes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<std::optional<QSizeF>>("fixed");
+        QTest::addColumn<std::optional<double>>("customWidth");
+
+        const std::optional<QSizeF> measured;
+        const std::optional<double> none;
+        const auto ft = [](const char *width) { return QByteArray(R"({"text":"Hi","custom_width":)") + width + "}"; };
+        const auto extents = [](const char *cx, const char *cy) {
+            return QByteArray(R"({"text":"Hi","extents":true,"extents_cx":)") + cx + R"(,"extents_cy":)" + cy + "}";
+        };
+        QTest::newRow("custom width 400: ceil(400 × 1.04 + 4)")
+            << ft("400") << "text_ft2_source" << measured << std::optional(400.0);
+        QTest::newRow("custom width 100") << ft("100") << "text_ft2_source_v2" << measured << std::optional(100.0);
+        QTest::newRow("custom width as a string")
+            << ft(R"("150")") << "text_ft2_source" << measured << std::optional(150.0);
+        QTest::newRow("custom width 99 has none") << ft("99") << "text_ft2_source" << measured << none;
+        QTest::newRow("custom width 10 has none") << ft("10") << "text_ft2_source" << measured << none;
+        QTest::newRow("custom width 0") << ft("0") << "text_ft2_source" << measured << none;
+        QTest::newRow("custom width -500") << ft("-500") << "text_ft2_source" << measured << none;
+        QTest::newRow("no custom width for GDI+") << ft("400") << "text_gdiplus" << measured << none;
+        QTest::newRow("extents") << extents("600", "200") << "text_gdiplus" << std::optional(QSizeF(600, 200)) << none;
+        QTest::newRow("extents in whole pixels")
+            << extents("300", R"("50.5")") << "text_gdiplus" << std::optional(QSizeF(300, 50)) << none;
+        QTest::newRow("odd extents grow to even")
+            << extents("301", "51") << "text_gdiplus_v2" << std::optional(QSizeF(302, 52)) << none;
+        QTest::newRow("at least 2 a side")
+            << extents("1", "0.5") << "text_gdiplus" << std::optional(QSizeF(2, 2)) << none;
+        QTest::newRow("at most 16,384 a side")
+            << extents("20000", "100") << "text_gdiplus" << std::optional(QSizeF(16384, 100)) << none;
+        QTest::newRow("at most 4096 × 4096 in all")
+            << extents("8000", "6000") << "text_gdiplus" << std::optional(QSizeF(2796, 6000)) << none;
+        QTest::newRow("extents of width 0 are measured") << extents("0", "50") << "text_gdiplus" << measured << none;
+        QTest::newRow("extents that are off are measured")
+            << QByteArray(R"({"text":"Hi","extents":false,"extents_cx":300,"extents_cy":50})") << "text_gdiplus"
+            << measured << none;
+    }
+
     void fixedSizes()
     {
-        // GDI+ extents are taken as they stand.
-        const auto extents
-            = PackItem::textContent(settings(R"({"text":"Hi","extents":true,"extents_cx":300,"extents_cy":"50.5"})"),
-                                    QStringLiteral("text_gdiplus"));
-        QCOMPARE(extents.size, QSizeF(300, 50.5));
-        // A FreeType custom width replaces the measured one: ceil(400 × 1.04 + 4).
-        const auto custom
-            = PackItem::textContent(settings(R"({"text":"Hi","custom_width":400})"), QStringLiteral("text_ft2_source"));
-        QCOMPARE(custom.size.width(), 420.0);
-        QCOMPARE(custom.size, expectedSize(custom.content, 400));
-        // …but not for GDI+ sources.
-        const auto gdi
-            = PackItem::textContent(settings(R"({"text":"Hi","custom_width":400})"), QStringLiteral("text_gdiplus"));
-        QCOMPARE(gdi.size, expectedSize(gdi.content));
-        // Empty text: ceil(font size × 1.25).
+        QFETCH(QByteArray, json);
+        QFETCH(QString, kind);
+        QFETCH(std::optional<QSizeF>, fixed);
+        QFETCH(std::optional<double>, customWidth);
+        const auto item = PackItem::textContent(settings(json), kind);
+        QCOMPARE(item.size, fixed.value_or(expectedSize(item.content, customWidth)));
+    }
+
+    void emptyTextIsOneLineHigh()
+    {
+        // ceil(font size × 1.25).
         const auto empty = PackItem::textContent(settings(R"({"font":{"size":30}})"), QStringLiteral("text_gdiplus"));
         QCOMPARE(empty.size.height(), std::ceil(30 * 1.25));
     }

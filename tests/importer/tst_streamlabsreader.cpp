@@ -1,6 +1,7 @@
 #include "Quorvel/importer/CancellationToken.h"
 #include "Quorvel/importer/FileIndex.h"
 #include "Quorvel/importer/PackReaders.h"
+#include "Quorvel/importer/StreamlabsConfigError.h"
 #include "Quorvel/importer/StreamlabsReader.h"
 #include "Quorvel/model/ImportError.h"
 #include "tests/importer/PackBuilders.h"
@@ -266,9 +267,16 @@ private slots:
             << oneScene({sl::node("Logo", sl::image("logo.png"),
                                   with(placed, {{"crop", QJsonObject{{"left", -10}, {"right", 10}}}}))})
             << QStringList{"# Main", "Logo: image logo.png at 1160,640 size 400×200"};
-        QTest::newRow("a scale of 0 keeps an item without width")
-            << oneScene({sl::node("Logo", sl::image("logo.png"), {{"scaleX", 0}})})
-            << QStringList{"# Main", "Logo: image logo.png at 0,100 size 0×200"};
+        QTest::newRow("a scale of 0 leaves the item out with a note")
+            << oneScene({logoNode, sl::node("Logo", sl::image("logo.png"), {{"scaleX", 0}})})
+            << QStringList{"# Main", logo,
+                           "note: 1 × item(s) left out because of an impossible size, position or rotation"};
+        QTest::newRow("names lose their control characters and direction overrides")
+            << config({sl::scene("A", "Live\r\n\u202Eevil",
+                                 {sl::node("Lo\tgo\u2066\u202D", sl::image("logo.png")),
+                                  sl::node("W", sl::typed("Fancy\u202E\nNode"))})})
+            << QStringList{"# Live  evil", "Lo go: image logo.png at 200,100 size 400×200",
+                           "note: 1 × unsupported item(s) (Fancy Node)"};
         QTest::newRow("the webcam's defaults") << oneScene({sl::node("Cam", sl::typed("WebcamNode"))})
                                                << QStringList{"# Main", "Cam: camera at 960,540 size 1920×1080"};
         QTest::newRow("a video's crop shapes it but is not kept")
@@ -355,7 +363,8 @@ private slots:
         QCOMPARE(scan.scenes[0].items.size(), 1000);
         QCOMPARE(scan.notes.size(), 2);
         QVERIFY(scan.notes[0].endsWith(" × item(s) left out – Quorvel makes at most 1,000 layers per scene"));
-        QVERIFY(scan.notes[1].endsWith(" × item(s) left out – Quorvel reads at most 20,000 items of a pack"));
+        QVERIFY(scan.notes[1].endsWith(
+            " × item(s) left out – Quorvel reads at most 20,000 items of a pack, shared among its scenes"));
     }
 
     void sceneBudget()
@@ -386,9 +395,12 @@ private slots:
         try {
             StreamlabsReader::open(file.fileName());
             QFAIL("opened a 60 MB configuration");
-        } catch (const ImportError &error) {
-            QCOMPARE(error.message(), QStringLiteral("This doesn't look like a Streamlabs overlay."));
+        } catch (const StreamlabsConfigError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("This Streamlabs overlay's “config.json” is too large to read: "
+                                    "Quorvel reads overlay settings of up to 50 MB."));
         }
+        // In a pack folder such a file may be some other program's.
         CancellationToken token;
         const PackScan scan = PackScan::scan(dir.path(), PackReaders::standard(token), token);
         QCOMPARE(scan.format, PackScan::Format::files);
@@ -405,6 +417,91 @@ private slots:
         QCOMPARE(read(FileIndex(overlayFolder())).scenes.size(), 1);
         token.cancel();
         QVERIFY_THROWS_EXCEPTION(ImportCancelled, read(FileIndex(overlayFolder())));
+    }
+
+    // An .overlay whose settings are nested too deeply to read says so rather
+    // than becoming a folder of loose files.
+    void chosenOverlaySaysWhyItCannotBeRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFileAt(dir.filePath("Deep.overlay"),
+                            zipOf({{"config.json", QByteArray(R"({"scenes":)") + QByteArray(5'000, '[')},
+                                   {"media/logo.png", png(40, 20)}})));
+        CancellationToken token;
+        try {
+            PackScan::scan(dir.filePath("Deep.overlay"), PackReaders::standard(token), token);
+            QFAIL("read the overlay");
+        } catch (const ImportError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("This Streamlabs overlay's “config.json” is nested too deeply to read."));
+        }
+    }
+
+    // What open tells about files that are Streamlabs' own but no overlay it
+    // can read, and about some other program's "config.json".
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("configuration");
+        QTest::addColumn<bool>("streamlabsOwn");
+        QTest::addColumn<QString>("message");
+
+        const QString notOne = "This doesn't look like a Streamlabs overlay.";
+        const QString desktop = "This is a Streamlabs Desktop scene collection. Quorvel imports Streamlabs .overlay "
+                                "files; export the theme as an overlay file first.";
+        QTest::newRow("some other program's") << QByteArray(R"({"theme":"dark"})") << false << notOne;
+        QTest::newRow("nested too deeply") << QByteArray(R"({"scenes":)") + QByteArray(10'000, '[') << true
+                                           << "This Streamlabs overlay's “config.json” is nested too deeply to read.";
+        QTest::newRow("a Streamlabs Desktop scene collection")
+            << QByteArray(R"({"nodeType":"RootNode","schemaVersion":1,
+                 "sources":{"nodeType":"SourcesNode","schemaVersion":4,"items":[{"id":"image_source_1","name":"Logo"}]},
+                 "scenes":{"nodeType":"ScenesNode","schemaVersion":1,
+                           "items":[{"id":"scene_1","name":"Live","sceneItems":{"items":[]}}]}})")
+            << true << desktop;
+        QTest::newRow("a collection versioned on its scenes only")
+            << QByteArray(R"({"sources":{"items":[]},"scenes":{"schemaVersion":1,"items":[]}})") << true << desktop;
+    }
+
+    void refusals()
+    {
+        QFETCH(QByteArray, configuration);
+        QFETCH(bool, streamlabsOwn);
+        QFETCH(QString, message);
+        const QString path = overlayFolder() + "/config.json";
+        QVERIFY(writeFileAt(path, configuration));
+        try {
+            StreamlabsReader::open(path);
+            QFAIL("opened it");
+        } catch (const StreamlabsConfigError &error) {
+            QVERIFY(streamlabsOwn);
+            QCOMPARE(error.message(), message);
+        } catch (const ImportError &error) {
+            QVERIFY(!streamlabsOwn);
+            QCOMPARE(error.message(), message);
+        }
+    }
+
+    // An overlay whose settings also list sources is still an overlay.
+    void overlaysAreNoDesktopCollections_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("collection");
+        QTest::newRow("an overlay") << QByteArray(R"({"scenes":{"items":[{"slots":{"items":[]}}]}})") << false;
+        QTest::newRow("an overlay with sources and versions")
+            << QByteArray(R"({"schemaVersion":2,"sources":{"items":[]},"scenes":{"items":[{"slots":{"items":[]}}]}})")
+            << false;
+        QTest::newRow("sources and scenes without a version")
+            << QByteArray(R"({"sources":{"items":[]},"scenes":{"items":[]}})") << false;
+        QTest::newRow("sources as a list (OBS)")
+            << QByteArray(R"({"schemaVersion":1,"sources":[],"scenes":{"items":[]}})") << false;
+        QTest::newRow("a versioned collection")
+            << QByteArray(R"({"schemaVersion":1,"sources":{},"scenes":{}})") << true;
+    }
+
+    void overlaysAreNoDesktopCollections()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, collection);
+        QCOMPARE(StreamlabsReader::isDesktopCollection(QJsonDocument::fromJson(json).object()), collection);
     }
 
     void foreignConfigurationIsRefusedThroughTheSeam()

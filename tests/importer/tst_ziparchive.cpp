@@ -92,6 +92,8 @@ private slots:
     void entryData();
     void largeEntryStreamsInChunks();
     void damageAtEveryByte();
+    void archiveNamesKeepTheirMarkers_data();
+    void archiveNamesKeepTheirMarkers();
 };
 
 void TestZipArchive::numbersStayInside()
@@ -435,6 +437,66 @@ void TestZipArchive::damageAtEveryByte()
         const QHash<QString, QByteArray> files = extracted(changed, &failed);
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             QVERIFY2(it.value().isEmpty() || contents.contains(it.value()), qPrintable(QString::number(at)));
+    }
+}
+
+// An archive of 100 MiB, all zeros but an end record that lists a central
+// directory of 80 MiB at its start; nothing of it is stored.
+class HugeDirectorySource final : public ZipSource {
+public:
+    std::uint64_t size() const override { return length; }
+    std::size_t read(std::uint64_t offset, char *into, std::size_t count) override
+    {
+        count = std::size_t(std::min<std::uint64_t>(count, length - std::min(offset, length)));
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t at = offset + i;
+            into[i] = at >= length - 22 ? end[qsizetype(at - (length - 22))] : '\0';
+        }
+        return count;
+    }
+
+private:
+    static constexpr std::uint64_t length = std::uint64_t(100) << 20;
+    const QByteArray end = [] {
+        QByteArray record("PK\x05\x06", 4);
+        record += QByteArray(4, '\0');
+        record += QByteArray("\x01\x00\x01\x00", 4);
+        const std::uint32_t directorySize = 80u << 20;
+        for (int shift = 0; shift < 32; shift += 8)
+            record += char((directorySize >> shift) & 0xFF);
+        record += QByteArray(6, '\0');
+        return record;
+    }();
+};
+
+// An archive's name goes into its messages as it is, markers and all.
+void TestZipArchive::archiveNamesKeepTheirMarkers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "pack.zip";
+    QTest::newRow("%1") << "pack%1.zip";
+    QTest::newRow("every marker") << "%1 %2 %3 %L1.zip";
+}
+
+void TestZipArchive::archiveNamesKeepTheirMarkers()
+{
+    QFETCH(QString, name);
+    HugeDirectorySource huge;
+    try {
+        ZipArchive::entries(huge, name);
+        QFAIL("listed an 80 MiB directory");
+    } catch (const ImportError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("“") + name
+                     + QStringLiteral("” lists more than 64 MiB of contents, more than Quorvel reads "
+                                      "from one archive."));
+    }
+    MemoryZipSource broken(QByteArray("not an archive"));
+    try {
+        ZipArchive::entries(broken, name);
+        QFAIL("listed no archive");
+    } catch (const ImportError &error) {
+        QVERIFY(error.message().startsWith(QStringLiteral("“") + name + QStringLiteral("” ")));
     }
 }
 

@@ -428,6 +428,12 @@ void TestVP9Decoding::readerMessages_data()
     QTest::newRow("other codec")
         << "av1.mkv" << file({tracks({trackEntry(1, 1, "V_AV1")}), cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
         << "“av1.mkv” uses a video format Quorvel can't convert (V_AV1). Export it as VP9 WebM or as a MOV and try again.";
+    QTest::newRow("other codec with control and direction bytes, named with %1")
+        << "av%1.mkv"
+        << file({tracks({trackEntry(1, 1, QByteArray("V_\x1b[2J\xe2\x80\xae\\X%2"))}),
+                 cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
+        << "“av%1.mkv” uses a video format Quorvel can't convert (V_\\x1B[2J\\xE2\\x80\\xAE\\x5CX%2). Export it "
+           "as VP9 WebM or as a MOV and try again.";
     QTest::newRow("no frames") << "empty.webm" << file({vp9Tracks()}) << "“empty.webm” doesn't contain any video frames.";
     QTest::newRow("no size") << "nosize.webm" << file({tracks({trackEntry(1, 1, "V_VP9", 0, 0)}), cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
                              << "“nosize.webm” doesn't contain any video frames.";

@@ -129,8 +129,8 @@ void TestWebMParser::structures_data()
         << file({tracks({trackEntry(1, 1, "XYZ")})}) << QStringLiteral("XYZ 64x48");
     QTest::newRow("NUL-padded CodecID")
         << file({tracks({trackEntry(1, 1, QByteArray("V_VP9\0\0", 7))})}) << vp9;
-    QTest::newRow("invalid UTF-8 in CodecID")
-        << file({tracks({trackEntry(1, 1, QByteArray("V_\xff", 3))})}) << QStringLiteral("V_\uFFFD 64x48");
+    QTest::newRow("a CodecID keeps each byte as one character")
+        << file({tracks({trackEntry(1, 1, QByteArray("V_\xff", 3))})}) << QStringLiteral("V_\u00FF 64x48");
     QTest::newRow("overlong CodecID is cut")
         << file({tracks({trackEntry(1, 1, "V_" + QByteArray(5000, 'X'), 0, 0)})})
         << QStringLiteral("V_") + QString(254, 'X') + " 0x0";

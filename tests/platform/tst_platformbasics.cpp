@@ -3,6 +3,7 @@
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
 #include "platform/VirtualScheduler.h"
+#include "platform/files/PrivateFolder.h"
 
 #include <QtTest>
 
@@ -23,6 +24,8 @@ private slots:
     void virtualSchedulerCancelAndNestedScheduling();
     void mainThreadHopDropsCallsForDeletedReceivers();
     void loggerWritesMessagesLiterally();
+    void privateFolderRefusalNamesItsPath_data();
+    void privateFolderRefusalNamesItsPath();
 };
 
 void TestPlatformBasics::serialQueueRunsInOrderOnItsThread()
@@ -178,6 +181,30 @@ void TestPlatformBasics::loggerWritesMessagesLiterally()
     Logger::setSink({});
     QCOMPARE(lines, (QStringList{QStringLiteral("Quorvel: could not open %s %n %1"),
                                  QStringLiteral("Quorvel camera error: busy 100%")}));
+}
+
+void TestPlatformBasics::privateFolderRefusalNamesItsPath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "runtime";
+    QTest::newRow("markers in the path") << "run%1time%2";
+}
+
+// The path a refusal names is the path, whatever markers it holds.
+void TestPlatformBasics::privateFolderRefusalNamesItsPath()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(QDir().mkdir(path));
+    QVERIFY(QFile::setPermissions(path,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther));
+    QString error;
+    QVERIFY(!files::checkPrivateFolder(path, &error));
+    QCOMPARE(error,
+             path + QStringLiteral(" is open to other users (mode 0755); remove it or make it private (chmod 700)"));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformBasics)

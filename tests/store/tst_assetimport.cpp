@@ -87,6 +87,7 @@ private slots:
     void videoSizeFollowsTheTrackMatrix();
 
     void installFontTwice();
+    void differentFontsUnderOneName_data();
     void differentFontsUnderOneName();
     void existingFontRegisteredAtStartUp();
     void fontInstallFailures();
@@ -221,6 +222,9 @@ void TestAssetImport::imageFailures_data()
     QTest::newRow("jpeg claiming 60000 x 60000")
         << "huge.jpg" << jpegClaiming(QSize(60000, 60000))
         << tooLarge.arg(QStringLiteral("huge.jpg"), QStringLiteral("60000 × 60000 pixels"));
+    QTest::newRow("a name with markers") << "huge %1 %2.png" << pngHeaderOnly(QSize(60000, 60000))
+                                         << tooLarge.arg(QStringLiteral("huge %1 %2.png"),
+                                                         QStringLiteral("60000 × 60000 pixels"));
     QTest::newRow("jpeg past the pixel budget")
         << "wide.jpeg" << jpegClaiming(QSize(16000, 12000))
         << tooLarge.arg(QStringLiteral("wide.jpeg"), QStringLiteral("16000 × 12000 pixels"));
@@ -449,17 +453,34 @@ void TestAssetImport::installFontTwice()
     QCOMPARE(fonts(), QStringList{QStringLiteral("Sans.ttf")});
 }
 
+void TestAssetImport::differentFontsUnderOneName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("plain") << "Regular.ttf"
+                           << "Regular-2.ttf";
+    QTest::newRow("a marker in the name keeps the extension") << "Neon%1Bold.ttf"
+                                                              << "Neon%1Bold-2.ttf";
+    QTest::newRow("markers everywhere") << "%1-%2.%3"
+                                        << "%1-%2-2.%3";
+    QTest::newRow("no extension") << "Neon%1"
+                                  << "Neon%1-2";
+}
+
 void TestAssetImport::differentFontsUnderOneName()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, second);
     const AssetImporter importer(m_assets, m_fonts);
     QVERIFY(QDir().mkpath(m_sources + QStringLiteral("/packA")) && QDir().mkpath(m_sources + QStringLiteral("/packB")));
-    const QString a = source(QStringLiteral("packA/Regular.ttf"), fileBytes(dejaVuSerif));
-    const QString b = source(QStringLiteral("packB/Regular.ttf"), fileBytes(dejaVuMono));
+    const QString a = source(QStringLiteral("packA/") + name, fileBytes(dejaVuSerif));
+    const QString b = source(QStringLiteral("packB/") + name, fileBytes(dejaVuMono));
     QVERIFY(importer.installFont(a));
     QVERIFY(importer.installFont(b));
-    QCOMPARE(fonts(), (QStringList{QStringLiteral("Regular-2.ttf"), QStringLiteral("Regular.ttf")}));
-    QCOMPARE(fileBytes(QDir(m_fonts).filePath(QStringLiteral("Regular.ttf"))), fileBytes(dejaVuSerif));
-    QCOMPARE(fileBytes(QDir(m_fonts).filePath(QStringLiteral("Regular-2.ttf"))), fileBytes(dejaVuMono));
+    const QStringList installed = fonts();
+    QCOMPARE(QSet<QString>(installed.cbegin(), installed.cend()), (QSet<QString>{name, second}));
+    QCOMPARE(fileBytes(QDir(m_fonts).filePath(name)), fileBytes(dejaVuSerif));
+    QCOMPARE(fileBytes(QDir(m_fonts).filePath(second)), fileBytes(dejaVuMono));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Mono")));
     // Each pack again finds its own file and adds none.
     QVERIFY(!importer.installFont(b));

@@ -3,6 +3,7 @@
 // hold until the sheet goes.
 
 #include "Quorvel/importer/CancellationToken.h"
+#include "Quorvel/importer/ImportNotes.h"
 #include "Quorvel/importer/ImportSheetModel.h"
 #include "Quorvel/importer/sheet/ImportPackSheet.h"
 #include "Quorvel/model/ImportError.h"
@@ -81,6 +82,25 @@ PackScan obsPack()
         QStringLiteral("3 × browser source(s) left out (alerts, chat and other web widgets)"),
         QStringLiteral("Files not found in the pack: chat-frame.png, sub-goal.png"),
     };
+    return scan;
+}
+
+// A pack that leaves out thousands of kinds of source and fonts, its notes
+// made as a reader makes them.
+PackScan manyNotesPack()
+{
+    PackScan scan = obsPack();
+    scan.name = QStringLiteral("Plugin Heaven");
+    ImportNotes notes;
+    for (int i = 0; i < 20'000; ++i) {
+        notes.countDetail(QStringLiteral("unsupported source(s)"), QStringLiteral("plugin_source_%1").arg(i));
+        notes.fonts.insert(QStringLiteral("Display Face %1").arg(i));
+    }
+    notes.count(QStringLiteral("web page source(s) such as alerts or chat – these need a live web page, so they're "
+                               "left out"));
+    notes.missing = {QStringLiteral("chat-frame.png"), QStringLiteral("sub-goal.png")};
+    notes.mirrored = 3;
+    scan.notes = notes.lines();
     return scan;
 }
 
@@ -232,6 +252,13 @@ std::unique_ptr<QWidget> reviewObsView()
                  [](ImportSheetModel &model) { model.setSceneChosen(model.scan()->scenes[5].id, false); });
 }
 
+std::unique_ptr<QWidget> reviewManyNotesView()
+{
+    Script script;
+    script.pack = manyNotesPack();
+    return sheet(script, QStringLiteral("/home/ana/Downloads/Plugin Heaven"));
+}
+
 std::unique_ptr<QWidget> reviewStreamlabsView()
 {
     Script script;
@@ -316,6 +343,11 @@ const ScreenshotRegistration registration({
                    0,
                    {},
                    [](ScreenshotContext &) { return reviewObsView(); }},
+    ScreenshotView{QStringLiteral("import-review-many-notes"),
+                   QStringLiteral("import sheet: a pack that left out 20,000 kinds of source and fonts"),
+                   0,
+                   {},
+                   [](ScreenshotContext &) { return reviewManyNotesView(); }},
     ScreenshotView{QStringLiteral("import-review-streamlabs"),
                    QStringLiteral("import sheet: a Streamlabs overlay"),
                    0,
