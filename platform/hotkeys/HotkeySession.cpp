@@ -26,14 +26,20 @@ HotkeySession HotkeySession::current()
 
 QString HotkeySession::waylandReason()
 {
-    return QStringLiteral(
-        "Global shortcuts need an X11 session; this Wayland session does not let apps receive keys system-wide.");
+    return QStringLiteral("This desktop does not offer global shortcuts to apps. Quorvel's shortcuts work in X11 "
+                          "sessions and on desktops with the global-shortcuts portal, such as KDE Plasma.");
 }
 
 QString HotkeySession::xwaylandReason()
 {
-    return QStringLiteral("Global shortcuts work here only while a window of an X11 app is in front; this Wayland "
-                          "session does not let apps receive keys system-wide.");
+    return QStringLiteral("Global shortcuts work here only while a window of an X11 app is in front. ")
+        + waylandReason();
+}
+
+QString HotkeySession::portalGoneReason()
+{
+    return QStringLiteral("The desktop's global-shortcuts portal has stopped. Quorvel's shortcuts work again once "
+                          "it is back.");
 }
 
 QString HotkeySession::noDisplayReason()

@@ -5,7 +5,8 @@
 namespace quorvel {
 
 // What kind of session the application runs in, as far as system-wide key
-// grabs go, and the sentence that says why shortcuts cannot work everywhere.
+// grabs go, and the sentence that says why shortcuts cannot work everywhere
+// when the desktop offers no global-shortcuts portal.
 struct HotkeySession {
     enum class Kind {
         x11, // grabs see every key press
@@ -27,6 +28,8 @@ struct HotkeySession {
     static QString waylandReason();
     static QString xwaylandReason();
     static QString noDisplayReason();
+    // The desktop's portal stopped after the shortcuts were bound through it.
+    static QString portalGoneReason();
 };
 
 } // namespace quorvel

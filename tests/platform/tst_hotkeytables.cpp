@@ -99,8 +99,9 @@ void TestHotkeyTables::session_data()
     QTest::addColumn<QString>("reason");
 
     using K = HotkeySession::Kind;
-    const QString wayland = QStringLiteral("Global shortcuts need an X11 session; this Wayland session does not let "
-                                           "apps receive keys system-wide.");
+    const QString wayland = QStringLiteral("This desktop does not offer global shortcuts to apps. Quorvel's "
+                                           "shortcuts work in X11 sessions and on desktops with the global-shortcuts "
+                                           "portal, such as KDE Plasma.");
     QTest::newRow("X11") << "xcb"
                          << ""
                          << "x11" << int(K::x11) << QString();
