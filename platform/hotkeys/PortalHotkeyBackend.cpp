@@ -231,7 +231,8 @@ void PortalHotkeyBackend::listShortcuts()
 {
     m_request = PortalRequest::send(
         m_bus, shortcutsInterface, QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))},
-        {}, [this](std::uint32_t response, const QVariantMap &results) { listed(response, results); }, this);
+        {}, [this](std::uint32_t response, const QVariantMap &results) { listed(response, results); }, this,
+        m_listTimeoutMs);
 }
 
 void PortalHotkeyBackend::listed(std::uint32_t response, const QVariantMap &results)
@@ -241,11 +242,12 @@ void PortalHotkeyBackend::listed(std::uint32_t response, const QVariantMap &resu
         bind();
         return;
     }
-    if (response == PortalRequest::success)
+    // The bind itself succeeded: without the list, what it bound stays
+    // unknown and counts as bound.
+    if (response == PortalRequest::success) {
         apply(qdbus_cast<Described>(results.value(QStringLiteral("shortcuts"))), true);
-    else
-        refuseAll();
-    notify();
+        notify();
+    }
 }
 
 void PortalHotkeyBackend::apply(const Described &shortcuts, bool complete)

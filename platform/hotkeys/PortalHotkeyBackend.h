@@ -54,6 +54,9 @@ public:
     QString triggerText(Registration registration) const override;
     void setOnBindingsChanged(std::function<void()> callback) override;
 
+    // How long ListShortcuts may go unanswered before the list waits no
+    // longer for it.
+    void setListTimeout(int milliseconds) { m_listTimeoutMs = milliseconds; }
     // The session's object path; empty while none is open.
     QString sessionHandle() const { return m_session; }
     // No answer is awaited and no list waits to be sent.
@@ -109,6 +112,7 @@ private:
     std::function<void()> m_onBindingsChanged;
     QSet<QString> m_held;
     bool m_reportsReleases = false;
+    int m_listTimeoutMs = 10000;
 };
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 
 #include <atomic>
 
@@ -54,7 +55,8 @@ PortalRequest::~PortalRequest()
 }
 
 PortalRequest *PortalRequest::send(const QDBusConnection &bus, const QString &interface, const QString &method,
-                                   const QVariantList &arguments, QVariantMap options, Answer answer, QObject *parent)
+                                   const QVariantList &arguments, QVariantMap options, Answer answer, QObject *parent,
+                                   int timeoutMs)
 {
     auto *request = new PortalRequest(bus, std::move(answer), parent);
     const QString token = newToken();
@@ -77,6 +79,11 @@ PortalRequest *PortalRequest::send(const QDBusConnection &bus, const QString &in
         if (!actual.isEmpty() && !request->m_paths.contains(actual))
             request->listen(actual);
     });
+    if (timeoutMs > 0)
+        QTimer::singleShot(timeoutMs, request, [request, method] {
+            Logger::log(QStringLiteral("desktop portal: no answer to %1").arg(method));
+            request->finish(failed, {});
+        });
     return request;
 }
 

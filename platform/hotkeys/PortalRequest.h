@@ -29,9 +29,11 @@ public:
 
     // Calls `method` of `interface` on the portal with `arguments` followed
     // by `options`, to which a fresh "handle_token" is added. A call the bus
-    // or the portal refuses answers `failed` (on the main loop).
+    // or the portal refuses answers `failed` (on the main loop), and so does
+    // one left unanswered for `timeoutMs` when that is positive.
     static PortalRequest *send(const QDBusConnection &bus, const QString &interface, const QString &method,
-                               const QVariantList &arguments, QVariantMap options, Answer answer, QObject *parent);
+                               const QVariantList &arguments, QVariantMap options, Answer answer, QObject *parent,
+                               int timeoutMs = -1);
 
     // A token no other request or session of this process has.
     static QString newToken();

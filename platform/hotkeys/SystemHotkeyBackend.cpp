@@ -9,20 +9,21 @@
 
 namespace quorvel {
 
-SystemHotkeyBackend::Choice SystemHotkeyBackend::choose(HotkeySession::Kind session, bool portalOffered)
+SystemHotkeyBackend::Choice SystemHotkeyBackend::choose(HotkeySession::Kind session, Portal portal)
 {
     using Session = HotkeySession::Kind;
+    const bool plasma5 = portal == Portal::bindsNothing;
     switch (session) {
     case Session::x11:
         return {Kind::x11Grabs, QString()};
     case Session::xwayland:
-        if (portalOffered)
+        if (portal == Portal::offered)
             return {Kind::portal, QString()};
-        return {Kind::x11Grabs, HotkeySession::xwaylandReason()};
+        return {Kind::x11Grabs, plasma5 ? HotkeySession::plasma5XwaylandReason() : HotkeySession::xwaylandReason()};
     case Session::wayland:
-        if (portalOffered)
+        if (portal == Portal::offered)
             return {Kind::portal, QString()};
-        return {Kind::unavailable, HotkeySession::waylandReason()};
+        return {Kind::unavailable, plasma5 ? HotkeySession::plasma5Reason() : HotkeySession::waylandReason()};
     case Session::none:
         break;
     }
@@ -36,8 +37,14 @@ std::unique_ptr<IHotkeyBackend> SystemHotkeyBackend::create()
         return std::make_unique<UnavailableHotkeyBackend>(HotkeySession::noDisplayReason());
     const HotkeySession session = HotkeySession::current();
     const bool wayland = session.kind == HotkeySession::Kind::wayland || session.kind == HotkeySession::Kind::xwayland;
-    const bool portalOffered = wayland && PortalHotkeyBackend::isOffered(QDBusConnection::sessionBus());
-    const Choice choice = choose(session.kind, portalOffered);
+    // Plasma 5's portal answers every bind with none bound, and opens the
+    // desktop's shortcut settings each time: not worth asking.
+    Portal portal = Portal::absent;
+    if (wayland && session.plasma5)
+        portal = Portal::bindsNothing;
+    else if (wayland && PortalHotkeyBackend::isOffered(QDBusConnection::sessionBus()))
+        portal = Portal::offered;
+    const Choice choice = choose(session.kind, portal);
     switch (choice.kind) {
     case Kind::portal:
         return std::make_unique<PortalHotkeyBackend>(QDBusConnection::sessionBus());

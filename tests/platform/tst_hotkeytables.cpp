@@ -18,6 +18,8 @@ private slots:
     void modifierKeysAreNotKeys();
     void session_data();
     void session();
+    void plasma5_data();
+    void plasma5();
 };
 
 void TestHotkeyTables::everyRowRoundTrips()
@@ -138,6 +140,31 @@ void TestHotkeyTables::session()
     const HotkeySession session = HotkeySession::detect(platform, waylandDisplay, sessionType);
     QCOMPARE(int(session.kind), kind);
     QCOMPARE(session.unavailableReason, reason);
+}
+
+void TestHotkeyTables::plasma5_data()
+{
+    QTest::addColumn<QString>("currentDesktop");
+    QTest::addColumn<QString>("kdeSessionVersion");
+    QTest::addColumn<bool>("plasma5");
+    QTest::newRow("Plasma 5") << "KDE"
+                              << "5" << true;
+    QTest::newRow("Plasma 6") << "KDE"
+                              << "6" << false;
+    QTest::newRow("KDE among others") << "foo:KDE"
+                                      << "5" << true;
+    QTest::newRow("GNOME") << "GNOME"
+                           << "" << false;
+    QTest::newRow("KDE without a version") << "KDE"
+                                           << "" << false;
+}
+
+void TestHotkeyTables::plasma5()
+{
+    QFETCH(QString, currentDesktop);
+    QFETCH(QString, kdeSessionVersion);
+    QFETCH(bool, plasma5);
+    QCOMPARE(HotkeySession::isPlasma5(currentDesktop, kdeSessionVersion), plasma5);
 }
 
 QTEST_APPLESS_MAIN(TestHotkeyTables)

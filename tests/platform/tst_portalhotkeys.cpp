@@ -97,6 +97,7 @@ private slots:
     void refusedTriggers();
     void desktopChangesATrigger();
     void answerToAnOlderListIsNotUsed();
+    void unansweredListWaitsNoLonger();
     void portalGoingAwayAndComingBack();
     void closesTheSession();
     void backendChoice_data();
@@ -310,6 +311,25 @@ void TestPortalHotkeys::answerToAnOlderListIsNotUsed()
     QVERIFY(!backend.isRefused(*next));
 }
 
+void TestPortalHotkeys::unansweredListWaitsNoLonger()
+{
+    PortalRig rig;
+    REQUIRE_BUS(rig);
+    rig.portal->answerBindWithoutList = true;
+    rig.portal->ignoreListCalls = true;
+    PortalHotkeyBackend &backend = rig.make();
+    backend.setListTimeout(200);
+    const auto clear = backend.registerHotkey(withID(clearRequest, 1));
+    // Bound, as the portal said; which keys it gave stays unknown.
+    QVERIFY(rig.settle(1));
+    QCOMPARE(rig.portal->listCalls, 1);
+    QVERIFY(!backend.isRefused(*clear));
+    QCOMPARE(backend.triggerText(*clear), QString());
+    // The next list goes out.
+    backend.registerHotkey(withID(nextRequest, 2));
+    QTRY_COMPARE(rig.portal->binds.size(), 2);
+}
+
 void TestPortalHotkeys::portalGoingAwayAndComingBack()
 {
     PortalRig rig;
@@ -360,6 +380,7 @@ void TestPortalHotkeys::backendChoice_data()
 {
     QTest::addColumn<int>("session");
     QTest::addColumn<int>("portal");
+    QTest::addColumn<bool>("plasma5");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("reason");
 
@@ -369,8 +390,7 @@ void TestPortalHotkeys::backendChoice_data()
     const QString gnome = QStringLiteral("This desktop does not offer global shortcuts to apps. Quorvel's shortcuts "
                                          "work in X11 sessions and on desktops with the global-shortcuts portal, "
                                          "such as KDE Plasma.");
-    const QString xwayland
-        = QStringLiteral("Global shortcuts work here only while a window of an X11 app is in front. ") + gnome;
+    const QString front = QStringLiteral("Global shortcuts work here only while a window of an X11 app is in front. ");
     const struct {
         const char *name;
         S session;
@@ -378,9 +398,15 @@ void TestPortalHotkeys::backendChoice_data()
     const struct {
         const char *name;
         Portal portal;
-    } portals[] = {{"no portal", absent}, {"portal without shortcuts", withoutShortcuts}, {"portal", offering}};
+        bool plasma5;
+    } portals[] = {{"no portal", absent, false},
+                   {"portal without shortcuts", withoutShortcuts, false},
+                   {"portal", offering, false},
+                   {"Plasma 5's portal", offering, true}};
     for (const auto &session : sessions) {
         for (const auto &portal : portals) {
+            const bool usable = portal.portal == offering && !portal.plasma5;
+            const QString lacking = portal.plasma5 ? HotkeySession::plasma5Reason() : gnome;
             K kind = K::unavailable;
             QString reason;
             switch (session.session) {
@@ -388,19 +414,19 @@ void TestPortalHotkeys::backendChoice_data()
                 kind = K::x11Grabs;
                 break;
             case S::xwayland:
-                kind = portal.portal == offering ? K::portal : K::x11Grabs;
-                reason = portal.portal == offering ? QString() : xwayland;
+                kind = usable ? K::portal : K::x11Grabs;
+                reason = usable ? QString() : front + lacking;
                 break;
             case S::wayland:
-                kind = portal.portal == offering ? K::portal : K::unavailable;
-                reason = portal.portal == offering ? QString() : gnome;
+                kind = usable ? K::portal : K::unavailable;
+                reason = usable ? QString() : lacking;
                 break;
             case S::none:
                 reason = HotkeySession::noDisplayReason();
                 break;
             }
             QTest::addRow("%s, %s", session.name, portal.name)
-                << int(session.session) << int(portal.portal) << int(kind) << reason;
+                << int(session.session) << int(portal.portal) << portal.plasma5 << int(kind) << reason;
         }
     }
 }
@@ -409,6 +435,7 @@ void TestPortalHotkeys::backendChoice()
 {
     QFETCH(int, session);
     QFETCH(int, portal);
+    QFETCH(bool, plasma5);
     QFETCH(int, kind);
     QFETCH(QString, reason);
     PrivateSessionBus bus;
@@ -423,8 +450,9 @@ void TestPortalHotkeys::backendChoice()
     QTRY_VERIFY_WITH_TIMEOUT(offered.isFinished(), 10000);
     QCOMPARE(offered.result(), portal == 2);
 
-    const SystemHotkeyBackend::Choice choice
-        = SystemHotkeyBackend::choose(HotkeySession::Kind(session), offered.result());
+    using Portal = SystemHotkeyBackend::Portal;
+    const Portal state = plasma5 ? Portal::bindsNothing : offered.result() ? Portal::offered : Portal::absent;
+    const SystemHotkeyBackend::Choice choice = SystemHotkeyBackend::choose(HotkeySession::Kind(session), state);
     QCOMPARE(int(choice.kind), kind);
     QCOMPARE(choice.reason, reason);
 }

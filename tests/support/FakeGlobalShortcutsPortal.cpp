@@ -177,7 +177,8 @@ QDBusObjectPath FakeGlobalShortcutsPortal::ListShortcuts(const QDBusObjectPath &
         sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Invalid session"));
         return {};
     }
-    respond(message().service(), request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(current())}});
+    if (!ignoreListCalls)
+        respond(message().service(), request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(current())}});
     return QDBusObjectPath(request);
 }
 

@@ -45,8 +45,10 @@ public:
     QSet<QString> refused;
     bool answerBindWithoutList = false;
     uint bindResponse = 0;
-    // Keeps the answer to the next binds until answerHeldBinds().
+    // Keeps the answer to the next binds until answerHeldBinds(); never
+    // answers ListShortcuts.
     bool holdBindAnswers = false;
+    bool ignoreListCalls = false;
 
     QStringList sessions;
     QStringList closedSessions;

@@ -420,6 +420,10 @@ void TestSettingsControls::desktopAnswersShowInTheSection_data()
         << "gone" << HotkeySession::portalGoneReason() << stored
         << QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+Right, Ctrl+Alt+Left \u2013 another app may be "
                           "using them.");
+    QTest::newRow("KDE Plasma 5")
+        << "none" << HotkeySession::plasma5Reason() << stored
+        << QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+Right, Ctrl+Alt+Left \u2013 another app may be "
+                          "using them.");
     QTest::newRow("no portal (GNOME)")
         << "none" << HotkeySession::waylandReason() << stored
         << QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+Right, Ctrl+Alt+Left \u2013 another app may be "

@@ -41,6 +41,8 @@ SettingsScene::SettingsScene(const Options &options)
     }
     if (options.shortcutDesktop == ShortcutDesktop::noPortal)
         fakes.hotkeys.reason = HotkeySession::waylandReason();
+    if (options.shortcutDesktop == ShortcutDesktop::plasma5)
+        fakes.hotkeys.reason = HotkeySession::plasma5Reason();
     if (options.videoEffects) {
         fakes.camera.effects = {true, true, false};
         fakes.camera.effectsPanel = true;
@@ -86,6 +88,7 @@ void SettingsScene::answerShortcuts(ShortcutDesktop desktop)
     switch (desktop) {
     case ShortcutDesktop::x11:
     case ShortcutDesktop::noPortal:
+    case ShortcutDesktop::plasma5:
         return;
     case ShortcutDesktop::portal:
         // The user gave "No overlay" other keys; the desktop bound none to

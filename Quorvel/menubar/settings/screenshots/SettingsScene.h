@@ -17,6 +17,7 @@ struct SettingsScene {
         x11, // grabs the stored keys
         portal, // binds them through its portal: other keys for one, none for another
         noPortal, // a Wayland desktop without the portal (GNOME)
+        plasma5, // a KDE Plasma 5 Wayland session, whose portal binds nothing
         portalGone, // its portal stopped after binding them
     };
     struct Options {

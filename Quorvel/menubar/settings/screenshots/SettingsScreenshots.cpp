@@ -92,9 +92,10 @@ std::unique_ptr<QWidget> makePage(ScreenshotContext &context)
     return page;
 }
 
-const QString states = QStringLiteral("fixtures settings.*: each camera-extension state, failed shortcuts, shortcuts "
-                                      "through the desktop portal, without it, after it stopped, run from outside an "
-                                      "installed location, video effects in force");
+const QString states
+    = QStringLiteral("fixtures settings.*: each camera-extension state, failed shortcuts, shortcuts "
+                     "through the desktop portal, without it, on Plasma 5, after it stopped, run from outside an "
+                     "installed location, video effects in force");
 
 const ScreenshotRegistration registration(
     {ScreenshotView{QStringLiteral("settings"), QStringLiteral("the settings window as it opens (") + states + u')',
@@ -131,6 +132,9 @@ const ScreenshotRegistration registration(
      fixture(QStringLiteral("settings.no-portal"),
              QStringLiteral("a Wayland desktop without the global-shortcuts portal (GNOME)"),
              shortcutDesktop(SettingsScene::ShortcutDesktop::noPortal)),
+     fixture(QStringLiteral("settings.plasma5"),
+             QStringLiteral("a KDE Plasma 5 Wayland session, whose portal binds no shortcuts"),
+             shortcutDesktop(SettingsScene::ShortcutDesktop::plasma5)),
      fixture(QStringLiteral("settings.portal-gone"),
              QStringLiteral("the desktop portal stopped after binding the shortcuts"),
              shortcutDesktop(SettingsScene::ShortcutDesktop::portalGone)),
