@@ -21,6 +21,12 @@ public:
     using Registration = std::uint64_t;
     using PressHandler = std::function<void(std::uint32_t id)>;
 
+    // The stored modifier mask's bits.
+    static constexpr std::uint32_t commandBit = 0x100;
+    static constexpr std::uint32_t shiftBit = 0x200;
+    static constexpr std::uint32_t optionBit = 0x800;
+    static constexpr std::uint32_t controlBit = 0x1000;
+
     struct Request {
         std::uint32_t keyCode = 0;
         std::uint32_t modifiers = 0;

@@ -1,5 +1,7 @@
 #include "platform/hotkeys/PortalTrigger.h"
 
+#include "platform/hotkeys/IHotkeyBackend.h"
+
 #include <QList>
 
 #include <xkbcommon/xkbcommon.h>
@@ -9,12 +11,6 @@
 namespace quorvel {
 
 namespace {
-
-// Stored mask bits.
-constexpr std::uint32_t commandBit = 0x100;
-constexpr std::uint32_t shiftBit = 0x200;
-constexpr std::uint32_t optionBit = 0x800;
-constexpr std::uint32_t controlBit = 0x1000;
 
 struct NamedKey {
     std::uint32_t keyCode;
@@ -101,7 +97,7 @@ QString characterKeysym(std::uint32_t keyCode, std::uint32_t modifiers, const QS
     if (stored) {
         const QString text = QString::fromUcs4(&stored, 1);
         const bool letter = text.at(0).isLetter();
-        if (letter || !(modifiers & shiftBit)) {
+        if (letter || !(modifiers & IHotkeyBackend::shiftBit)) {
             const QList<uint> lower = text.toLower().toUcs4();
             if (lower.size() == 1) {
                 const QString name = keysymName(char32_t(lower.first()));
@@ -125,13 +121,13 @@ QString PortalTrigger::fromStoredKey(std::uint32_t keyCode, std::uint32_t modifi
     if (key.isEmpty())
         return QString();
     QString trigger;
-    if (modifiers & commandBit)
+    if (modifiers & IHotkeyBackend::commandBit)
         trigger += QStringLiteral("CTRL+");
-    if (modifiers & optionBit)
+    if (modifiers & IHotkeyBackend::optionBit)
         trigger += QStringLiteral("ALT+");
-    if (modifiers & shiftBit)
+    if (modifiers & IHotkeyBackend::shiftBit)
         trigger += QStringLiteral("SHIFT+");
-    if (modifiers & controlBit)
+    if (modifiers & IHotkeyBackend::controlBit)
         trigger += QStringLiteral("LOGO+");
     // Keypad keys give their keypad keysyms with Num Lock on.
     if (named && named->keypad)

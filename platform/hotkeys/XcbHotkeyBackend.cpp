@@ -21,12 +21,6 @@ namespace quorvel {
 
 namespace {
 
-// Stored mask bits.
-constexpr std::uint32_t commandBit = 0x100;
-constexpr std::uint32_t shiftBit = 0x200;
-constexpr std::uint32_t optionBit = 0x800;
-constexpr std::uint32_t controlBit = 0x1000;
-
 constexpr std::uint8_t badAccess = 10;
 
 // Keysyms that name the modifiers we need to find in the modifier map.

@@ -67,10 +67,6 @@ struct PortalAppRig {
     Template second;
 };
 
-#define REQUIRE_BUS(rig)                                                                                               \
-    if ((rig).bus.address().isEmpty())                                                                                 \
-    QFAIL(qPrintable(QStringLiteral("no private session bus: ") + (rig).bus.error()))
-
 } // namespace
 
 // The application's shortcuts on the desktop portal, through the real
@@ -91,7 +87,7 @@ private slots:
 void TestPortalShortcuts::bindsWhatTheyFireByName()
 {
     PortalAppRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     AppModel &model = rig.rig.started();
     QVERIFY(rig.settle(1));
     QCOMPARE(rig.portal->binds.size(), 1);
@@ -115,7 +111,7 @@ void TestPortalShortcuts::bindsWhatTheyFireByName()
 void TestPortalShortcuts::pressesRunTheirActions()
 {
     PortalAppRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     AppModel &model = rig.rig.started();
     QVERIFY(rig.settle(1));
 
@@ -134,7 +130,7 @@ void TestPortalShortcuts::pressesRunTheirActions()
 void TestPortalShortcuts::refusedTriggerIsAFailedShortcut()
 {
     PortalAppRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     rig.portal->refused = {QStringLiteral("next")};
     AppModel &model = rig.rig.make();
     QSignalSpy failed(&model, &AppModel::failedHotkeysChanged);
@@ -160,7 +156,7 @@ void TestPortalShortcuts::refusedTriggerIsAFailedShortcut()
 void TestPortalShortcuts::changedTriggerIsWhatIsShown()
 {
     PortalAppRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     rig.portal->chosenTriggers.insert(QStringLiteral("next"), QStringLiteral("Meta+N"));
     AppModel &model = rig.rig.started();
     HotkeyCenter &center = model.hotkeyCenter();
@@ -185,7 +181,7 @@ void TestPortalShortcuts::changedTriggerIsWhatIsShown()
 void TestPortalShortcuts::recordingReleasesTheKeys()
 {
     PortalAppRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     AppModel &model = rig.rig.started();
     QVERIFY(rig.settle(1));
 
@@ -210,7 +206,7 @@ void TestPortalShortcuts::recordingReleasesTheKeys()
 void TestPortalShortcuts::portalGoingAwaySaysWhy()
 {
     PortalAppRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     AppModel &model = rig.rig.started();
     QVERIFY(rig.settle(1));
     QSignalSpy reason(&model, &AppModel::hotkeysUnavailableReasonChanged);

@@ -77,10 +77,6 @@ struct PortalRig {
     int reports = 0;
 };
 
-#define REQUIRE_BUS(rig)                                                                                               \
-    if ((rig).bus.address().isEmpty())                                                                                 \
-    QFAIL(qPrintable(QStringLiteral("no private session bus: ") + (rig).bus.error()))
-
 } // namespace
 
 // Global shortcuts through the desktop portal, against a portal of the test's
@@ -154,7 +150,7 @@ void TestPortalHotkeys::triggerStrings()
 void TestPortalHotkeys::bindsTheListByName()
 {
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     PortalHotkeyBackend &backend = rig.make();
     QCOMPARE(backend.unavailableReason(), QString());
     // Registered before the session is open: bound once it is, in one list.
@@ -198,7 +194,7 @@ void TestPortalHotkeys::bindsTheListByName()
 void TestPortalHotkeys::pressesReachTheHandlerOnce()
 {
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     PortalHotkeyBackend &backend = rig.make();
     backend.registerHotkey(withID(clearRequest, 1));
     const auto next = backend.registerHotkey(withID(nextRequest, 2));
@@ -249,7 +245,7 @@ void TestPortalHotkeys::refusedTriggers()
     QFETCH(bool, withoutList);
     QFETCH(QList<bool>, refused);
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     rig.portal->refused = QSet<QString>(refusedNames.begin(), refusedNames.end());
     rig.portal->bindResponse = response;
     rig.portal->answerBindWithoutList = withoutList;
@@ -269,7 +265,7 @@ void TestPortalHotkeys::refusedTriggers()
 void TestPortalHotkeys::desktopChangesATrigger()
 {
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     rig.portal->chosenTriggers.insert(QStringLiteral("next"), QStringLiteral("Meta+N"));
     PortalHotkeyBackend &backend = rig.make();
     const auto clear = backend.registerHotkey(withID(clearRequest, 1));
@@ -291,7 +287,7 @@ void TestPortalHotkeys::desktopChangesATrigger()
 void TestPortalHotkeys::answerToAnOlderListIsNotUsed()
 {
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     rig.portal->holdBindAnswers = true;
     rig.portal->refused = {QStringLiteral("clear")};
     PortalHotkeyBackend &backend = rig.make();
@@ -314,7 +310,7 @@ void TestPortalHotkeys::answerToAnOlderListIsNotUsed()
 void TestPortalHotkeys::unansweredListWaitsNoLonger()
 {
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     rig.portal->answerBindWithoutList = true;
     rig.portal->ignoreListCalls = true;
     PortalHotkeyBackend &backend = rig.make();
@@ -333,7 +329,7 @@ void TestPortalHotkeys::unansweredListWaitsNoLonger()
 void TestPortalHotkeys::portalGoingAwayAndComingBack()
 {
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     PortalHotkeyBackend &backend = rig.make();
     const auto clear = backend.registerHotkey(withID(clearRequest, 1));
     QVERIFY(rig.settle(1));
@@ -368,7 +364,7 @@ void TestPortalHotkeys::portalGoingAwayAndComingBack()
 void TestPortalHotkeys::closesTheSession()
 {
     PortalRig rig;
-    REQUIRE_BUS(rig);
+    QUORVEL_REQUIRE_SESSION_BUS(rig.bus);
     rig.make().registerHotkey(withID(clearRequest, 1));
     QVERIFY(rig.settle(1));
     const QString session = rig.backend->sessionHandle();
@@ -439,8 +435,7 @@ void TestPortalHotkeys::backendChoice()
     QFETCH(int, kind);
     QFETCH(QString, reason);
     PrivateSessionBus bus;
-    if (bus.address().isEmpty())
-        QFAIL(qPrintable(QStringLiteral("no private session bus: ") + bus.error()));
+    QUORVEL_REQUIRE_SESSION_BUS(bus);
     std::unique_ptr<FakeGlobalShortcutsPortal> desktop;
     if (portal != 0)
         desktop = std::make_unique<FakeGlobalShortcutsPortal>(bus.connect(QStringLiteral("desktop")), portal == 2);

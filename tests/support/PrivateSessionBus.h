@@ -33,3 +33,10 @@ private:
 };
 
 } // namespace quorvel::testing
+
+// Ends the test when `bus` (a PrivateSessionBus) has no daemon.
+#define QUORVEL_REQUIRE_SESSION_BUS(bus)                                                                               \
+    do {                                                                                                               \
+        if ((bus).address().isEmpty())                                                                                 \
+            QFAIL(qPrintable(QStringLiteral("no private session bus: ") + (bus).error()));                             \
+    } while (false)
