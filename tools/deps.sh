@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-material-design-icons-iconfont fontconfig
   fonts-urw-base35 fonts-gfs-didot fonts-comic-neue libfontconfig-dev
   ffmpeg
-  xauth trayer
+  xauth trayer dbus-daemon
   pipewire pipewire-bin libpipewire-0.3-dev libspa-0.2-dev
 )
 

@@ -18,6 +18,10 @@ AppModel::AppModel(const AppServices &services, QObject *parent)
     m_hotkeyCenter = new HotkeyCenter(m_services.hotkeys, m_services.scheduler, this);
     m_hotkeysUnavailableReason = m_hotkeyCenter->unavailableReason();
     connect(m_hotkeyCenter, &HotkeyCenter::registrationRenewed, this, &AppModel::hotkeyRegistrationRenewed);
+    connect(m_hotkeyCenter, &HotkeyCenter::unavailableReasonChanged, this, [this] {
+        assign(m_hotkeysUnavailableReason, m_hotkeyCenter->unavailableReason(),
+               &AppModel::hotkeysUnavailableReasonChanged);
+    });
 }
 
 AppModel::~AppModel()

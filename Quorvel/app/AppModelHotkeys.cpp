@@ -6,6 +6,22 @@
 
 namespace quorvel {
 
+namespace {
+// What the fixed shortcuts are called where they are named to the user.
+QString clearName()
+{
+    return QStringLiteral("No Overlay");
+}
+QString nextName()
+{
+    return QStringLiteral("Next Template");
+}
+QString previousName()
+{
+    return QStringLiteral("Previous Template");
+}
+} // namespace
+
 void AppModel::registerHotkeys()
 {
     if (m_isLoading)
@@ -22,31 +38,42 @@ QList<HotkeyBinding> AppModel::hotkeyBindings()
 {
     // Each action holds the template's id, not its place or name, and the
     // model weakly: it runs on the main loop after the press.
+    // Desktops that bind by name list them by what they fire: a template by
+    // its id (its name may change), the fixed ones by their role.
     const QPointer<AppModel> model(this);
     QList<HotkeyBinding> bindings;
     for (const Template &t : std::as_const(m_templates)) {
         if (!t.hotkey)
             continue;
-        bindings << HotkeyBinding{*t.hotkey, [model, id = t.id] {
+        bindings << HotkeyBinding{*t.hotkey,
+                                  [model, id = t.id] {
                                       if (model)
                                           model->toggleActiveTemplate(id);
-                                  }};
+                                  },
+                                  t.id.toString(QUuid::WithoutBraces),
+                                  t.name.trimmed().isEmpty() ? QStringLiteral("Template") : t.name};
     }
     if (m_clearHotkey)
-        bindings << HotkeyBinding{*m_clearHotkey, [model] {
+        bindings << HotkeyBinding{*m_clearHotkey,
+                                  [model] {
                                       if (model)
                                           model->setActiveTemplate(std::nullopt);
-                                  }};
+                                  },
+                                  QStringLiteral("clear"), clearName()};
     if (m_nextHotkey)
-        bindings << HotkeyBinding{*m_nextHotkey, [model] {
+        bindings << HotkeyBinding{*m_nextHotkey,
+                                  [model] {
                                       if (model)
                                           model->cycleActiveTemplate(1);
-                                  }};
+                                  },
+                                  QStringLiteral("next"), nextName()};
     if (m_previousHotkey)
-        bindings << HotkeyBinding{*m_previousHotkey, [model] {
+        bindings << HotkeyBinding{*m_previousHotkey,
+                                  [model] {
                                       if (model)
                                           model->cycleActiveTemplate(-1);
-                                  }};
+                                  },
+                                  QStringLiteral("previous"), previousName()};
     return bindings;
 }
 
@@ -69,11 +96,11 @@ std::optional<QString> AppModel::hotkeyConflict(std::uint32_t keyCode, std::uint
             return t.name;
     }
     if (matches(m_clearHotkey))
-        return QStringLiteral("No Overlay");
+        return clearName();
     if (matches(m_nextHotkey))
-        return QStringLiteral("Next Template");
+        return nextName();
     if (matches(m_previousHotkey))
-        return QStringLiteral("Previous Template");
+        return previousName();
     return std::nullopt;
 }
 

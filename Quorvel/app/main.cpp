@@ -8,6 +8,7 @@
 #include "platform/ProgramPath.h"
 #include "platform/TerminationSignals.h"
 #include "platform/files/PrivateFolder.h"
+#include "platform/session/ActivationToken.h"
 #include "platform/session/SingleInstance.h"
 
 #include <QApplication>
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
     // One instance per user: a second would grab the same shortcuts and feed
     // the same camera. A later start tells the first and leaves.
     SingleInstance instance(files::userRuntimeFolder(), QStringLiteral("quorvel"));
+    // Lets the running one bring its window forward on Wayland.
+    instance.setActivationToken(ActivationToken::ofThisStart());
     QString instanceError;
     switch (instance.claim(instanceTimeoutMs, &instanceError)) {
     case SingleInstance::Role::first:

@@ -12,10 +12,7 @@ public:
 
     QString unavailableReason() const override { return m_reason; }
     bool installHandler(PressHandler) override { return true; }
-    std::optional<Registration> registerHotkey(std::uint32_t, std::uint32_t, std::uint32_t) override
-    {
-        return std::nullopt;
-    }
+    std::optional<Registration> registerHotkey(const Request &) override { return std::nullopt; }
     void unregisterHotkey(Registration) override { }
     QString keyName(std::uint32_t) const override { return QString(); }
     void setOnKeymapChanged(std::function<void()>) override { }

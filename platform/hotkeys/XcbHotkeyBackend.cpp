@@ -21,12 +21,6 @@ namespace quorvel {
 
 namespace {
 
-// Stored mask bits.
-constexpr std::uint32_t commandBit = 0x100;
-constexpr std::uint32_t shiftBit = 0x200;
-constexpr std::uint32_t optionBit = 0x800;
-constexpr std::uint32_t controlBit = 0x1000;
-
 constexpr std::uint8_t badAccess = 10;
 
 // Keysyms that name the modifiers we need to find in the modifier map.
@@ -118,20 +112,19 @@ std::vector<std::uint16_t> XcbHotkeyBackend::lockVariants() const
     return variants;
 }
 
-std::optional<IHotkeyBackend::Registration> XcbHotkeyBackend::registerHotkey(std::uint32_t keyCode,
-                                                                             std::uint32_t modifiers, std::uint32_t id)
+std::optional<IHotkeyBackend::Registration> XcbHotkeyBackend::registerHotkey(const Request &request)
 {
-    const auto keycode = KeyPositions::x11Keycode(keyCode);
+    const auto keycode = KeyPositions::x11Keycode(request.keyCode);
     if (!keycode || *keycode < m_minKeycode || *keycode > m_maxKeycode)
         return std::nullopt;
-    const std::uint16_t state = x11Modifiers(modifiers);
+    const std::uint16_t state = x11Modifiers(request.modifiers);
     // The server lets a client grab one combination twice, the second grab
     // silently replacing the first: refuse it here instead.
     for (const auto &[registration, grab] : m_grabs)
         if (grab.keycode == *keycode && grab.state == state)
             return std::nullopt;
 
-    Grab grab{id, std::uint8_t(*keycode), state, {}};
+    Grab grab{request.id, std::uint8_t(*keycode), state, {}};
     std::vector<std::uint16_t> states;
     for (std::uint16_t variant : lockVariants())
         states.push_back(std::uint16_t(state | variant));

@@ -36,8 +36,7 @@ public:
 
     QString unavailableReason() const override { return m_unavailableReason; }
     bool installHandler(PressHandler onPress) override;
-    std::optional<Registration> registerHotkey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                               std::uint32_t id) override;
+    std::optional<Registration> registerHotkey(const Request &request) override;
     void unregisterHotkey(Registration registration) override;
     QString keyName(std::uint32_t keyCode) const override;
     void setOnKeymapChanged(std::function<void()> callback) override;

@@ -1,6 +1,7 @@
 #include "platform/session/SingleInstance.h"
 
 #include "platform/files/PrivateFolder.h"
+#include "platform/session/ActivationToken.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,10 +14,11 @@
 namespace quorvel {
 
 namespace {
-const QByteArray activateMessage = QByteArrayLiteral("activate\n");
+// "activate\n", or "activate <token>\n".
+const QByteArray activateCommand = QByteArrayLiteral("activate");
 const QByteArray answer = QByteArrayLiteral("ok\n");
 // A message is one short line; a peer that sends more is not ours.
-constexpr qint64 maxMessageBytes = 64;
+constexpr qint64 maxMessageBytes = qint64(sizeof "activate ") - 1 + ActivationToken::maxLength + 1;
 constexpr int retryPauseMs = 50;
 
 bool fail(QString *error, const QString &reason)
@@ -91,7 +93,10 @@ SingleInstance::Role SingleInstance::tellFirst(int timeoutMs, QString *error)
         QLocalSocket socket;
         socket.connectToServer(socketPath());
         if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            socket.write(activateMessage);
+            QByteArray message = activateCommand;
+            if (ActivationToken::isValid(m_activationToken))
+                message += ' ' + m_activationToken.toLatin1();
+            socket.write(message + '\n');
             // The answer says the message arrived before this process leaves.
             while (socket.state() == QLocalSocket::ConnectedState && !socket.canReadLine()
                    && socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) { }
@@ -126,15 +131,21 @@ void SingleInstance::read(QLocalSocket *socket)
             socket->abort();
         return;
     }
-    const QByteArray line = socket->readLine(maxMessageBytes);
-    if (line == activateMessage) {
-        socket->write(answer);
-        socket->flush();
-        socket->disconnectFromServer();
-        emit activationRequested();
+    const QByteArray line = socket->readLine(maxMessageBytes + 1);
+    QString token;
+    bool understood = line == activateCommand + '\n';
+    if (!understood && line.startsWith(activateCommand + ' ') && line.endsWith('\n')) {
+        token = QString::fromLatin1(line.mid(activateCommand.size() + 1).chopped(1));
+        understood = ActivationToken::isValid(token);
+    }
+    if (!understood) {
+        socket->abort();
         return;
     }
-    socket->abort();
+    socket->write(answer);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit activationRequested(token);
 }
 
 } // namespace quorvel

@@ -57,7 +57,7 @@ void TestProductionServices::wiresEveryServiceToTheSession()
     QCOMPARE(services.cameraAuthorization.status(), CameraAuthorizationStatus::authorized);
     // Offscreen there is no display to grab keys on, and the reason says so.
     QCOMPARE(services.hotkeys.unavailableReason(), HotkeySession::noDisplayReason());
-    QVERIFY(!services.hotkeys.registerHotkey(18, 0x100, 1));
+    QVERIFY(!services.hotkeys.registerHotkey({18, 0x100, 1}));
 
     // The output runs on black without a camera and stops again.
     services.pipeline.start(std::nullopt);

@@ -3,9 +3,9 @@
 #include "Quorvel/app/ui/PanelHost.h"
 #include "Quorvel/app/ui/PanelPlacement.h"
 #include "Quorvel/app/ui/QuorvelApp.h"
-#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/OpenWindowCount.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/session/SingleInstance.h"
@@ -385,6 +385,11 @@ void TestQuorvelApp::laterStartRaisesOnlyTheFallbackWindow()
         rig.app->activationRequested();
         QVERIFY(panel->isShown());
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
+        // The later start's token serves this activation and no later one.
+        panel->hide();
+        rig.app->activationRequested(QStringLiteral("kwin-7"));
+        QVERIFY(panel->isShown());
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
     }
     {
         AppRig rig(true);
@@ -435,8 +440,12 @@ void TestQuorvelApp::secondProcessTellsTheFirstAndLeaves()
     QCOMPARE(first.claim(1000), SingleInstance::Role::first);
     QSignalSpy activations(&first, &SingleInstance::activationRequested);
 
+    // Started by a launcher that gave it an activation token.
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("kwin-7"));
+    second.setProcessEnvironment(environment);
     second.start(QStringLiteral(QUORVEL_PROGRAM), {});
     QVERIFY(second.waitForStarted());
     // This process answers while the second one waits for the answer.
@@ -446,6 +455,7 @@ void TestQuorvelApp::secondProcessTellsTheFirstAndLeaves()
     QVERIFY2(second.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("already running"), output.constData());
     QTRY_COMPARE(activations.count(), 1);
+    QCOMPARE(activations.first().first().toString(), QStringLiteral("kwin-7"));
     QTest::qWait(50);
     QCOMPARE(activations.count(), 1);
 }

@@ -1,12 +1,14 @@
 // The other process of the single-instance and stop-request tests.
 //   session_peer instance <folder> <name>
 //     claims the instance and prints its role; the first one then prints
-//     "activated" for each later start until it is killed.
+//     "activated" (and the later start's activation token) for each later
+//     start until it is killed. A later start hands on its own token.
 //   session_peer signals <deadline seconds> quit|hang
 //     prints "ready", then "requested <signal>" for each stop request; quits
 //     on it, or never does.
 
 #include "platform/TerminationSignals.h"
+#include "platform/session/ActivationToken.h"
 #include "platform/session/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -25,6 +27,7 @@ void say(const QString &line)
 int instance(const QString &folder, const QString &name)
 {
     SingleInstance instance(folder, name);
+    instance.setActivationToken(ActivationToken::ofThisStart());
     QString error;
     switch (instance.claim(5000, &error)) {
     case SingleInstance::Role::later:
@@ -36,7 +39,9 @@ int instance(const QString &folder, const QString &name)
     case SingleInstance::Role::first:
         break;
     }
-    QObject::connect(&instance, &SingleInstance::activationRequested, [] { say(QStringLiteral("activated")); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, [](const QString &token) {
+        say(token.isEmpty() ? QStringLiteral("activated") : QStringLiteral("activated ") + token);
+    });
     say(QStringLiteral("first"));
     return QCoreApplication::exec();
 }

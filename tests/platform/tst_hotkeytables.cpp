@@ -18,6 +18,8 @@ private slots:
     void modifierKeysAreNotKeys();
     void session_data();
     void session();
+    void plasma5_data();
+    void plasma5();
 };
 
 void TestHotkeyTables::everyRowRoundTrips()
@@ -99,8 +101,9 @@ void TestHotkeyTables::session_data()
     QTest::addColumn<QString>("reason");
 
     using K = HotkeySession::Kind;
-    const QString wayland = QStringLiteral("Global shortcuts need an X11 session; this Wayland session does not let "
-                                           "apps receive keys system-wide.");
+    const QString wayland = QStringLiteral("This desktop does not offer global shortcuts to apps. Quorvel's "
+                                           "shortcuts work in X11 sessions and on desktops with the global-shortcuts "
+                                           "portal, such as KDE Plasma.");
     QTest::newRow("X11") << "xcb"
                          << ""
                          << "x11" << int(K::x11) << QString();
@@ -137,6 +140,31 @@ void TestHotkeyTables::session()
     const HotkeySession session = HotkeySession::detect(platform, waylandDisplay, sessionType);
     QCOMPARE(int(session.kind), kind);
     QCOMPARE(session.unavailableReason, reason);
+}
+
+void TestHotkeyTables::plasma5_data()
+{
+    QTest::addColumn<QString>("currentDesktop");
+    QTest::addColumn<QString>("kdeSessionVersion");
+    QTest::addColumn<bool>("plasma5");
+    QTest::newRow("Plasma 5") << "KDE"
+                              << "5" << true;
+    QTest::newRow("Plasma 6") << "KDE"
+                              << "6" << false;
+    QTest::newRow("KDE among others") << "foo:KDE"
+                                      << "5" << true;
+    QTest::newRow("GNOME") << "GNOME"
+                           << "" << false;
+    QTest::newRow("KDE without a version") << "KDE"
+                                           << "" << false;
+}
+
+void TestHotkeyTables::plasma5()
+{
+    QFETCH(QString, currentDesktop);
+    QFETCH(QString, kdeSessionVersion);
+    QFETCH(bool, plasma5);
+    QCOMPARE(HotkeySession::isPlasma5(currentDesktop, kdeSessionVersion), plasma5);
 }
 
 QTEST_APPLESS_MAIN(TestHotkeyTables)

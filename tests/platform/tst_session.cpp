@@ -1,7 +1,9 @@
 #include "platform/TerminationSignals.h"
+#include "platform/session/ActivationToken.h"
 #include "platform/session/SingleInstance.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PollFor.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -50,6 +52,8 @@ private slots:
     void foldersItCannotTrustAreRefused_data();
     void foldersItCannotTrustAreRefused();
     void strangersAreNotActivations();
+    void activationTokens_data();
+    void activationTokens();
 
     void stopRequestsReachTheMainLoop_data();
     void stopRequestsReachTheMainLoop();
@@ -75,7 +79,12 @@ void TestSession::laterStartTellsTheFirst()
     QVERIFY(first.isFirst());
     QSignalSpy activations(&first, &SingleInstance::activationRequested);
 
+    // The second start was given an activation token by its launcher.
+    const QStringList tokens{QString(), QStringLiteral("kwin-42_ab.c/x:1")};
     for (int start = 1; start <= 2; ++start) {
+        ScopedEnvironment environment;
+        if (!tokens[start - 1].isEmpty())
+            environment.set("XDG_ACTIVATION_TOKEN", tokens[start - 1].toLatin1());
         auto later = peer({QStringLiteral("instance"), m_folder, name});
         // The first answers from its event loop while the later one waits.
         QVERIFY(pollUntil([&] { return !later->running(); }, [](bool ended) { return ended; }, timeoutMs));
@@ -83,6 +92,7 @@ void TestSession::laterStartTellsTheFirst()
         QCOMPARE(later->process.exitCode(), 0);
         // Told before it left.
         QCOMPARE(activations.count(), start);
+        QCOMPARE(activations.last().first().toString(), tokens[start - 1]);
     }
 }
 
@@ -91,11 +101,18 @@ void TestSession::firstInAnotherProcessIsTold()
     auto first = peer({QStringLiteral("instance"), m_folder, name});
     QVERIFY(first->waitForLine("first\n"));
     SingleInstance later(m_folder, name);
+    later.setActivationToken(QStringLiteral("gnome-shell/quorvel/2811-3-host_TIME1234"));
     QCOMPARE(later.claim(timeoutMs), SingleInstance::Role::later);
     QVERIFY(!later.isFirst());
-    QVERIFY(first->waitForLine("activated\n"));
+    QVERIFY(first->waitForLine("activated gnome-shell/quorvel/2811-3-host_TIME1234\n"));
     QTest::qWait(100);
     QCOMPARE(first->poll().count("activated"), 1);
+
+    // A token that could not be one is not handed on; the start still is.
+    SingleInstance another(m_folder, name);
+    another.setActivationToken(QStringLiteral("two words"));
+    QCOMPARE(another.claim(timeoutMs), SingleInstance::Role::later);
+    QVERIFY(first->waitForLine("activated\n"));
 }
 
 void TestSession::deadInstanceIsTakenOver()
@@ -172,7 +189,10 @@ void TestSession::strangersAreNotActivations()
     QFileInfo socketFile(first.socketPath());
     QCOMPARE(socketFile.ownerId(), getuid());
 
-    for (const QByteArray &message : {QByteArray("hello\n"), QByteArray(200, 'a')}) {
+    const QList<QByteArray> messages{QByteArray("hello\n"),           QByteArray(400, 'a'),
+                                     QByteArray("activate \n"),       QByteArray("activate two words\n"),
+                                     QByteArray("activate bell\a\n"), "activate " + QByteArray(300, 't') + '\n'};
+    for (const QByteArray &message : messages) {
         QLocalSocket stranger;
         stranger.connectToServer(first.socketPath());
         QVERIFY(stranger.waitForConnected(timeoutMs));
@@ -182,6 +202,40 @@ void TestSession::strangersAreNotActivations()
         QVERIFY(!stranger.canReadLine());
     }
     QCOMPARE(activations.count(), 0);
+}
+
+void TestSession::activationTokens_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("KWin's") << "kwin-42" << true;
+    QTest::newRow("GNOME's") << "gnome-shell/quorvel/2811-3-host_TIME1234" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("a space") << "two words" << false;
+    QTest::newRow("a control character") << "bell\a" << false;
+    QTest::newRow("not ASCII") << "t\u00F6ken" << false;
+    QTest::newRow("as long as allowed") << QString(ActivationToken::maxLength, u'x') << true;
+    QTest::newRow("longer") << QString(ActivationToken::maxLength + 1, u'x') << false;
+}
+
+void TestSession::activationTokens()
+{
+    QFETCH(QString, token);
+    QFETCH(bool, valid);
+    QCOMPARE(ActivationToken::isValid(token), valid);
+
+    ScopedEnvironment environment;
+    environment.set("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    QCOMPARE(ActivationToken::ofThisStart(), valid ? token : QString());
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    {
+        // Lent to one activation, then taken back whether used or not.
+        const ActivationToken lent(token);
+        QCOMPARE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"), valid);
+        if (valid)
+            QCOMPARE(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), token);
+    }
+    QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
 }
 
 void TestSession::stopRequestsReachTheMainLoop_data()

@@ -18,8 +18,10 @@ AppServices FakeServices::services()
     ILoginItem &login = loginItemOverride ? *loginItemOverride : static_cast<ILoginItem &>(loginItem);
     ITemplateStore &templateStore = storeOverride ? *storeOverride : static_cast<ITemplateStore &>(store);
     IFontCatalog &fontCatalog = fontsOverride ? *fontsOverride : static_cast<IFontCatalog &>(fonts);
-    return AppServices{templateStore,       pipeline,  camera,  sink,        extensions, settings, scheduler, login,
-                       cameraAuthorization, cameraWatcher, urlOpener, hotkeys, fontCatalog, location};
+    IHotkeyBackend &hotkeyBackend = hotkeysOverride ? *hotkeysOverride : static_cast<IHotkeyBackend &>(hotkeys);
+    return AppServices{
+        templateStore,       pipeline,      camera,    sink,          extensions,  settings, scheduler, login,
+        cameraAuthorization, cameraWatcher, urlOpener, hotkeyBackend, fontCatalog, location};
 }
 
 void FakeServices::useExtensionBundle(const std::optional<QString> &build, const std::optional<QString> &identifier)

@@ -54,11 +54,13 @@ public:
     // useExtensionBundle makes one.
     ApplicationLocation location;
     // Set to run on a real service instead of the fake: the extension host,
-    // an autostart file, the system's fonts, a store on disk.
+    // an autostart file, the system's fonts, a store on disk, shortcuts
+    // through a desktop portal.
     ISystemExtensionService *systemExtensionsOverride = nullptr;
     ITemplateStore *storeOverride = nullptr;
     ILoginItem *loginItemOverride = nullptr;
     IFontCatalog *fontsOverride = nullptr;
+    IHotkeyBackend *hotkeysOverride = nullptr;
 
     AppServices services();
 

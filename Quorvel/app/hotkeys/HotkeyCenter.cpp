@@ -11,16 +11,22 @@ namespace quorvel {
 HotkeyCenter::HotkeyCenter(IHotkeyBackend &backend, Scheduler &mainLoop, QObject *parent)
     : QObject(parent), m_backend(backend), m_mainLoop(mainLoop)
 {
+    m_reason = m_backend.unavailableReason();
     QPointer<HotkeyCenter> self(this);
     m_backend.setOnKeymapChanged([self] {
         if (self)
             self->keymapDidChange();
+    });
+    m_backend.setOnBindingsChanged([self] {
+        if (self)
+            self->bindingsDidChange();
     });
 }
 
 HotkeyCenter::~HotkeyCenter()
 {
     m_backend.setOnKeymapChanged({});
+    m_backend.setOnBindingsChanged({});
     releaseAll();
 }
 
@@ -39,26 +45,34 @@ QList<Hotkey> HotkeyCenter::registerBindings(const QList<HotkeyBinding> &binding
     m_lastBindings = bindings;
 
     QSet<QPair<std::uint32_t, std::uint32_t>> seen;
-    QList<Hotkey> failed;
     for (const HotkeyBinding &binding : bindings) {
         // Bits beyond the four modifiers grab nothing different.
         const std::uint32_t modifiers = binding.hotkey.modifiers & HotkeyModifiers::all;
         const QPair<std::uint32_t, std::uint32_t> combination{binding.hotkey.keyCode, modifiers};
         if (seen.contains(combination)) {
-            failed << binding.hotkey;
+            m_outcomes.append({binding.hotkey, std::nullopt});
             continue;
         }
         seen.insert(combination);
-        const auto registration = m_backend.registerHotkey(binding.hotkey.keyCode, modifiers, m_nextID);
-        if (!registration) {
-            failed << binding.hotkey;
+        const auto registration = m_backend.registerHotkey(
+            {binding.hotkey.keyCode, modifiers, m_nextID, binding.name, binding.description, binding.hotkey.display});
+        m_outcomes.append({binding.hotkey, registration});
+        if (!registration)
             continue;
-        }
-        m_grabs << Grab{*registration, m_nextID};
+        m_grabs << Grab{*registration, m_nextID, binding.hotkey};
         m_actions.insert(m_nextID, binding.action);
         if (++m_nextID == 0)
             m_nextID = 1;
     }
+    return currentFailures();
+}
+
+QList<Hotkey> HotkeyCenter::currentFailures() const
+{
+    QList<Hotkey> failed;
+    for (const auto &[hotkey, registration] : m_outcomes)
+        if (!registration || m_backend.isRefused(*registration))
+            failed << hotkey;
     return failed;
 }
 
@@ -111,6 +125,16 @@ QList<std::uint32_t> HotkeyCenter::registeredIDs() const
 
 QString HotkeyCenter::displayText(const Hotkey &hotkey) const
 {
+    // The desktop may have bound other keys than the stored ones.
+    for (const Grab &grab : m_grabs) {
+        if (grab.hotkey.keyCode == hotkey.keyCode
+            && (grab.hotkey.modifiers & HotkeyModifiers::all) == (hotkey.modifiers & HotkeyModifiers::all)) {
+            const QString trigger = m_backend.triggerText(grab.registration);
+            if (!trigger.isEmpty())
+                return trigger;
+            break;
+        }
+    }
     return HotkeyText::text(hotkey, m_backend.keyName(hotkey.keyCode));
 }
 
@@ -119,6 +143,7 @@ void HotkeyCenter::releaseAll()
     for (const Grab &grab : std::as_const(m_grabs))
         m_backend.unregisterHotkey(grab.registration);
     m_grabs.clear();
+    m_outcomes.clear();
     m_actions.clear();
     m_actionsBeforeKeymapChange.clear();
 }
@@ -133,6 +158,18 @@ void HotkeyCenter::keymapDidChange()
         m_actionsBeforeKeymapChange = std::move(before);
         emit registrationRenewed(failed);
     }
+    emit keymapChanged();
+}
+
+void HotkeyCenter::bindingsDidChange()
+{
+    const QString reason = m_backend.unavailableReason();
+    if (reason != m_reason) {
+        m_reason = reason;
+        emit unavailableReasonChanged();
+    }
+    if (!m_suspended && !m_lastBindings.isEmpty())
+        emit registrationRenewed(currentFailures());
     emit keymapChanged();
 }
 

@@ -16,6 +16,9 @@ namespace quorvel {
 // Every registration replaces all earlier ones. Ids are handed out once per
 // process and never again, so a press queued before a re-registration finds
 // no action instead of running the action that now holds its old number.
+// Where the desktop decides about the grabs after the registration (the
+// desktop portal), its later answer renews the failed list as a layout
+// change does, and the keys it reports are what displayText shows.
 class HotkeyCenter final : public QObject {
     Q_OBJECT
 public:
@@ -48,26 +51,33 @@ public:
     QList<std::uint32_t> registeredIDs() const;
     // Why shortcuts cannot work system-wide in this session; empty when they can.
     QString unavailableReason() const { return m_backend.unavailableReason(); }
-    // The shortcut in Linux names, with the current keyboard layout's name
-    // for its key.
+    // The shortcut as the desktop says it is triggered where it says so,
+    // else in Linux names, with the current keyboard layout's name for its
+    // key.
     QString displayText(const Hotkey &hotkey) const;
 
 signals:
-    // The keyboard layout changed: names shown for keys may differ now.
+    // Names shown for shortcuts may differ now: the keyboard layout changed,
+    // or the desktop bound other keys.
     void keymapChanged();
-    // After a layout change the last bindings were grabbed again; `failed`
-    // as registerBindings returns it.
+    // After a layout change the last bindings were grabbed again, or the
+    // desktop answered about them; `failed` as registerBindings returns it.
     void registrationRenewed(const QList<Hotkey> &failed);
     void suspendedChanged(bool suspended);
+    void unavailableReasonChanged();
 
 private:
     struct Grab {
         IHotkeyBackend::Registration registration;
         std::uint32_t id;
+        Hotkey hotkey;
     };
 
     void releaseAll();
     void keymapDidChange();
+    void bindingsDidChange();
+    // The last registration's failures as they stand now.
+    QList<Hotkey> currentFailures() const;
 
     IHotkeyBackend &m_backend;
     Scheduler &m_mainLoop;
@@ -76,6 +86,10 @@ private:
     // The actions of the grabs a layout change replaced with the same list.
     QHash<std::uint32_t, std::function<void()>> m_actionsBeforeKeymapChange;
     QList<HotkeyBinding> m_lastBindings;
+    // Each binding of the last registration, in order, with its grab when it
+    // has one.
+    QList<std::pair<Hotkey, std::optional<IHotkeyBackend::Registration>>> m_outcomes;
+    QString m_reason;
     bool m_handlerInstalled = false;
     bool m_suspended = false;
     std::uint32_t m_nextID = 1;

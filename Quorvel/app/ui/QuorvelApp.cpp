@@ -6,6 +6,7 @@
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/SymbolIcon.h"
 #include "platform/Logger.h"
+#include "platform/session/ActivationToken.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -101,10 +102,12 @@ void QuorvelApp::shutdown()
     m_model->flush();
 }
 
-void QuorvelApp::activationRequested()
+void QuorvelApp::activationRequested(const QString &activationToken)
 {
-    if (m_panel && m_panel->mode() == PanelHost::Mode::window)
-        m_panel->present();
+    if (!m_panel || m_panel->mode() != PanelHost::Mode::window)
+        return;
+    const ActivationToken token(activationToken);
+    m_panel->present();
 }
 
 void QuorvelApp::updateTrayIcon()

@@ -46,8 +46,10 @@ public:
 public slots:
     // A later start of the program asked this one to come forward: external
     // events open no window, but the panel's window (without a tray) is
-    // brought to the front.
-    void activationRequested();
+    // brought to the front, with the desktop's activation token of that
+    // start where it had one (without one a Wayland desktop may only mark
+    // the window).
+    void activationRequested(const QString &activationToken = QString());
 
 private:
     void updateTrayIcon();

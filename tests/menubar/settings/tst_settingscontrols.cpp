@@ -7,6 +7,7 @@
 #include "Quorvel/menubar/settings/SettingsView.h"
 #include "Quorvel/menubar/settings/ShortcutsSection.h"
 #include "Quorvel/menubar/settings/WarningLabel.h"
+#include "platform/hotkeys/HotkeySession.h"
 #include "tests/app/AppModelRig.h"
 #include "tests/support/HotkeyKeyPresses.h"
 
@@ -38,6 +39,8 @@ private slots:
     void recorderAppliesTheRowsConflictRule();
     void failureWarningFollowsRegistration();
     void unavailableSessionSaysWhy();
+    void desktopAnswersShowInTheSection_data();
+    void desktopAnswersShowInTheSection();
     void loginToggleWritesTheModel();
 };
 
@@ -395,6 +398,80 @@ void TestSettingsControls::unavailableSessionSaysWhy()
     view.show();
     QVERIFY(view.shortcutsSection()->showsUnavailableReason());
     QCOMPARE(view.shortcutsSection()->unavailableReason()->text(), rig.fakes.hotkeys.reason);
+    view.hide();
+}
+
+void TestSettingsControls::desktopAnswersShowInTheSection_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("warning");
+    // The rows: No overlay Ctrl+Alt+0, Next template Ctrl+Alt+Right, Previous
+    // template Ctrl+Alt+Left.
+    const QStringList stored{"Ctrl+Alt+0", "Ctrl+Alt+Right", "Ctrl+Alt+Left"};
+    QTest::newRow("bound as preferred") << "bound" << QString() << stored << QString();
+    QTest::newRow("other keys of the desktop's choosing")
+        << "changed" << QString() << QStringList{"Meta+Shift+X", "Ctrl+Alt+Right", "Ctrl+Alt+Left"} << QString();
+    QTest::newRow("a trigger refused") << "refused" << QString() << stored
+                                       << QStringLiteral(
+                                              "Couldn't register Ctrl+Alt+Right \u2013 another app may be using it.");
+    QTest::newRow("the portal stopped")
+        << "gone" << HotkeySession::portalGoneReason() << stored
+        << QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+Right, Ctrl+Alt+Left \u2013 another app may be "
+                          "using them.");
+    QTest::newRow("KDE Plasma 5")
+        << "none" << HotkeySession::plasma5Reason() << stored
+        << QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+Right, Ctrl+Alt+Left \u2013 another app may be "
+                          "using them.");
+    QTest::newRow("no portal (GNOME)")
+        << "none" << HotkeySession::waylandReason() << stored
+        << QStringLiteral("Couldn't register Ctrl+Alt+0, Ctrl+Alt+Right, Ctrl+Alt+Left \u2013 another app may be "
+                          "using them.");
+}
+
+void TestSettingsControls::desktopAnswersShowInTheSection()
+{
+    using Row = ShortcutSettings::Row;
+    QFETCH(QString, answer);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, warning);
+    AppModelRig rig;
+    FakeHotkeyBackend &desktop = rig.fakes.hotkeys;
+    if (answer == QLatin1String("none"))
+        desktop.reason = reason;
+    AppModel &model = rig.started();
+    const Hotkey clear{29, 0x900, QStringLiteral("\u2325\u23180")};
+    const Hotkey next{124, 0x900, QStringLiteral("\u2325\u2318\u2192")};
+    const Hotkey previous{123, 0x900, QStringLiteral("\u2325\u2318\u2190")};
+    model.setClearHotkey(clear);
+    model.setNextHotkey(next);
+    model.setPreviousHotkey(previous);
+    SettingsView view(model);
+    view.show();
+    ShortcutsSection *shortcuts = view.shortcutsSection();
+
+    // The desktop answers after the registration.
+    if (answer == QLatin1String("changed"))
+        desktop.triggers.insert({clear.keyCode, clear.modifiers}, QStringLiteral("Meta+Shift+X"));
+    if (answer == QLatin1String("refused"))
+        desktop.refusedLater.insert({next.keyCode, next.modifiers});
+    if (answer == QLatin1String("gone")) {
+        desktop.reason = reason;
+        for (const Hotkey &hotkey : {clear, next, previous})
+            desktop.refusedLater.insert({hotkey.keyCode, hotkey.modifiers});
+    }
+    desktop.reportBindings();
+
+    QCOMPARE(shortcuts->showsUnavailableReason(), !reason.isEmpty());
+    QCOMPARE(shortcuts->unavailableReason()->text(), reason);
+    const QList<Row> order{Row::clear, Row::next, Row::previous};
+    for (qsizetype i = 0; i < order.size(); ++i)
+        QCOMPARE(shortcuts->recorder(order[i])->mainButton()->text(), rows[i]);
+    QCOMPARE(shortcuts->showsFailureWarning(), !warning.isEmpty());
+    if (!warning.isEmpty())
+        QCOMPARE(shortcuts->failureWarning()->text(), warning);
     view.hide();
 }
 

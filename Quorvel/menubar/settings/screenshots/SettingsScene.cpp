@@ -2,6 +2,7 @@
 
 #include "Quorvel/app/AppSettingsKeys.h"
 #include "Quorvel/model/LibraryEntry.h"
+#include "platform/hotkeys/HotkeySession.h"
 
 #include <QCoreApplication>
 
@@ -38,6 +39,10 @@ SettingsScene::SettingsScene(const Options &options)
         // Another program holds two of the three.
         fakes.hotkeys.refused = {{clearKeys.keyCode, clearKeys.modifiers}, {nextKeys.keyCode, nextKeys.modifiers}};
     }
+    if (options.shortcutDesktop == ShortcutDesktop::noPortal)
+        fakes.hotkeys.reason = HotkeySession::waylandReason();
+    if (options.shortcutDesktop == ShortcutDesktop::plasma5)
+        fakes.hotkeys.reason = HotkeySession::plasma5Reason();
     if (options.videoEffects) {
         fakes.camera.effects = {true, true, false};
         fakes.camera.effectsPanel = true;
@@ -52,6 +57,7 @@ SettingsScene::SettingsScene(const Options &options)
     model->setClearHotkey(clearKeys);
     model->setNextHotkey(nextKeys);
     model->setPreviousHotkey(previousKeys);
+    answerShortcuts(options.shortcutDesktop);
     if (options.extension == Kind::unknown)
         return;
     if (options.videoEffects)
@@ -74,6 +80,29 @@ SettingsScene::~SettingsScene()
 {
     // Before the fakes it holds.
     model.reset();
+}
+
+void SettingsScene::answerShortcuts(ShortcutDesktop desktop)
+{
+    auto &hotkeys = fakes.hotkeys;
+    switch (desktop) {
+    case ShortcutDesktop::x11:
+    case ShortcutDesktop::noPortal:
+    case ShortcutDesktop::plasma5:
+        return;
+    case ShortcutDesktop::portal:
+        // The user gave "No overlay" other keys; the desktop bound none to
+        // "Previous template".
+        hotkeys.triggers.insert({clearKeys.keyCode, clearKeys.modifiers}, QStringLiteral("Meta+Shift+X"));
+        hotkeys.refusedLater.insert({previousKeys.keyCode, previousKeys.modifiers});
+        break;
+    case ShortcutDesktop::portalGone:
+        hotkeys.reason = HotkeySession::portalGoneReason();
+        for (const Hotkey &hotkey : {clearKeys, nextKeys, previousKeys})
+            hotkeys.refusedLater.insert({hotkey.keyCode, hotkey.modifiers});
+        break;
+    }
+    hotkeys.reportBindings();
 }
 
 void SettingsScene::answerProperties()

@@ -41,6 +41,13 @@ SettingsScene::Options failedHotkeys()
     return options;
 }
 
+SettingsScene::Options shortcutDesktop(SettingsScene::ShortcutDesktop desktop)
+{
+    SettingsScene::Options options;
+    options.shortcutDesktop = desktop;
+    return options;
+}
+
 SettingsScene::Options outsidePrefix()
 {
     SettingsScene::Options options;
@@ -85,8 +92,10 @@ std::unique_ptr<QWidget> makePage(ScreenshotContext &context)
     return page;
 }
 
-const QString states = QStringLiteral("fixtures settings.*: each camera-extension state, failed shortcuts, run from "
-                                      "outside an installed location, video effects in force");
+const QString states
+    = QStringLiteral("fixtures settings.*: each camera-extension state, failed shortcuts, shortcuts "
+                     "through the desktop portal, without it, on Plasma 5, after it stopped, run from outside an "
+                     "installed location, video effects in force");
 
 const ScreenshotRegistration registration(
     {ScreenshotView{QStringLiteral("settings"), QStringLiteral("the settings window as it opens (") + states + u')',
@@ -116,6 +125,19 @@ const ScreenshotRegistration registration(
              QStringLiteral("camera extension ready, program outside an installed location"), outsidePrefix()),
      fixture(QStringLiteral("settings.failed-hotkeys"), QStringLiteral("two shortcuts held by another program"),
              failedHotkeys()),
+     fixture(QStringLiteral("settings.portal-shortcuts"),
+             QStringLiteral("shortcuts through the desktop portal: one on keys of the desktop's choosing, one "
+                            "refused"),
+             shortcutDesktop(SettingsScene::ShortcutDesktop::portal)),
+     fixture(QStringLiteral("settings.no-portal"),
+             QStringLiteral("a Wayland desktop without the global-shortcuts portal (GNOME)"),
+             shortcutDesktop(SettingsScene::ShortcutDesktop::noPortal)),
+     fixture(QStringLiteral("settings.plasma5"),
+             QStringLiteral("a KDE Plasma 5 Wayland session, whose portal binds no shortcuts"),
+             shortcutDesktop(SettingsScene::ShortcutDesktop::plasma5)),
+     fixture(QStringLiteral("settings.portal-gone"),
+             QStringLiteral("the desktop portal stopped after binding the shortcuts"),
+             shortcutDesktop(SettingsScene::ShortcutDesktop::portalGone)),
      fixture(QStringLiteral("settings.effects"), QStringLiteral("a camera mode with effects, two effects in force"),
              effects())});
 
