@@ -36,7 +36,7 @@ HotkeySession HotkeySession::current()
 QString HotkeySession::waylandReason()
 {
     return QStringLiteral("This desktop does not offer global shortcuts to apps. Quorvel's shortcuts work in X11 "
-                          "sessions and on desktops with the global-shortcuts portal, such as KDE Plasma.");
+                          "sessions and on desktops with the global-shortcuts portal, such as KDE Plasma 6.");
 }
 
 QString HotkeySession::xwaylandReason()

@@ -103,7 +103,7 @@ void TestHotkeyTables::session_data()
     using K = HotkeySession::Kind;
     const QString wayland = QStringLiteral("This desktop does not offer global shortcuts to apps. Quorvel's "
                                            "shortcuts work in X11 sessions and on desktops with the global-shortcuts "
-                                           "portal, such as KDE Plasma.");
+                                           "portal, such as KDE Plasma 6.");
     QTest::newRow("X11") << "xcb"
                          << ""
                          << "x11" << int(K::x11) << QString();

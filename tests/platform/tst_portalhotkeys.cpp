@@ -385,7 +385,7 @@ void TestPortalHotkeys::backendChoice_data()
     enum Portal { absent, withoutShortcuts, offering };
     const QString gnome = QStringLiteral("This desktop does not offer global shortcuts to apps. Quorvel's shortcuts "
                                          "work in X11 sessions and on desktops with the global-shortcuts portal, "
-                                         "such as KDE Plasma.");
+                                         "such as KDE Plasma 6.");
     const QString front = QStringLiteral("Global shortcuts work here only while a window of an X11 app is in front. ");
     const struct {
         const char *name;
