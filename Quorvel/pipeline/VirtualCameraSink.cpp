@@ -128,15 +128,16 @@ bool VirtualCameraSink::connect()
     const std::uint32_t sinkStream = device->streams[sink].objectID;
     const std::uint32_t sourceStream = device->streams[source].objectID;
 
-    auto connection = vcam::Connection::open(*device);
+    QString error;
+    auto connection = vcam::Connection::open(*device, &error);
     if (!connection) {
-        Logger::log(QStringLiteral("CMIOStreamCopyBufferQueue failed: ") + QString::number(-1));
+        Logger::log(QStringLiteral("Cannot connect to the virtual camera at %1: %2").arg(device->socketPath, error));
         return false;
     }
-    std::int32_t status = -1;
-    auto queue = connection->startSink(sinkStream, slotCount, nullptr, vcam::Connection::requestTimeoutMs, &status);
+    auto queue = connection->startSink(sinkStream, slotCount, &error);
     if (!queue) {
-        Logger::log(QStringLiteral("CMIODeviceStartStream failed: ") + QString::number(status));
+        Logger::log(QStringLiteral("The virtual camera at %1 did not start its sink stream: %2")
+                        .arg(device->socketPath, error));
         return false;
     }
     {
@@ -148,12 +149,14 @@ bool VirtualCameraSink::connect()
         m_queue = queue;
     }
     observeClientCount(connection, sourceStream);
+    observeBridges(connection);
     return true;
 }
 
 void VirtualCameraSink::disconnect()
 {
     removeClientCountObserver();
+    removeBridgesObserver();
     std::shared_ptr<vcam::Connection> connection;
     std::shared_ptr<vcam::SinkQueue> queue;
     std::uint32_t sinkStream = 0;
@@ -270,6 +273,23 @@ std::optional<qint64> VirtualCameraSink::clientCount() const
     return parseClientCount(*text);
 }
 
+std::optional<vcam::BridgeState> VirtualCameraSink::bridgeState() const
+{
+    std::shared_ptr<vcam::Connection> connection;
+    std::uint32_t device = 0;
+    {
+        std::lock_guard lock(m_lock);
+        connection = m_connection;
+        device = m_deviceID;
+    }
+    if (!connection || device == 0 || !connection->hasProperty(device, vcam::selectorBridges))
+        return std::nullopt;
+    const auto text = connection->property(device, vcam::selectorBridges);
+    if (!text)
+        return std::nullopt;
+    return vcam::BridgeState::fromText(*text);
+}
+
 std::optional<qint64> VirtualCameraSink::parseClientCount(const QByteArray &text)
 {
     qsizetype i = 0;
@@ -321,6 +341,40 @@ void VirtualCameraSink::observeClientCount(const std::shared_ptr<vcam::Connectio
     m_countListener = std::move(active);
     m_countListenerStream = stream;
     m_countListenerConnection = connection;
+}
+
+void VirtualCameraSink::observeBridges(const std::shared_ptr<vcam::Connection> &connection)
+{
+    removeBridgesObserver();
+    const std::uint32_t device = connection->device().objectID;
+    if (!connection->hasProperty(device, vcam::selectorBridges))
+        return;
+    auto active = std::make_shared<bool>(true);
+    std::weak_ptr<VirtualCameraSink *> self = m_self;
+    std::weak_ptr<bool> listener = active;
+    auto handler = [self, listener](const QByteArray &) {
+        runOnMainThread(nullptr, [self, listener] {
+            const auto sink = self.lock();
+            if (!sink || !listener.lock())
+                return;
+            if ((*sink)->onClientCountChange)
+                (*sink)->onClientCountChange();
+        });
+    };
+    if (!connection->addListener(device, vcam::selectorBridges, handler))
+        return;
+    m_bridgesListener = std::move(active);
+    m_bridgesListenerConnection = connection;
+}
+
+void VirtualCameraSink::removeBridgesObserver()
+{
+    if (m_bridgesListener) {
+        if (auto connection = m_bridgesListenerConnection.lock())
+            connection->removeListener(connection->device().objectID, vcam::selectorBridges);
+    }
+    m_bridgesListener.reset();
+    m_bridgesListenerConnection.reset();
 }
 
 void VirtualCameraSink::removeClientCountObserver()

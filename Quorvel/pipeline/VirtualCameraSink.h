@@ -2,6 +2,7 @@
 
 #include "Quorvel/pipeline/FrameSink.h"
 #include "Quorvel/pipeline/VirtualCameraIdentity.h"
+#include "platform/vcam/BridgeState.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -66,8 +67,12 @@ public:
     // device answers nothing readable.
     std::optional<qint64> clientCount() const;
 
-    // Runs on the main thread when the device reports a new client count.
-    // Set it before connecting.
+    // Where else the device publishes the camera (PipeWire, a loopback
+    // node); none when not connected or the device does not say.
+    std::optional<vcam::BridgeState> bridgeState() const;
+
+    // Runs on the main thread when the device reports a new client count,
+    // or a change of its bridges. Set it before connecting.
     std::function<void()> onClientCountChange;
 
     // A decimal integer with an optional sign and nothing else, in 64 bits.
@@ -76,6 +81,8 @@ public:
 private:
     void observeClientCount(const std::shared_ptr<vcam::Connection> &connection, std::uint32_t stream);
     void removeClientCountObserver();
+    void observeBridges(const std::shared_ptr<vcam::Connection> &connection);
+    void removeBridgesObserver();
 
     // Guards the identifiers, the queue and its connection.
     mutable std::mutex m_lock;
@@ -93,6 +100,8 @@ private:
     std::shared_ptr<bool> m_countListener;
     std::uint32_t m_countListenerStream = 0;
     std::weak_ptr<vcam::Connection> m_countListenerConnection;
+    std::shared_ptr<bool> m_bridgesListener;
+    std::weak_ptr<vcam::Connection> m_bridgesListenerConnection;
 
     // Lets callbacks that reach the main thread later see that the sink is gone.
     std::shared_ptr<VirtualCameraSink *> m_self;
