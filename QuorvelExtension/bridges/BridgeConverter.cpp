@@ -53,28 +53,80 @@ const std::uint8_t *BridgeConverter::convert(const BridgeFrame &frame)
     return m_output.data();
 }
 
+namespace {
+
+// libyuv's ARGB scaler weighs its two horizontal taps by 7-bit fractions that
+// add up to 127 of 128: every pixel comes out about 1 % dark (191 → 189). Its
+// planar box filters round right, so other ratios than a plain half are
+// scaled one colour plane at a time: into `out`, or with none into the first
+// `reserved` bytes of `scratch`.
+void scaleByPlanes(const std::uint8_t *bgra, int width, int height, int stride, std::uint8_t *out, int w, int h,
+                   std::vector<std::uint8_t> &scratch, std::size_t reserved = 0)
+{
+    const std::size_t source = std::size_t(width) * std::size_t(height);
+    const std::size_t scaled = std::size_t(w) * std::size_t(h);
+    scratch.resize(reserved + 3 * source + 3 * scaled);
+    if (!out)
+        out = scratch.data();
+    std::uint8_t *in = scratch.data() + reserved;
+    std::uint8_t *small = in + 3 * source;
+    libyuv::SplitARGBPlane(bgra, stride, in, width, in + source, width, in + 2 * source, width, nullptr, 0, width,
+                           height);
+    for (int plane = 0; plane < 3; ++plane)
+        libyuv::ScalePlane(in + std::size_t(plane) * source, width, width, height, small + std::size_t(plane) * scaled,
+                           w, w, h, libyuv::kFilterBox);
+    libyuv::MergeARGBPlane(small, w, small + scaled, w, small + 2 * scaled, w, nullptr, 0, out, w * 4, w, h);
+}
+
+void convertRows(const std::uint8_t *band, int bandStride, const BridgeFormat &format, int y, int rows,
+                 std::uint8_t *out)
+{
+    const int w = format.width;
+    const int h = format.height;
+    if (format.pixels == BridgeFormat::Pixels::yuy2) {
+        libyuv::ARGBToYUY2(band, bandStride, out + std::size_t(y) * std::size_t(format.stride()), format.stride(), w,
+                           rows);
+    } else {
+        std::uint8_t *luma = out + std::size_t(y) * std::size_t(w);
+        std::uint8_t *chroma = out + std::size_t(w) * std::size_t(h) + std::size_t(y / 2) * std::size_t(w);
+        libyuv::ARGBToNV12(band, bandStride, luma, w, chroma, w, w, rows);
+    }
+}
+
+} // namespace
+
 void BridgeConverter::convertInto(const std::uint8_t *bgra, int width, int height, int stride,
                                   const BridgeFormat &format, std::uint8_t *out, std::vector<std::uint8_t> &scratch)
 {
     const int w = format.width;
     const int h = format.height;
+    const bool same = w == width && h == height;
+    const bool half = w * 2 == width && h * 2 == height;
     // libyuv's ARGB is B, G, R, A in memory: the device's BGRA.
     if (format.pixels == BridgeFormat::Pixels::bgrx) {
-        if (w == width && h == height)
+        if (same)
             libyuv::ARGBCopy(bgra, stride, out, format.stride(), w, h);
-        else
+        else if (half)
             libyuv::ARGBScale(bgra, stride, width, height, out, format.stride(), w, h, libyuv::kFilterBox);
+        else
+            scaleByPlanes(bgra, width, height, stride, out, w, h, scratch);
+        return;
+    }
+    const int scaledStride = w * 4;
+    if (!same && !half) {
+        // The whole picture scaled first; the planes go after it in `scratch`.
+        scaleByPlanes(bgra, width, height, stride, nullptr, w, h, scratch, std::size_t(scaledStride) * std::size_t(h));
+        convertRows(scratch.data(), scaledStride, format, 0, h, out);
         return;
     }
     // Scaled and converted a band of rows at a time, so the scaled rows are
     // still in the cache when they are converted.
-    const int scaledStride = w * 4;
     scratch.resize(std::size_t(scaledStride) * std::size_t(bandRows));
     for (int y = 0; y < h; y += bandRows) {
         const int rows = std::min(bandRows, h - y);
         const std::uint8_t *band = nullptr;
         int bandStride = scaledStride;
-        if (w == width && h == height) {
+        if (same) {
             band = bgra + std::size_t(y) * std::size_t(stride);
             bandStride = stride;
         } else {
@@ -85,14 +137,7 @@ void BridgeConverter::convertInto(const std::uint8_t *bgra, int width, int heigh
                                   libyuv::kFilterBox);
             band = scratch.data();
         }
-        if (format.pixels == BridgeFormat::Pixels::yuy2) {
-            libyuv::ARGBToYUY2(band, bandStride, out + std::size_t(y) * std::size_t(format.stride()), format.stride(),
-                               w, rows);
-        } else {
-            std::uint8_t *luma = out + std::size_t(y) * std::size_t(w);
-            std::uint8_t *chroma = out + std::size_t(w) * std::size_t(h) + std::size_t(y / 2) * std::size_t(w);
-            libyuv::ARGBToNV12(band, bandStride, luma, w, chroma, w, w, rows);
-        }
+        convertRows(band, bandStride, format, y, rows, out);
     }
 }
 

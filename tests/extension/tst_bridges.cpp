@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <libyuv.h>
+
 #include <linux/videodev2.h>
 
 #include <cerrno>
@@ -23,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -331,6 +334,8 @@ private slots:
     void deviceHandsCardsAndFramesToBridges();
     void slowBridgeKeepsOnlyTheNewestPicture();
 
+    void colourBarsKeepTheirLevels_data();
+    void colourBarsKeepTheirLevels();
     void scalingKeepsTheEdgeAtHalfWidth_data();
     void scalingKeepsTheEdgeAtHalfWidth();
     void cardsAreConvertedOnceAndKept();
@@ -416,6 +421,63 @@ void TestBridges::slowBridgeKeepsOnlyTheNewestPicture()
     // The first picture and the newest, and one more per 100 ms the offers took.
     QVERIFY2(handled.size() <= std::size_t(2 + offering / 100), qPrintable(QString::number(handled.size())));
     QCOMPARE(worker.dropped(), std::uint64_t(10 - handled.size()));
+}
+
+void TestBridges::colourBarsKeepTheirLevels_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("tolerance");
+    using P = BridgeFormat::Pixels;
+    for (const auto &[pixels, name, tolerance] :
+         {std::tuple{P::bgrx, "BGRx", 1}, std::tuple{P::yuy2, "YUY2", 3}, std::tuple{P::nv12, "NV12", 3}})
+        for (const auto &[width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{2560, 1440}})
+            QTest::addRow("%s %dx%d", name, width, height) << int(pixels) << width << height << tolerance;
+}
+
+// Each bar, read back the way consumers read the format (BT.601 limited range
+// for YUV), keeps its colour: no scale or conversion darkens the picture.
+void TestBridges::colourBarsKeepTheirLevels()
+{
+    QFETCH(int, pixels);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, tolerance);
+    Picture picture(0, 0, 0);
+    testing::fillColourBars(picture.pixels.data(), std::uint32_t(picture.width), std::uint32_t(picture.height),
+                            std::size_t(picture.width) * 4);
+    const BridgeFormat format{BridgeFormat::Pixels(pixels), width, height};
+    std::vector<std::uint8_t> out(format.frameBytes());
+    std::vector<std::uint8_t> scratch;
+    BridgeConverter::convertInto(picture.pixels.data(), picture.width, picture.height, picture.width * 4, format,
+                                 out.data(), scratch);
+    std::vector<std::uint8_t> back(std::size_t(width) * std::size_t(height) * 4);
+    switch (format.pixels) {
+    case BridgeFormat::Pixels::bgrx:
+        back = out;
+        break;
+    case BridgeFormat::Pixels::yuy2:
+        libyuv::YUY2ToARGB(out.data(), format.stride(), back.data(), width * 4, width, height);
+        break;
+    case BridgeFormat::Pixels::nv12:
+        libyuv::NV12ToARGB(out.data(), width, out.data() + std::size_t(width) * std::size_t(height), width, back.data(),
+                           width * 4, width, height);
+        break;
+    }
+    for (int bar = 0; bar < 8; ++bar) {
+        const int x = bar * width / 8 + width / 16;
+        for (const int y : {0, height / 2, height - 1}) {
+            const std::uint8_t *pixel = back.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+            for (int channel = 0; channel < 3; ++channel)
+                QVERIFY2(std::abs(pixel[channel] - testing::colourBars[bar][channel]) <= tolerance,
+                         qPrintable(QStringLiteral("bar %1 channel %2: %3, expected %4")
+                                        .arg(bar)
+                                        .arg(channel)
+                                        .arg(pixel[channel])
+                                        .arg(testing::colourBars[bar][channel])));
+        }
+    }
 }
 
 void TestBridges::scalingKeepsTheEdgeAtHalfWidth_data()
