@@ -241,6 +241,25 @@ const FakeDeviceIo::Node loopbackNode{QStringLiteral("/dev/video4"), QStringLite
                                       QStringLiteral("Quorvel")};
 
 // A uniform BGRA picture at the device's size.
+// The loopback states a writer reports, in order.
+struct LoopbackStates {
+    std::mutex mutex;
+    QStringList seen;
+    V4l2LoopbackWriter::StateChange change()
+    {
+        return [this](vcam::BridgeState::Loopback state, const QString &node) {
+            const char *names[] = {"off", "missing", "refused", "writing"};
+            std::lock_guard lock(mutex);
+            seen << QString::fromLatin1(names[int(state)]) + (node.isEmpty() ? QString() : u' ' + node);
+        };
+    }
+    QStringList value()
+    {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+};
+
 struct Picture {
     Picture(std::uint8_t b, std::uint8_t g, std::uint8_t r, int width = 2560, int height = 1440)
         : width(width), height(height), pixels(std::size_t(width) * std::size_t(height) * 4)
@@ -593,6 +612,11 @@ void TestBridges::loopbackWritesTheChosenFormat()
     const int frameBytes = nv12 ? width * height * 3 / 2 : width * height * 2;
     QCOMPARE(int(pix.sizeimage), frameBytes);
     QCOMPARE(int(pix.bytesperline), nv12 ? width : width * 2);
+    // The colours are said, not left to readers' guesses by size.
+    QCOMPARE(pix.colorspace, std::uint32_t(V4L2_COLORSPACE_SRGB));
+    QCOMPARE(pix.xfer_func, std::uint32_t(V4L2_XFER_FUNC_SRGB));
+    QCOMPARE(pix.ycbcr_enc, std::uint32_t(V4L2_YCBCR_ENC_601));
+    QCOMPARE(pix.quantization, std::uint32_t(V4L2_QUANTIZATION_LIM_RANGE));
 
     const int r = 220, g = 180, b = 40;
     Picture picture{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
@@ -672,8 +696,10 @@ void TestBridges::missingLoopbackSaysSoOnceAndWatches()
     LogCapture log;
     FakeDeviceIo io({});
     Clients clients;
-    V4l2LoopbackWriter writer(io, {}, clients.change());
+    LoopbackStates states;
+    V4l2LoopbackWriter writer(io, {}, clients.change(), states.change());
     writer.start();
+    QCOMPARE(states.value(), QStringList{QStringLiteral("missing")});
     QCOMPARE(log.lines().size(), 1);
     QVERIFY(log.lines()[0].endsWith(V4l2LoopbackWriter::missingMessage));
     // Another node that is no loopback: still quiet.
@@ -685,6 +711,10 @@ void TestBridges::missingLoopbackSaysSoOnceAndWatches()
     io.setNodes({loopbackNode});
     QVERIFY(pollFor([&] { return writer.isWriting(); }, true));
     QCOMPARE(countLines(log.lines(), QStringLiteral("No v4l2loopback device")), 1);
+    // What the device publishes follows: the node written, then "off".
+    QCOMPARE(states.value(), (QStringList{QStringLiteral("missing"), QStringLiteral("writing /dev/video4")}));
+    writer.stop();
+    QCOMPARE(states.value().last(), QStringLiteral("off"));
 }
 
 void TestBridges::writeErrorStopsWithOneLineAndLooksAgain()
@@ -694,7 +724,8 @@ void TestBridges::writeErrorStopsWithOneLineAndLooksAgain()
     Clients clients;
     V4l2LoopbackWriter::Options options;
     options.alwaysReading = true;
-    V4l2LoopbackWriter writer(io, options, clients.change());
+    LoopbackStates states;
+    V4l2LoopbackWriter writer(io, options, clients.change(), states.change());
     writer.start();
     QVERIFY(writer.isWriting());
     const int linesBefore = int(log.lines().size());
@@ -716,6 +747,9 @@ void TestBridges::writeErrorStopsWithOneLineAndLooksAgain()
     io.setNodes({loopbackNode});
     QVERIFY(pollFor([&] { return writer.isWriting(); }, true));
     QCOMPARE(pollFor([&] { return clients.value(); }, 1), 1);
+    QCOMPARE(states.value(),
+             (QStringList{QStringLiteral("writing /dev/video4"), QStringLiteral("missing"),
+                          QStringLiteral("writing /dev/video4")}));
 }
 
 void TestBridges::usageEventsCountReaders()
