@@ -9,6 +9,10 @@
 // one fixed size ("offer <format> <W>x<H>", "offers <kept> of <all>"), then
 // asks for one of them with a fixed size and rate. It says "camera gone"
 // when the node goes, and "state <name>" when its stream's state changes.
+// With --stamps it prints "stamp <number> <monotonic ns>" per frame instead,
+// the number read from the blocks the delay benchmark draws (FrameStamp.h).
+
+#include "tests/extension/FrameStamp.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -44,6 +48,7 @@ struct Consumer {
     long frames = 0;
     double seconds = 0;
     bool quiet = false;
+    bool stamps = false;
 };
 
 std::uint64_t nowNs()
@@ -253,9 +258,22 @@ void take(Consumer &c, pw_buffer *buffer)
         const auto *pixels = static_cast<const std::uint8_t *>(d.data) + d.chunk->offset;
         int centre[3];
         int glyph[3];
+        ++c.frames;
+        if (c.stamps) {
+            // Luma, or green for BGRx, tells a block's bit.
+            const int channel = c.format.format == SPA_VIDEO_FORMAT_BGRx ? 1 : 0;
+            const auto number = quorvel::FrameStamp::read(width, height, [&](int x, int y) {
+                int value[3];
+                sample(c, pixels, stride, x, y, value);
+                return value[channel];
+            });
+            std::printf("stamp %ld %llu\n", number, static_cast<unsigned long long>(nowNs()));
+            std::fflush(stdout);
+            pw_stream_queue_buffer(c.stream, buffer);
+            return;
+        }
         sample(c, pixels, stride, width / 2, height / 2, centre);
         sample(c, pixels, stride, width * 1240 / 2560, height * 600 / 1440, glyph);
-        ++c.frames;
         if (!c.quiet)
             std::printf("frame %ld %llu %d %d %d %d %d %d\n", c.frames, static_cast<unsigned long long>(nowNs()),
                         centre[0], centre[1], centre[2], glyph[0], glyph[1], glyph[2]);
@@ -278,6 +296,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quiet") == 0)
             c.quiet = true;
+        else if (std::strcmp(argv[i], "--stamps") == 0)
+            c.stamps = c.quiet = true;
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             c.seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc)
