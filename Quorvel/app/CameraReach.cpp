@@ -73,12 +73,12 @@ QString details(const vcam::BridgeState &state)
     }
     switch (state.loopback) {
     case Loopback::missing:
-        sentences << QStringLiteral("For apps that use /dev/video, install v4l2loopback-dkms and load it with: ")
+        sentences << QStringLiteral("For apps that use /dev/video, install v4l2loopback-dkms and load it with:\n")
                 + modprobeLine();
         break;
     case Loopback::refused:
         sentences << (state.loopbackDevice.isEmpty() ? QStringLiteral("The loopback device") : state.loopbackDevice)
-                + QStringLiteral(" cannot take the camera; load v4l2loopback with: ") + modprobeLine();
+                + QStringLiteral(" cannot take the camera; load v4l2loopback with:\n") + modprobeLine();
         break;
     case Loopback::off:
         sentences << QStringLiteral("The camera extension was started without the loopback device (--loopback off).");
@@ -86,7 +86,7 @@ QString details(const vcam::BridgeState &state)
     case Loopback::writing:
         break;
     }
-    return sentences.join(u' ');
+    return sentences.join(u'\n');
 }
 
 } // namespace quorvel::CameraReach

@@ -25,7 +25,8 @@ QString programs(const vcam::BridgeState &state);
 QString readyStatus(const vcam::BridgeState &state);
 
 // For the settings: who can see the camera, and for each way that does not
-// work, what makes it work (a command line is left without a full stop).
+// work, what makes it work: one line each, a command on a line of its own
+// (without a full stop).
 QString details(const vcam::BridgeState &state);
 
 } // namespace CameraReach

@@ -501,17 +501,16 @@ void TestAppModelOutput::statusSaysWhoCanSeeTheCamera_data()
         "For browsers and PipeWire apps, start PipeWire (systemctl --user start pipewire wireplumber); browsers also "
         "need the desktop portal (xdg-desktop-portal).");
     const QString loopbackAdvice = QStringLiteral(
-        "For apps that use /dev/video, install v4l2loopback-dkms and load it with: sudo modprobe v4l2loopback "
+        "For apps that use /dev/video, install v4l2loopback-dkms and load it with:\nsudo modprobe v4l2loopback "
         "devices=1 card_label=Quorvel exclusive_caps=1");
     QTest::newRow("PipeWire only") << Reach::pipeWireOnly
                                    << QStringLiteral(
                                           "Ready \u2013 choose \u201CQuorvel\u201D in browsers and PipeWire apps")
                                    << QStringLiteral("Browsers and PipeWire apps can see the camera. ")
             + loopbackAdvice;
-    QTest::newRow("loopback only") << Reach::loopbackOnly
-                                   << QStringLiteral(
-                                          "Ready \u2013 choose \u201CQuorvel\u201D in apps that use /dev/video3")
-                                   << QStringLiteral("Apps that use /dev/video3 can see the camera. ") + pipeWireAdvice;
+    QTest::newRow("loopback only")
+        << Reach::loopbackOnly << QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in apps that use /dev/video3")
+        << QStringLiteral("Apps that use /dev/video3 can see the camera.\n") + pipeWireAdvice;
     QTest::newRow("both") << Reach::both
                           << QStringLiteral(
                                  "Ready \u2013 choose \u201CQuorvel\u201D in browsers, PipeWire apps and apps "

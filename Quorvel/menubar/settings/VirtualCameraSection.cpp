@@ -172,7 +172,8 @@ void VirtualCameraSection::refresh()
     const QString detail = m_content.detailIsConnection ? m_model.statusText() : m_content.detail;
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
-    m_reach->setText(m_content.reach.value_or(QString()));
+    // Its lines, and the command on a line of its own, stay as they are.
+    m_reach->setText(m_content.reach.value_or(QString()).replace(u'\n', QChar::LineSeparator));
     m_reach->setVisible(m_content.reach.has_value());
     m_reports->setText(m_content.systemReports.value_or(QString()));
     m_reports->setVisible(m_content.systemReports.has_value());

@@ -368,7 +368,8 @@ void TestSettingsWindow::sectionSaysWhoCanSeeTheCamera()
     if (showsConnection)
         QCOMPARE(section->detailLabel()->text(), model.statusText());
     QVERIFY(section->reachLabel()->isVisible());
-    QCOMPARE(section->reachLabel()->text(), CameraReach::details(bridgeState(reach)));
+    QCOMPARE(section->reachLabel()->text(),
+             CameraReach::details(bridgeState(reach)).replace(u'\n', QChar::LineSeparator));
     QVERIFY(section->reachLabel()->text().startsWith(reachStart));
     // The same buttons as in any installed state.
     QCOMPARE(titles(section->shownButtons()), (QStringList{QStringLiteral("Reinstall"), QStringLiteral("Uninstall")}));
