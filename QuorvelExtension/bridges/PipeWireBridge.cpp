@@ -400,6 +400,16 @@ void PipeWireBridge::lost()
 
 void PipeWireBridge::setConsumers(int count)
 {
+    // What the consumers missed while they read, said when the last one goes.
+    if (count > 0 && m_reportedConsumers == 0) {
+        m_droppedAtStart = m_worker->dropped();
+        m_missedAtStart = m_missedBuffers;
+    } else if (count == 0 && m_reportedConsumers > 0) {
+        ExtensionLog::info(QStringLiteral("PipeWire consumers gone; pictures passed by while converting: %1, "
+                                          "without a free buffer: %2")
+                               .arg(m_worker->dropped() - m_droppedAtStart)
+                               .arg(m_missedBuffers - m_missedAtStart));
+    }
     m_consumers = count;
     while (m_reportedConsumers < count) {
         ++m_reportedConsumers;

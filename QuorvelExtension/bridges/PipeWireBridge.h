@@ -64,6 +64,8 @@ private:
     bool m_running = false;
     bool m_saidUnavailable = false;
     int m_reportedConsumers = 0;
+    std::uint64_t m_droppedAtStart = 0;
+    std::uint64_t m_missedAtStart = 0;
     std::optional<vcam::BridgeState::PipeWire> m_state;
     std::uint64_t m_attempt = 0;
 };

@@ -45,11 +45,12 @@ const QString deviceID = QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F001");
 struct Child {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
     QByteArray output;
-    void start(const QString &path, const QStringList &arguments)
+    void start(const QString &path, const QStringList &arguments, bool keepErrors = false)
     {
         process->setProgram(path);
         process->setArguments(arguments);
-        process->setStandardErrorFile(QProcess::nullDevice());
+        if (!keepErrors)
+            process->setStandardErrorFile(QProcess::nullDevice());
         process->start();
     }
     void drain()
@@ -163,7 +164,7 @@ bool runOnce(const Run &run, double windowSeconds, const QString &extensionPath)
     while (!QFile::exists(runtime.path() + QStringLiteral("/pipewire-0")) && !listening.hasExpired())
         QThread::msleep(20);
     Child extension;
-    extension.start(extensionPath, {QStringLiteral("--loopback"), QStringLiteral("off")});
+    extension.start(extensionPath, {QStringLiteral("--loopback"), QStringLiteral("off")}, true);
     QDeadlineTimer published(30000);
     std::optional<vcam::DeviceEntry> device;
     while (!(device = vcam::Registry::find(deviceID, QString())) && !published.hasExpired())
@@ -253,6 +254,16 @@ bool runOnce(const Run &run, double windowSeconds, const QString &extensionPath)
     std::printf("camera frames the consumer never got: %d\n", skipped);
     std::printf("delay after the direct reader: median %.1f ms, 95th percentile %.1f ms, max %.1f ms\n",
                 percentile(delays, 0.5), percentile(delays, 0.95), percentile(delays, 1.0));
+    // The extension's own count of what it passed by, said once the consumer left.
+    QDeadlineTimer said(3000);
+    QByteArray log;
+    while (!said.hasExpired() && !log.contains("consumers gone")) {
+        extension.process->waitForReadyRead(100);
+        log += extension.process->readAllStandardError();
+    }
+    for (const QByteArray &line : log.split('\n'))
+        if (line.contains("consumers gone"))
+            std::printf("extension: %s\n", line.mid(line.indexOf("PipeWire")).constData());
     std::fflush(stdout);
     return true;
 }

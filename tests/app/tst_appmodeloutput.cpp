@@ -506,7 +506,7 @@ void TestAppModelOutput::statusSaysWhoCanSeeTheCamera_data()
     QTest::newRow("PipeWire only") << Reach::pipeWireOnly
                                    << QStringLiteral(
                                           "Ready \u2013 choose \u201CQuorvel\u201D in browsers and PipeWire apps")
-                                   << QStringLiteral("Browsers and PipeWire apps can see the camera. ")
+                                   << QStringLiteral("Browsers and PipeWire apps can see the camera.\n")
             + loopbackAdvice;
     QTest::newRow("loopback only")
         << Reach::loopbackOnly << QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in apps that use /dev/video3")
@@ -520,8 +520,8 @@ void TestAppModelOutput::statusSaysWhoCanSeeTheCamera_data()
     QTest::newRow("neither") << Reach::neither
                              << QStringLiteral(
                                     "No call app can see the camera \u2013 start PipeWire or load v4l2loopback")
-                             << QStringLiteral("Only Quorvel's own reader can open the camera now. ") + pipeWireAdvice
-            + u' ' + loopbackAdvice;
+                             << QStringLiteral("Only Quorvel's own reader can open the camera now.\n") + pipeWireAdvice
+            + u'\n' + loopbackAdvice;
 }
 
 void TestAppModelOutput::statusSaysWhoCanSeeTheCamera()
