@@ -321,71 +321,54 @@ std::optional<qint64> VirtualCameraSink::parseClientCount(const QByteArray &text
 
 void VirtualCameraSink::observeClientCount(const std::shared_ptr<vcam::Connection> &connection, std::uint32_t stream)
 {
-    removeClientCountObserver();
-    if (!connection->hasProperty(stream, vcam::selectorClientCount))
-        return;
-    auto active = std::make_shared<bool>(true);
-    std::weak_ptr<VirtualCameraSink *> self = m_self;
-    std::weak_ptr<bool> listener = active;
-    auto handler = [self, listener](const QByteArray &) {
-        runOnMainThread(nullptr, [self, listener] {
-            const auto sink = self.lock();
-            if (!sink || !listener.lock())
-                return;
-            if ((*sink)->onClientCountChange)
-                (*sink)->onClientCountChange();
-        });
-    };
-    if (!connection->addListener(stream, vcam::selectorClientCount, handler))
-        return;
-    m_countListener = std::move(active);
-    m_countListenerStream = stream;
-    m_countListenerConnection = connection;
-}
-
-void VirtualCameraSink::observeBridges(const std::shared_ptr<vcam::Connection> &connection)
-{
-    removeBridgesObserver();
-    const std::uint32_t device = connection->device().objectID;
-    if (!connection->hasProperty(device, vcam::selectorBridges))
-        return;
-    auto active = std::make_shared<bool>(true);
-    std::weak_ptr<VirtualCameraSink *> self = m_self;
-    std::weak_ptr<bool> listener = active;
-    auto handler = [self, listener](const QByteArray &) {
-        runOnMainThread(nullptr, [self, listener] {
-            const auto sink = self.lock();
-            if (!sink || !listener.lock())
-                return;
-            if ((*sink)->onClientCountChange)
-                (*sink)->onClientCountChange();
-        });
-    };
-    if (!connection->addListener(device, vcam::selectorBridges, handler))
-        return;
-    m_bridgesListener = std::move(active);
-    m_bridgesListenerConnection = connection;
-}
-
-void VirtualCameraSink::removeBridgesObserver()
-{
-    if (m_bridgesListener) {
-        if (auto connection = m_bridgesListenerConnection.lock())
-            connection->removeListener(connection->device().objectID, vcam::selectorBridges);
-    }
-    m_bridgesListener.reset();
-    m_bridgesListenerConnection.reset();
+    observe(m_countListener, connection, stream, vcam::selectorClientCount);
 }
 
 void VirtualCameraSink::removeClientCountObserver()
 {
-    if (m_countListener) {
-        if (auto connection = m_countListenerConnection.lock())
-            connection->removeListener(m_countListenerStream, vcam::selectorClientCount);
+    stopObserving(m_countListener);
+}
+
+void VirtualCameraSink::observeBridges(const std::shared_ptr<vcam::Connection> &connection)
+{
+    observe(m_bridgesListener, connection, connection->device().objectID, vcam::selectorBridges);
+}
+
+void VirtualCameraSink::removeBridgesObserver()
+{
+    stopObserving(m_bridgesListener);
+}
+
+void VirtualCameraSink::observe(Listener &listener, const std::shared_ptr<vcam::Connection> &connection,
+                                std::uint32_t object, std::uint32_t selector)
+{
+    stopObserving(listener);
+    if (!connection->hasProperty(object, selector))
+        return;
+    auto active = std::make_shared<bool>(true);
+    std::weak_ptr<VirtualCameraSink *> self = m_self;
+    std::weak_ptr<bool> alive = active;
+    auto handler = [self, alive](const QByteArray &) {
+        runOnMainThread(nullptr, [self, alive] {
+            const auto sink = self.lock();
+            if (!sink || !alive.lock())
+                return;
+            if ((*sink)->onClientCountChange)
+                (*sink)->onClientCountChange();
+        });
+    };
+    if (!connection->addListener(object, selector, handler))
+        return;
+    listener = Listener{std::move(active), object, selector, connection};
+}
+
+void VirtualCameraSink::stopObserving(Listener &listener)
+{
+    if (listener.active) {
+        if (auto connection = listener.connection.lock())
+            connection->removeListener(listener.object, listener.selector);
     }
-    m_countListener.reset();
-    m_countListenerStream = 0;
-    m_countListenerConnection.reset();
+    listener = Listener{};
 }
 
 } // namespace quorvel

@@ -79,10 +79,22 @@ public:
     static std::optional<qint64> parseClientCount(const QByteArray &text);
 
 private:
+    // A property listener. Its flag turns false when it is removed, so a
+    // change already on its way to the main thread is not delivered.
+    struct Listener {
+        std::shared_ptr<bool> active;
+        std::uint32_t object = 0;
+        std::uint32_t selector = 0;
+        std::weak_ptr<vcam::Connection> connection;
+    };
+
     void observeClientCount(const std::shared_ptr<vcam::Connection> &connection, std::uint32_t stream);
     void removeClientCountObserver();
     void observeBridges(const std::shared_ptr<vcam::Connection> &connection);
     void removeBridgesObserver();
+    void observe(Listener &listener, const std::shared_ptr<vcam::Connection> &connection, std::uint32_t object,
+                 std::uint32_t selector);
+    void stopObserving(Listener &listener);
 
     // Guards the identifiers, the queue and its connection.
     mutable std::mutex m_lock;
@@ -95,13 +107,9 @@ private:
     // frames, which may outlive the sink.
     std::shared_ptr<SlotLeases> m_leases;
 
-    // Main thread only. The flag turns false when the listener is removed, so
-    // a change already on its way to the main thread is not delivered.
-    std::shared_ptr<bool> m_countListener;
-    std::uint32_t m_countListenerStream = 0;
-    std::weak_ptr<vcam::Connection> m_countListenerConnection;
-    std::shared_ptr<bool> m_bridgesListener;
-    std::weak_ptr<vcam::Connection> m_bridgesListenerConnection;
+    // Main thread only: the client count's listener and the bridges'.
+    Listener m_countListener;
+    Listener m_bridgesListener;
 
     // Lets callbacks that reach the main thread later see that the sink is gone.
     std::shared_ptr<VirtualCameraSink *> m_self;

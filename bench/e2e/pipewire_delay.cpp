@@ -10,6 +10,7 @@
 //
 //   bench_pipewire_delay [seconds] [--load N] [--extension PATH] [FORMAT SIZE]...
 
+#include "bench/e2e/BenchProgram.h"
 #include "platform/Clock.h"
 #include "platform/vcam/Connection.h"
 #include "platform/vcam/Registry.h"
@@ -41,57 +42,6 @@ using namespace quorvel;
 namespace {
 
 const QString deviceID = QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F001");
-
-struct Child {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QByteArray output;
-    void start(const QString &path, const QStringList &arguments, bool keepErrors = false)
-    {
-        process->setProgram(path);
-        process->setArguments(arguments);
-        if (!keepErrors)
-            process->setStandardErrorFile(QProcess::nullDevice());
-        process->start();
-    }
-    void drain()
-    {
-        process->waitForReadyRead(0);
-        output += process->readAllStandardOutput();
-    }
-    bool waitFor(const QByteArray &text, int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired() && process->state() != QProcess::NotRunning) {
-            drain();
-            if (output.contains(text))
-                return true;
-            process->waitForReadyRead(50);
-        }
-        drain();
-        return output.contains(text);
-    }
-    ~Child()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-};
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const double rank = p * double(values.size() - 1);
-    const auto low = std::size_t(std::floor(rank));
-    const std::size_t high = std::min(values.size() - 1, low + 1);
-    return values[low] + (values[high] - values[low]) * (rank - double(low));
-}
 
 // Arrival times by frame number, from one reader.
 struct Arrivals {
@@ -157,13 +107,13 @@ bool runOnce(const Run &run, double windowSeconds, const QString &extensionPath)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qunsetenv("PIPEWIRE_REMOTE");
     qunsetenv("PIPEWIRE_RUNTIME_DIR");
-    Child daemon;
+    BenchProgram daemon(QStringLiteral("pipewire"));
     daemon.start(QStandardPaths::findExecutable(QStringLiteral("pipewire")),
                  {QStringLiteral("-c"), QStringLiteral(QUORVEL_PIPEWIRE_CONFIG)});
     QDeadlineTimer listening(10000);
     while (!QFile::exists(runtime.path() + QStringLiteral("/pipewire-0")) && !listening.hasExpired())
         QThread::msleep(20);
-    Child extension;
+    BenchProgram extension(QStringLiteral("extension"));
     extension.start(extensionPath, {QStringLiteral("--loopback"), QStringLiteral("off")}, true);
     QDeadlineTimer published(30000);
     std::optional<vcam::DeviceEntry> device;
@@ -197,7 +147,7 @@ bool runOnce(const Run &run, double windowSeconds, const QString &extensionPath)
                 spin = spin + 1;
         });
 
-    Child consumer;
+    BenchProgram consumer(QStringLiteral("consumer"));
     const double consumerSeconds = windowSeconds + 4;
     consumer.start(QStringLiteral(QUORVEL_CONSUMER_BIN),
                    {QStringLiteral("--format"), run.format, QStringLiteral("--size"), run.size,
