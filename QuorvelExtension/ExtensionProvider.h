@@ -21,6 +21,7 @@ inline const QString transport = QStringLiteral("virt");
 inline const QString sourceStreamName = QStringLiteral("Quorvel.Video");
 inline const QString sinkStreamName = QStringLiteral("Quorvel.Sink");
 inline const QString clientCountProperty = QStringLiteral("cocn");
+inline const QString bridgesProperty = QStringLiteral("brdg");
 constexpr int frameWidth = 2560;
 constexpr int frameHeight = 1440;
 } // namespace cameraIdentity

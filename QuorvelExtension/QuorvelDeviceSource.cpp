@@ -33,6 +33,7 @@ vcam::DeviceDescription describeDevice(const QString &deviceName)
     sink.direction = vcam::Direction::sink;
     sink.queueSize = 1;
     device.streams = {source, sink};
+    device.properties = {cameraIdentity::bridgesProperty};
     device.format.width = cameraIdentity::frameWidth;
     device.format.height = cameraIdentity::frameHeight;
     device.format.durationValue = 1;
@@ -50,6 +51,12 @@ QuorvelDeviceSource::QuorvelDeviceSource(const QString &deviceName, bool drawCar
     m_provider->setStreamSource(sourceIndex, m_sourceStream.get());
     m_provider->setStreamSource(sinkIndex, m_sinkStream.get());
     m_provider->setLogHandler([](const QString &line) { ExtensionLog::info(line); });
+    m_provider->setDeviceProperty([this](std::uint32_t selector) -> std::optional<QByteArray> {
+        const auto state = bridgeState();
+        if (selector != vcam::selectorBridges || !state)
+            return std::nullopt;
+        return state->toText();
+    });
     if (!drawCards)
         return;
     auto draw = [&](std::uint32_t card, const QString &message) {
@@ -181,6 +188,23 @@ void QuorvelDeviceSource::removeBridge(FrameBridge *bridge)
     std::erase(m_bridges, bridge);
 }
 
+void QuorvelDeviceSource::setBridgeState(const vcam::BridgeState &state)
+{
+    {
+        std::lock_guard lock(m_bridgeStateMutex);
+        if (m_bridgeState == state)
+            return;
+        m_bridgeState = state;
+    }
+    m_provider->notifyDevicePropertyChanged(vcam::selectorBridges, state.toText());
+}
+
+std::optional<vcam::BridgeState> QuorvelDeviceSource::bridgeState() const
+{
+    std::lock_guard lock(m_bridgeStateMutex);
+    return m_bridgeState;
+}
+
 void QuorvelDeviceSource::tapFrame(const vcam::SinkFrame &frame)
 {
     std::lock_guard lock(m_bridgeMutex);
@@ -257,36 +281,37 @@ void QuorvelDeviceSource::consumeSinkBuffer(vcam::ClientID client, std::uint64_t
     m_stateQueue.sync([&] { current = m_sinkStarted && m_sinkGeneration == generation && m_sinkClient == client; });
     if (!current)
         return;
-    m_provider->consume(sinkIndex, client,
-                        [this, client, generation](std::optional<vcam::SinkFrame> frame, const QString &error) {
-        if (m_closing)
-            return;
-        if (!frame) {
-            if (!error.isEmpty())
-                ExtensionLog::debug(QStringLiteral("consumeSampleBuffer: ") + error);
-            m_timerQueue.asyncAfter(retrySeconds, [this, client, generation] { consumeSinkBuffer(client, generation); });
-            return;
-        }
-        std::uint64_t hostNs = 0;
-        long clients = 0;
-        bool current = false;
-        // The frame's time is read on the state queue: a card the tick sent
-        // before is older, and a tick after it sees the frame and sends none.
-        m_stateQueue.sync([&] {
-            hostNs = hostTimeNanos();
-            current = m_sinkGeneration == generation && m_sinkClient == client;
-            if (current)
-                m_lastSinkFrameHostTime = hostNs;
-            clients = m_sourceClientCount;
+    m_provider->consume(
+        sinkIndex, client, [this, client, generation](std::optional<vcam::SinkFrame> frame, const QString &error) {
+            if (m_closing)
+                return;
+            if (!frame) {
+                if (!error.isEmpty())
+                    ExtensionLog::debug(QStringLiteral("consumeSampleBuffer: ") + error);
+                m_timerQueue.asyncAfter(retrySeconds,
+                                        [this, client, generation] { consumeSinkBuffer(client, generation); });
+                return;
+            }
+            std::uint64_t hostNs = 0;
+            long clients = 0;
+            bool current = false;
+            // The frame's time is read on the state queue: a card the tick sent
+            // before is older, and a tick after it sees the frame and sends none.
+            m_stateQueue.sync([&] {
+                hostNs = hostTimeNanos();
+                current = m_sinkGeneration == generation && m_sinkClient == client;
+                if (current)
+                    m_lastSinkFrameHostTime = hostNs;
+                clients = m_sourceClientCount;
+            });
+            // A frame of a replaced chain is acknowledged but never shown.
+            if (current && clients > 0) {
+                m_provider->sendFrame(sourceIndex, *frame, hostNs);
+                tapFrame(*frame);
+            }
+            m_provider->notifyScheduledOutput(sinkIndex, client, frame->sequence, hostNs);
+            consumeSinkBuffer(client, generation);
         });
-        // A frame of a replaced chain is acknowledged but never shown.
-        if (current && clients > 0) {
-            m_provider->sendFrame(sourceIndex, *frame, hostNs);
-            tapFrame(*frame);
-        }
-        m_provider->notifyScheduledOutput(sinkIndex, client, frame->sequence, hostNs);
-        consumeSinkBuffer(client, generation);
-    });
 }
 
 } // namespace quorvel

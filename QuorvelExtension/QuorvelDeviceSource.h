@@ -2,6 +2,7 @@
 
 #include "platform/DispatchTimer.h"
 #include "platform/SerialQueue.h"
+#include "platform/vcam/BridgeState.h"
 #include "platform/vcam/Provider.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -59,6 +61,10 @@ public:
     // Bridges see every picture the source stream sends, frames and cards.
     void addBridge(FrameBridge *bridge);
     void removeBridge(FrameBridge *bridge);
+    // Where else the camera can be opened: the device's "brdg" property,
+    // unanswered until first set; listeners hear every change.
+    void setBridgeState(const vcam::BridgeState &state);
+    std::optional<vcam::BridgeState> bridgeState() const;
 
 private:
     void tapFrame(const vcam::SinkFrame &frame);
@@ -81,6 +87,8 @@ private:
 
     std::mutex m_bridgeMutex;
     std::vector<FrameBridge *> m_bridges;
+    mutable std::mutex m_bridgeStateMutex;
+    std::optional<vcam::BridgeState> m_bridgeState;
 
     // Only on m_stateQueue:
     long m_sourceClientCount = 0;

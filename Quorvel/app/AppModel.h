@@ -7,6 +7,7 @@
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/CameraInfo.h"
 #include "Quorvel/pipeline/FrameStore.h"
+#include "platform/vcam/BridgeState.h"
 
 #include <QHash>
 #include <QImage>
@@ -63,6 +64,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(QList<quorvel::Hotkey> failedHotkeys READ failedHotkeys NOTIFY failedHotkeysChanged)
     Q_PROPERTY(QString hotkeysUnavailableReason READ hotkeysUnavailableReason NOTIFY hotkeysUnavailableReasonChanged)
     Q_PROPERTY(std::optional<qint64> virtualCameraClients READ virtualCameraClients NOTIFY virtualCameraClientsChanged)
+    Q_PROPERTY(std::optional<quorvel::vcam::BridgeState> cameraBridges READ cameraBridges NOTIFY cameraBridgesChanged)
     Q_PROPERTY(QStringList videoEffects READ videoEffects NOTIFY videoEffectsChanged)
     Q_PROPERTY(bool blockVideoEffects READ blockVideoEffects WRITE setBlockVideoEffects NOTIFY blockVideoEffectsChanged)
     Q_PROPERTY(QString cameraModeNote READ cameraModeNote NOTIFY cameraModeNoteChanged)
@@ -138,6 +140,9 @@ public:
     // the shortcut rows.
     const QString &hotkeysUnavailableReason() const { return m_hotkeysUnavailableReason; }
     const std::optional<qint64> &virtualCameraClients() const { return m_virtualCameraClients; }
+    // Where else the extension publishes the camera; none while not connected
+    // or when the extension does not say.
+    const std::optional<vcam::BridgeState> &cameraBridges() const { return m_cameraBridges; }
     const QStringList &videoEffects() const { return m_videoEffects; }
     bool blockVideoEffects() const { return m_blockVideoEffects; }
     void setBlockVideoEffects(bool block);
@@ -198,7 +203,8 @@ public:
     // 0.2 s, at most 20 times; callers pass 0.
     void openVideoEffects(int attempt = 0);
     QString statusText() const;
-    static QString statusText(const ExtensionStatus &status, bool sinkConnected, const std::optional<qint64> &clients);
+    static QString statusText(const ExtensionStatus &status, bool sinkConnected, const std::optional<qint64> &clients,
+                              const std::optional<vcam::BridgeState> &bridges = std::nullopt);
     // The saved version of the live template.
     std::optional<Template> activeTemplate() const;
     // The sink's count changed, and the poll timer fired: a poll follows on
@@ -368,6 +374,7 @@ signals:
     void cameraModeNoteChanged();
     void effectsPossibleOnCameraChanged();
     void sinkConnectedChanged();
+    void cameraBridgesChanged();
     void outputRunningChanged();
     void launchAtLoginChanged();
     void busyMessageChanged();
@@ -451,6 +458,7 @@ private:
     QList<Hotkey> m_failedHotkeys;
     QString m_hotkeysUnavailableReason;
     std::optional<qint64> m_virtualCameraClients;
+    std::optional<vcam::BridgeState> m_cameraBridges;
     QStringList m_videoEffects;
     bool m_blockVideoEffects = true;
     QString m_cameraModeNote;

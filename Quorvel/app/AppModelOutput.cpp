@@ -4,6 +4,7 @@
 #include "Quorvel/app/AppModel.h"
 
 #include "Quorvel/app/AppModelHops.h"
+#include "Quorvel/app/CameraReach.h"
 
 #include <QPointer>
 
@@ -33,6 +34,9 @@ void AppModel::pollOutput()
     const std::optional<qint64> count = connected ? sink.clientCount() : std::nullopt;
     if (count != m_virtualCameraClients)
         assign(m_virtualCameraClients, count, &AppModel::virtualCameraClientsChanged);
+    const std::optional<vcam::BridgeState> bridges = connected ? sink.bridgeState() : std::nullopt;
+    if (bridges != m_cameraBridges)
+        assign(m_cameraBridges, bridges, &AppModel::cameraBridgesChanged);
     const QStringList effects = m_outputRunning && m_effectsPossibleOnCamera ? currentVideoEffects() : QStringList();
     if (effects != m_videoEffects)
         assign(m_videoEffects, effects, &AppModel::videoEffectsChanged);
@@ -195,10 +199,11 @@ void AppModel::openVideoEffects(int attempt)
 
 QString AppModel::statusText() const
 {
-    return statusText(m_extensionManager->status(), m_sinkConnected, m_virtualCameraClients);
+    return statusText(m_extensionManager->status(), m_sinkConnected, m_virtualCameraClients, m_cameraBridges);
 }
 
-QString AppModel::statusText(const ExtensionStatus &status, bool sinkConnected, const std::optional<qint64> &clients)
+QString AppModel::statusText(const ExtensionStatus &status, bool sinkConnected, const std::optional<qint64> &clients,
+                             const std::optional<vcam::BridgeState> &bridges)
 {
     using Kind = ExtensionStatus::Kind;
     switch (status.kind()) {
@@ -207,8 +212,10 @@ QString AppModel::statusText(const ExtensionStatus &status, bool sinkConnected, 
             return QStringLiteral("Connecting to virtual camera\u2026");
         if (!clients)
             return QStringLiteral("Virtual camera connected");
+        // Which programs can see the camera, when the extension says so.
         if (*clients == 0)
-            return QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app");
+            return bridges ? CameraReach::readyStatus(*bridges)
+                           : QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app");
         if (*clients == 1)
             return QStringLiteral("Live in 1 app");
         return QStringLiteral("Live in ") + QString::number(*clients) + QStringLiteral(" apps");

@@ -12,6 +12,7 @@ MenuPanelModel::MenuPanelModel(AppModel &model, PanelEnvironment environment, QO
 {
     connect(&model, &AppModel::sinkConnectedChanged, this, &MenuPanelModel::statusChanged);
     connect(&model, &AppModel::virtualCameraClientsChanged, this, &MenuPanelModel::statusChanged);
+    connect(&model, &AppModel::cameraBridgesChanged, this, &MenuPanelModel::statusChanged);
     connect(&model.extensionManager(), &ExtensionManager::statusChanged, this, [this] {
         emit statusChanged();
         refreshExtensionRow();
@@ -44,7 +45,7 @@ QString MenuPanelModel::statusText() const
 
 PillState MenuPanelModel::pillState() const
 {
-    return quorvel::pillState(m_model.virtualCameraClients(), m_model.sinkConnected());
+    return quorvel::pillState(m_model.virtualCameraClients(), m_model.sinkConnected(), m_model.cameraBridges());
 }
 
 bool MenuPanelModel::showsCameraAccessRow() const

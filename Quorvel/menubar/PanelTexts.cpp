@@ -22,6 +22,11 @@ QString offlineLabel()
     return QStringLiteral("Offline");
 }
 
+QString hiddenLabel()
+{
+    return QStringLiteral("Hidden");
+}
+
 QString liveToolTip()
 {
     return QStringLiteral("A call app is showing the Quorvel camera right now");
@@ -30,6 +35,11 @@ QString liveToolTip()
 QString readyToolTip()
 {
     return QStringLiteral("The virtual camera is ready \u2013 choose \u201CQuorvel\u201D in your call app");
+}
+
+QString hiddenToolTip()
+{
+    return QStringLiteral("No call app can see the Quorvel camera yet \u2013 Settings say what it needs");
 }
 
 QString offlineToolTip()

@@ -14,8 +14,10 @@ QString appTitle();
 QString liveLabel();
 QString readyLabel();
 QString offlineLabel();
+QString hiddenLabel();
 QString liveToolTip();
 QString readyToolTip();
+QString hiddenToolTip();
 QString offlineToolTip();
 
 QString previewStarting();

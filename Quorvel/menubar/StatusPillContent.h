@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/controls/UiColors.h"
+#include "platform/vcam/BridgeState.h"
 
 #include <QString>
 
@@ -9,11 +10,14 @@
 namespace quorvel {
 
 // What the pill in the panel's header says about the virtual camera.
-enum class PillState { live, ready, offline };
+enum class PillState { live, ready, hidden, offline };
 
 // Live while call applications are known to read the camera; ready while
-// the sink is connected (an unknown count included); offline otherwise.
-PillState pillState(const std::optional<qint64> &clients, bool sinkConnected);
+// the sink is connected (an unknown count included), unless the extension
+// says no program but our own reader can open the camera (hidden); offline
+// otherwise.
+PillState pillState(const std::optional<qint64> &clients, bool sinkConnected,
+                    const std::optional<vcam::BridgeState> &bridges = std::nullopt);
 
 struct StatusPillContent {
     QString label;

@@ -128,15 +128,16 @@ bool VirtualCameraSink::connect()
     const std::uint32_t sinkStream = device->streams[sink].objectID;
     const std::uint32_t sourceStream = device->streams[source].objectID;
 
-    auto connection = vcam::Connection::open(*device);
+    QString error;
+    auto connection = vcam::Connection::open(*device, &error);
     if (!connection) {
-        Logger::log(QStringLiteral("CMIOStreamCopyBufferQueue failed: ") + QString::number(-1));
+        Logger::log(QStringLiteral("Cannot connect to the virtual camera at %1: %2").arg(device->socketPath, error));
         return false;
     }
-    std::int32_t status = -1;
-    auto queue = connection->startSink(sinkStream, slotCount, nullptr, vcam::Connection::requestTimeoutMs, &status);
+    auto queue = connection->startSink(sinkStream, slotCount, &error);
     if (!queue) {
-        Logger::log(QStringLiteral("CMIODeviceStartStream failed: ") + QString::number(status));
+        Logger::log(QStringLiteral("The virtual camera at %1 did not start its sink stream: %2")
+                        .arg(device->socketPath, error));
         return false;
     }
     {
@@ -148,12 +149,14 @@ bool VirtualCameraSink::connect()
         m_queue = queue;
     }
     observeClientCount(connection, sourceStream);
+    observeBridges(connection);
     return true;
 }
 
 void VirtualCameraSink::disconnect()
 {
     removeClientCountObserver();
+    removeBridgesObserver();
     std::shared_ptr<vcam::Connection> connection;
     std::shared_ptr<vcam::SinkQueue> queue;
     std::uint32_t sinkStream = 0;
@@ -270,6 +273,23 @@ std::optional<qint64> VirtualCameraSink::clientCount() const
     return parseClientCount(*text);
 }
 
+std::optional<vcam::BridgeState> VirtualCameraSink::bridgeState() const
+{
+    std::shared_ptr<vcam::Connection> connection;
+    std::uint32_t device = 0;
+    {
+        std::lock_guard lock(m_lock);
+        connection = m_connection;
+        device = m_deviceID;
+    }
+    if (!connection || device == 0 || !connection->hasProperty(device, vcam::selectorBridges))
+        return std::nullopt;
+    const auto text = connection->property(device, vcam::selectorBridges);
+    if (!text)
+        return std::nullopt;
+    return vcam::BridgeState::fromText(*text);
+}
+
 std::optional<qint64> VirtualCameraSink::parseClientCount(const QByteArray &text)
 {
     qsizetype i = 0;
@@ -301,37 +321,54 @@ std::optional<qint64> VirtualCameraSink::parseClientCount(const QByteArray &text
 
 void VirtualCameraSink::observeClientCount(const std::shared_ptr<vcam::Connection> &connection, std::uint32_t stream)
 {
-    removeClientCountObserver();
-    if (!connection->hasProperty(stream, vcam::selectorClientCount))
+    observe(m_countListener, connection, stream, vcam::selectorClientCount);
+}
+
+void VirtualCameraSink::removeClientCountObserver()
+{
+    stopObserving(m_countListener);
+}
+
+void VirtualCameraSink::observeBridges(const std::shared_ptr<vcam::Connection> &connection)
+{
+    observe(m_bridgesListener, connection, connection->device().objectID, vcam::selectorBridges);
+}
+
+void VirtualCameraSink::removeBridgesObserver()
+{
+    stopObserving(m_bridgesListener);
+}
+
+void VirtualCameraSink::observe(Listener &listener, const std::shared_ptr<vcam::Connection> &connection,
+                                std::uint32_t object, std::uint32_t selector)
+{
+    stopObserving(listener);
+    if (!connection->hasProperty(object, selector))
         return;
     auto active = std::make_shared<bool>(true);
     std::weak_ptr<VirtualCameraSink *> self = m_self;
-    std::weak_ptr<bool> listener = active;
-    auto handler = [self, listener](const QByteArray &) {
-        runOnMainThread(nullptr, [self, listener] {
+    std::weak_ptr<bool> alive = active;
+    auto handler = [self, alive](const QByteArray &) {
+        runOnMainThread(nullptr, [self, alive] {
             const auto sink = self.lock();
-            if (!sink || !listener.lock())
+            if (!sink || !alive.lock())
                 return;
             if ((*sink)->onClientCountChange)
                 (*sink)->onClientCountChange();
         });
     };
-    if (!connection->addListener(stream, vcam::selectorClientCount, handler))
+    if (!connection->addListener(object, selector, handler))
         return;
-    m_countListener = std::move(active);
-    m_countListenerStream = stream;
-    m_countListenerConnection = connection;
+    listener = Listener{std::move(active), object, selector, connection};
 }
 
-void VirtualCameraSink::removeClientCountObserver()
+void VirtualCameraSink::stopObserving(Listener &listener)
 {
-    if (m_countListener) {
-        if (auto connection = m_countListenerConnection.lock())
-            connection->removeListener(m_countListenerStream, vcam::selectorClientCount);
+    if (listener.active) {
+        if (auto connection = listener.connection.lock())
+            connection->removeListener(listener.object, listener.selector);
     }
-    m_countListener.reset();
-    m_countListenerStream = 0;
-    m_countListenerConnection.reset();
+    listener = Listener{};
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "Quorvel/pipeline/FrameSink.h"
 #include "Quorvel/pipeline/VirtualCameraIdentity.h"
+#include "platform/vcam/BridgeState.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -66,16 +67,34 @@ public:
     // device answers nothing readable.
     std::optional<qint64> clientCount() const;
 
-    // Runs on the main thread when the device reports a new client count.
-    // Set it before connecting.
+    // Where else the device publishes the camera (PipeWire, a loopback
+    // node); none when not connected or the device does not say.
+    std::optional<vcam::BridgeState> bridgeState() const;
+
+    // Runs on the main thread when the device reports a new client count,
+    // or a change of its bridges. Set it before connecting.
     std::function<void()> onClientCountChange;
 
     // A decimal integer with an optional sign and nothing else, in 64 bits.
     static std::optional<qint64> parseClientCount(const QByteArray &text);
 
 private:
+    // A property listener. Its flag turns false when it is removed, so a
+    // change already on its way to the main thread is not delivered.
+    struct Listener {
+        std::shared_ptr<bool> active;
+        std::uint32_t object = 0;
+        std::uint32_t selector = 0;
+        std::weak_ptr<vcam::Connection> connection;
+    };
+
     void observeClientCount(const std::shared_ptr<vcam::Connection> &connection, std::uint32_t stream);
     void removeClientCountObserver();
+    void observeBridges(const std::shared_ptr<vcam::Connection> &connection);
+    void removeBridgesObserver();
+    void observe(Listener &listener, const std::shared_ptr<vcam::Connection> &connection, std::uint32_t object,
+                 std::uint32_t selector);
+    void stopObserving(Listener &listener);
 
     // Guards the identifiers, the queue and its connection.
     mutable std::mutex m_lock;
@@ -88,11 +107,9 @@ private:
     // frames, which may outlive the sink.
     std::shared_ptr<SlotLeases> m_leases;
 
-    // Main thread only. The flag turns false when the listener is removed, so
-    // a change already on its way to the main thread is not delivered.
-    std::shared_ptr<bool> m_countListener;
-    std::uint32_t m_countListenerStream = 0;
-    std::weak_ptr<vcam::Connection> m_countListenerConnection;
+    // Main thread only: the client count's listener and the bridges'.
+    Listener m_countListener;
+    Listener m_bridgesListener;
 
     // Lets callbacks that reach the main thread later see that the sink is gone.
     std::shared_ptr<VirtualCameraSink *> m_self;

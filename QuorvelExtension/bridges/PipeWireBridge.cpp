@@ -22,6 +22,22 @@ namespace {
 constexpr BridgeFormat::Pixels offeredPixels[]
     = {BridgeFormat::Pixels::yuy2, BridgeFormat::Pixels::nv12, BridgeFormat::Pixels::bgrx};
 
+constexpr spa_rectangle offeredSizes[] = {{1280, 720}, {1920, 1080}, {2560, 1440}};
+
+struct Colours {
+    spa_video_color_range range;
+    spa_video_color_matrix matrix;
+};
+
+// What the converter writes (libyuv's YUV is BT.601 in limited range), said
+// in the format so that consumers need not guess from the picture's size.
+Colours coloursOf(BridgeFormat::Pixels pixels)
+{
+    if (pixels == BridgeFormat::Pixels::bgrx)
+        return {SPA_VIDEO_COLOR_RANGE_0_255, SPA_VIDEO_COLOR_MATRIX_RGB};
+    return {SPA_VIDEO_COLOR_RANGE_16_235, SPA_VIDEO_COLOR_MATRIX_BT601};
+}
+
 spa_video_format videoFormat(BridgeFormat::Pixels pixels)
 {
     switch (pixels) {
@@ -43,19 +59,8 @@ void initialisePipeWire()
 
 } // namespace
 
-// The newest converted picture in the negotiated format, shared by the
-// converting worker and PipeWire's loop thread.
-struct PipeWireBridge::Pictures {
-    std::mutex mutex;
-    std::optional<BridgeFormat> format;
-    std::vector<std::uint8_t> ready;
-    bool fresh = false;
-    std::uint64_t formatSerial = 0; // the worker drops pictures of an older format
-};
-
 struct PipeWireBridge::Session {
     PipeWireBridge *bridge = nullptr;
-    std::shared_ptr<Pictures> pictures;
     std::uint64_t attempt = 0;
     pw_thread_loop *loop = nullptr;
     pw_context *context = nullptr;
@@ -67,6 +72,9 @@ struct PipeWireBridge::Session {
     spa_hook streamListener{};
     std::map<std::uint32_t, std::uint32_t> links; // link id → its output node
     bool lost = false;
+    // Loop thread, or under the loop's lock: the negotiated format, none
+    // before a consumer chose one.
+    std::optional<BridgeFormat> format;
 
     ~Session() { teardown(); }
 
@@ -75,6 +83,9 @@ struct PipeWireBridge::Session {
         if (loop)
             pw_thread_loop_lock(loop);
         if (stream) {
+            // Consumers see the node and their links go before the
+            // connection closes, not a source that falls silent.
+            pw_stream_disconnect(stream);
             spa_hook_remove(&streamListener);
             pw_stream_destroy(stream);
             stream = nullptr;
@@ -132,28 +143,41 @@ struct PipeWireBridge::Session {
         });
     }
 
+    // One entry per pixel format and size, each size fixed, as camera nodes
+    // of V4L2 devices offer them: WebRTC's PipeWire camera drops entries
+    // whose size is a choice, and with them a camera that has no other.
     void offerFormats()
     {
-        std::uint8_t buffer[2048];
+        std::uint8_t buffer[8192];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-        spa_rectangle sizes[] = {{1280, 720}, {1280, 720}, {1920, 1080}, {2560, 1440}};
-        spa_fraction rate{30, 1};
-        const spa_pod *params[std::size(offeredPixels)];
-        for (std::size_t i = 0; i < std::size(offeredPixels); ++i) {
-            params[i] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
-                &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-                SPA_FORMAT_VIDEO_format, SPA_POD_Id(videoFormat(offeredPixels[i])), SPA_FORMAT_VIDEO_size,
-                SPA_POD_CHOICE_ENUM_Rectangle(4, &sizes[0], &sizes[1], &sizes[2], &sizes[3]),
-                SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
-        }
+        std::vector<const spa_pod *> params;
+        for (BridgeFormat::Pixels pixels : offeredPixels)
+            for (const spa_rectangle &size : offeredSizes)
+                params.push_back(enumFormat(builder, BridgeFormat{pixels, int(size.width), int(size.height)}));
+        // Buffers are filled by the worker before it starts a cycle, so the
+        // loop thread has nothing to do in process().
         const pw_stream_flags flags = pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS);
-        pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, std::uint32_t(std::size(params)));
+        pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params.data(), std::uint32_t(params.size()));
+    }
+
+    static const spa_pod *enumFormat(spa_pod_builder &builder, const BridgeFormat &format)
+    {
+        const spa_rectangle size{std::uint32_t(format.width), std::uint32_t(format.height)};
+        const spa_fraction rate{30, 1};
+        const Colours colours = coloursOf(format.pixels);
+        return static_cast<const spa_pod *>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+            SPA_FORMAT_VIDEO_format, SPA_POD_Id(videoFormat(format.pixels)), SPA_FORMAT_VIDEO_size,
+            SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate), SPA_FORMAT_VIDEO_colorRange,
+            SPA_POD_Id(colours.range), SPA_FORMAT_VIDEO_colorMatrix, SPA_POD_Id(colours.matrix),
+            SPA_FORMAT_VIDEO_transferFunction, SPA_POD_Id(SPA_VIDEO_TRANSFER_SRGB), SPA_FORMAT_VIDEO_colorPrimaries,
+            SPA_POD_Id(SPA_VIDEO_COLOR_PRIMARIES_BT709)));
     }
 
     void formatChanged(const spa_pod *param)
     {
-        std::optional<BridgeFormat> format;
+        format.reset();
         if (param) {
             spa_video_info_raw info{};
             std::uint32_t mediaType = 0;
@@ -167,12 +191,6 @@ struct PipeWireBridge::Session {
             if (format && !format->isValid())
                 format.reset();
         }
-        {
-            std::lock_guard lock(pictures->mutex);
-            pictures->format = format;
-            pictures->fresh = false;
-            ++pictures->formatSerial;
-        }
         if (!format)
             return;
         std::uint8_t buffer[1024];
@@ -185,29 +203,6 @@ struct PipeWireBridge::Session {
             SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
         pw_stream_update_params(stream, params, 1);
         ExtensionLog::info(QStringLiteral("PipeWire consumer format: ") + format->text());
-    }
-
-    // Loop thread: hands the newest picture to the graph.
-    void process()
-    {
-        std::lock_guard lock(pictures->mutex);
-        if (!pictures->fresh || !pictures->format)
-            return;
-        pw_buffer *buffer = pw_stream_dequeue_buffer(stream);
-        if (!buffer)
-            return;
-        spa_data &data = buffer->buffer->datas[0];
-        const std::size_t bytes = std::min<std::size_t>(pictures->ready.size(), data.maxsize);
-        if (data.data && bytes > 0) {
-            std::memcpy(data.data, pictures->ready.data(), bytes);
-            data.chunk->offset = 0;
-            data.chunk->stride = pictures->format->stride();
-            data.chunk->size = std::uint32_t(bytes);
-            pictures->fresh = false;
-        } else {
-            data.chunk->size = 0;
-        }
-        pw_stream_queue_buffer(stream, buffer);
     }
 
     static void onCoreError(void *data, std::uint32_t id, int, int result, const char *message)
@@ -254,8 +249,6 @@ struct PipeWireBridge::Session {
             static_cast<Session *>(data)->formatChanged(param);
     }
 
-    static void onProcess(void *data) { static_cast<Session *>(data)->process(); }
-
     static inline const pw_core_events coreEvents = [] {
         pw_core_events events{};
         events.version = PW_VERSION_CORE_EVENTS;
@@ -276,17 +269,16 @@ struct PipeWireBridge::Session {
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = onStateChanged;
         events.param_changed = onParamChanged;
-        events.process = onProcess;
         return events;
     }();
 };
 
-PipeWireBridge::PipeWireBridge(ClientChange clientChange)
-    : m_clientChange(std::move(clientChange)), m_pictures(std::make_shared<Pictures>())
+PipeWireBridge::PipeWireBridge(ClientChange clientChange, StateChange stateChange)
+    : m_clientChange(std::move(clientChange)), m_stateChange(std::move(stateChange))
 {
     initialisePipeWire();
     m_converter = std::make_unique<BridgeConverter>();
-    m_worker = std::make_unique<BridgeWorker>([this](const BridgeFrame &frame) { convert(frame); });
+    m_worker = std::make_unique<BridgeWorker>([this](const BridgeFrame &frame) { send(frame); });
 }
 
 PipeWireBridge::~PipeWireBridge()
@@ -311,6 +303,7 @@ void PipeWireBridge::stop()
         m_running = false;
         ++m_attempt;
         disconnect();
+        setState(vcam::BridgeState::PipeWire::off);
     });
     m_worker->flush();
 }
@@ -328,7 +321,6 @@ void PipeWireBridge::connect()
     const std::uint64_t attempt = ++m_attempt;
     auto session = std::make_unique<Session>();
     session->bridge = this;
-    session->pictures = m_pictures;
     session->attempt = attempt;
     session->loop = pw_thread_loop_new("quorvel-pipewire", nullptr);
     if (session->loop)
@@ -341,6 +333,7 @@ void PipeWireBridge::connect()
     if (!session->core) {
         const int error = errno;
         session.reset();
+        setState(vcam::BridgeState::PipeWire::unavailable);
         if (!m_saidUnavailable) {
             m_saidUnavailable = true;
             ExtensionLog::info(QStringLiteral("PipeWire is not available (%1); trying again every %2 s")
@@ -369,12 +362,16 @@ void PipeWireBridge::connect()
     if (!session->stream) {
         ExtensionLog::info(QStringLiteral("PipeWire refused the camera's stream"));
         session.reset();
+        setState(vcam::BridgeState::PipeWire::unavailable);
         return;
     }
     m_saidUnavailable = false;
     ExtensionLog::info(QStringLiteral("Camera offered to PipeWire as \"Quorvel\""));
-    std::lock_guard lock(m_sessionMutex);
-    m_session = std::move(session);
+    {
+        std::lock_guard lock(m_sessionMutex);
+        m_session = std::move(session);
+    }
+    setState(vcam::BridgeState::PipeWire::offered);
 }
 
 void PipeWireBridge::disconnect()
@@ -385,12 +382,6 @@ void PipeWireBridge::disconnect()
         session = std::move(m_session);
     }
     session.reset();
-    {
-        std::lock_guard lock(m_pictures->mutex);
-        m_pictures->format.reset();
-        m_pictures->fresh = false;
-        ++m_pictures->formatSerial;
-    }
     setConsumers(0);
 }
 
@@ -399,6 +390,7 @@ void PipeWireBridge::lost()
     ExtensionLog::info(QStringLiteral("Lost the connection to PipeWire; trying again every %1 s").arg(retrySeconds));
     m_saidUnavailable = true;
     disconnect();
+    setState(vcam::BridgeState::PipeWire::unavailable);
     const std::uint64_t attempt = ++m_attempt;
     m_control.asyncAfter(retrySeconds, [this, attempt] {
         if (m_attempt == attempt)
@@ -408,6 +400,16 @@ void PipeWireBridge::lost()
 
 void PipeWireBridge::setConsumers(int count)
 {
+    // What the consumers missed while they read, said when the last one goes.
+    if (count > 0 && m_reportedConsumers == 0) {
+        m_droppedAtStart = m_worker->dropped();
+        m_missedAtStart = m_missedBuffers;
+    } else if (count == 0 && m_reportedConsumers > 0) {
+        ExtensionLog::info(QStringLiteral("PipeWire consumers gone; pictures passed by while converting: %1, "
+                                          "without a free buffer: %2")
+                               .arg(m_worker->dropped() - m_droppedAtStart)
+                               .arg(m_missedBuffers - m_missedAtStart));
+    }
     m_consumers = count;
     while (m_reportedConsumers < count) {
         ++m_reportedConsumers;
@@ -419,35 +421,44 @@ void PipeWireBridge::setConsumers(int count)
     }
 }
 
-void PipeWireBridge::convert(const BridgeFrame &frame)
+void PipeWireBridge::setState(vcam::BridgeState::PipeWire state)
 {
-    std::optional<BridgeFormat> format;
-    std::uint64_t serial = 0;
-    {
-        std::lock_guard lock(m_pictures->mutex);
-        format = m_pictures->format;
-        serial = m_pictures->formatSerial;
-    }
-    if (!format)
+    if (m_state == state)
         return;
-    m_converter->setFormat(*format);
-    m_converted.resize(format->frameBytes());
-    if (!m_converter->convert(frame, m_converted.data()))
-        return;
-    {
-        std::lock_guard lock(m_pictures->mutex);
-        if (m_pictures->formatSerial != serial)
-            return;
-        // The ready picture and the worker's buffer trade places: no copy.
-        m_pictures->ready.swap(m_converted);
-        m_pictures->fresh = true;
-    }
+    m_state = state;
+    if (m_stateChange)
+        m_stateChange(state);
+}
+
+// Worker: the picture goes straight into a buffer of the stream, which goes
+// out in the cycle started right after, not one cycle later. The loop's lock
+// keeps the buffers in place while they are written, also when a consumer
+// changes the format meanwhile.
+void PipeWireBridge::send(const BridgeFrame &frame)
+{
     std::lock_guard lock(m_sessionMutex);
     if (!m_session || !m_session->stream)
         return;
     pw_thread_loop_lock(m_session->loop);
-    if (pw_stream_is_driving(m_session->stream))
-        pw_stream_trigger_process(m_session->stream);
+    pw_stream *stream = m_session->stream;
+    const std::optional<BridgeFormat> format = m_session->format;
+    pw_buffer *buffer = format ? pw_stream_dequeue_buffer(stream) : nullptr;
+    if (!buffer) {
+        if (format)
+            ++m_missedBuffers;
+        pw_thread_loop_unlock(m_session->loop);
+        return;
+    }
+    spa_data &data = buffer->buffer->datas[0];
+    m_converter->setFormat(*format);
+    const bool filled = data.data && data.maxsize >= format->frameBytes()
+        && m_converter->convert(frame, static_cast<std::uint8_t *>(data.data));
+    data.chunk->offset = 0;
+    data.chunk->stride = format->stride();
+    data.chunk->size = filled ? std::uint32_t(format->frameBytes()) : 0;
+    pw_stream_queue_buffer(stream, buffer);
+    if (filled && pw_stream_is_driving(stream))
+        pw_stream_trigger_process(stream);
     pw_thread_loop_unlock(m_session->loop);
 }
 

@@ -46,10 +46,12 @@ std::vector<std::uint8_t> blackPicture(const BridgeFormat &format)
 
 } // namespace
 
-V4l2LoopbackWriter::V4l2LoopbackWriter(DeviceIo &io, Options options, ClientChange clientChange)
+V4l2LoopbackWriter::V4l2LoopbackWriter(DeviceIo &io, Options options, ClientChange clientChange,
+                                       StateChange stateChange)
     : m_io(io),
       m_options(std::move(options)),
       m_clientChange(std::move(clientChange)),
+      m_stateChange(std::move(stateChange)),
       m_converter(std::make_unique<BridgeConverter>())
 {
     m_converter->setFormat(m_options.format);
@@ -80,6 +82,7 @@ void V4l2LoopbackWriter::stop()
         m_running = false;
         m_io.watchNodes({});
         closeDevice();
+        setState(vcam::BridgeState::Loopback::off, QString());
     });
     m_worker->flush();
 }
@@ -111,6 +114,7 @@ void V4l2LoopbackWriter::look()
     const bool named = !m_options.devicePath.isEmpty();
     const QStringList candidates = named ? QStringList{m_options.devicePath} : m_io.videoNodes();
     QString refusal;
+    QString refusedNode;
     for (const QString &path : candidates) {
         const int fd = m_io.open(path);
         if (fd < 0)
@@ -122,18 +126,25 @@ void V4l2LoopbackWriter::look()
         // Never write into a node that is not a loopback: it may be a real camera.
         if (driver != QLatin1String(driverName) || (!named && card != QLatin1String(cardLabel))) {
             m_io.close(fd);
-            if (named)
+            if (named) {
                 refusal = QStringLiteral("%1 is not a v4l2loopback device").arg(path);
+                refusedNode = path;
+            }
             continue;
         }
         if (!configure(fd)) {
             m_io.close(fd);
             refusal = QStringLiteral("%1 does not take %2").arg(path, m_options.format.text());
+            refusedNode = path;
             continue;
         }
         startWriting(fd, path);
         return;
     }
+    if (!refusal.isEmpty())
+        setState(vcam::BridgeState::Loopback::refused, refusedNode);
+    else
+        setState(vcam::BridgeState::Loopback::missing, named ? m_options.devicePath : QString());
     if (!m_saidMissing) {
         m_saidMissing = true;
         ExtensionLog::info(!refusal.isEmpty() ? refusal
@@ -162,8 +173,10 @@ bool V4l2LoopbackWriter::configure(int fd)
     wanted.fmt.pix.field = V4L2_FIELD_NONE;
     wanted.fmt.pix.bytesperline = std::uint32_t(format.stride());
     wanted.fmt.pix.sizeimage = std::uint32_t(format.frameBytes());
-    // libyuv's conversion is BT.601 with limited range.
-    wanted.fmt.pix.colorspace = V4L2_COLORSPACE_SMPTE170M;
+    // sRGB pictures; libyuv's conversion is BT.601 in limited range. Said
+    // in full so that readers need not guess from the size.
+    wanted.fmt.pix.colorspace = V4L2_COLORSPACE_SRGB;
+    wanted.fmt.pix.xfer_func = V4L2_XFER_FUNC_SRGB;
     wanted.fmt.pix.ycbcr_enc = V4L2_YCBCR_ENC_601;
     wanted.fmt.pix.quantization = V4L2_QUANTIZATION_LIM_RANGE;
     v4l2_format set = wanted;
@@ -191,6 +204,7 @@ void V4l2LoopbackWriter::startWriting(int fd, const QString &path)
         m_failed = false;
     }
     ExtensionLog::info(QStringLiteral("Writing the camera to %1 as %2").arg(path, m_options.format.text()));
+    setState(vcam::BridgeState::Loopback::writing, path);
     // With exclusive_caps the node is offered as a camera only once it holds
     // a picture.
     const std::vector<std::uint8_t> black = blackPicture(m_options.format);
@@ -307,6 +321,16 @@ void V4l2LoopbackWriter::setReaders(int count)
         --m_reported;
         m_clientChange(false);
     }
+}
+
+void V4l2LoopbackWriter::setState(vcam::BridgeState::Loopback state, const QString &node)
+{
+    auto next = std::make_pair(state, node);
+    if (m_state == next)
+        return;
+    m_state = std::move(next);
+    if (m_stateChange)
+        m_stateChange(state, node);
 }
 
 void V4l2LoopbackWriter::write(const BridgeFrame &frame)

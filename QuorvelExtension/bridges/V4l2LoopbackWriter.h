@@ -4,10 +4,14 @@
 #include "QuorvelExtension/bridges/FrameBridge.h"
 #include "QuorvelExtension/bridges/ReaderCounter.h"
 #include "platform/SerialQueue.h"
+#include "platform/vcam/BridgeState.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -32,8 +36,10 @@ public:
     static constexpr std::uint32_t clientUsageEvent = 0x08000000 + 0x08E00000 + 1;
     static constexpr double rescanDelaySeconds = 0.5;
     static const QString missingMessage;
+    // The writer's state and the node it writes (or refused).
+    using StateChange = std::function<void(vcam::BridgeState::Loopback state, const QString &node)>;
 
-    V4l2LoopbackWriter(DeviceIo &io, Options options, ClientChange clientChange);
+    V4l2LoopbackWriter(DeviceIo &io, Options options, ClientChange clientChange, StateChange stateChange = {});
     ~V4l2LoopbackWriter() override;
 
     void start() override;
@@ -54,11 +60,13 @@ private:
     void advanceReaders();
     void dequeueEvents();
     void setReaders(int count);
+    void setState(vcam::BridgeState::Loopback state, const QString &node);
     void write(const BridgeFrame &frame);
 
     DeviceIo &m_io;
     const Options m_options;
     const ClientChange m_clientChange;
+    const StateChange m_stateChange;
     std::atomic<int> m_readers{0};
 
     std::mutex m_fdMutex; // the worker writes under it
@@ -77,6 +85,7 @@ private:
     bool m_rescanPending = false;
     ReaderCounter m_counter;
     int m_reported = 0;
+    std::optional<std::pair<vcam::BridgeState::Loopback, QString>> m_state;
 };
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 // and without each bridge is printed last. "--no-bridges" after the seconds
 // runs the first configuration only.
 
+#include "bench/e2e/BenchProgram.h"
 #include "platform/Clock.h"
 #include "platform/vcam/Registry.h"
 
@@ -33,74 +34,10 @@ namespace {
 
 const QString deviceID = QStringLiteral("5C1A7E2B-8D3F-4B6A-9E10-C0A3E7D1F001");
 
-struct Program {
-    explicit Program(QString programName) : name(std::move(programName)) {}
-    QString name;
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QByteArray output;
-
-    void start(const QString &path, const QStringList &arguments)
-    {
-        process->setProgram(path);
-        process->setArguments(arguments);
-        process->setStandardErrorFile(QProcess::nullDevice());
-        process->start();
-    }
-    void drain()
-    {
-        process->waitForReadyRead(0);
-        output += process->readAllStandardOutput();
-    }
-    bool waitFor(const QByteArray &text, int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            drain();
-            if (output.contains(text))
-                return true;
-            if (process->state() == QProcess::NotRunning)
-                return false;
-            process->waitForReadyRead(50);
-        }
-        return false;
-    }
-    // User and system CPU seconds so far.
-    double cpuSeconds() const
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(process->processId()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray text = stat.readAll();
-        // Fields after the command name, which ends with the last ')'.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            return 0;
-        return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    ~Program()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-};
-
 int fail(const char *what)
 {
     std::fprintf(stderr, "bench_e2e: %s\n", what);
     return 1;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const double rank = p * double(values.size() - 1);
-    const std::size_t low = std::size_t(std::floor(rank));
-    const std::size_t high = std::min(values.size() - 1, low + 1);
-    return values[low] + (values[high] - values[low]) * (rank - double(low));
 }
 
 struct Run {
@@ -129,9 +66,9 @@ Result runOnce(const Run &run, double windowSeconds)
     qunsetenv("PIPEWIRE_REMOTE");
     qunsetenv("PIPEWIRE_RUNTIME_DIR");
 
-    std::unique_ptr<Program> daemon;
+    std::unique_ptr<BenchProgram> daemon;
     if (!run.consumerSize.isEmpty()) {
-        daemon = std::make_unique<Program>(QStringLiteral("pipewire"));
+        daemon = std::make_unique<BenchProgram>(QStringLiteral("pipewire"));
         daemon->start(QStandardPaths::findExecutable(QStringLiteral("pipewire")),
                       {QStringLiteral("-c"), QStringLiteral(QUORVEL_PIPEWIRE_CONFIG)});
         QDeadlineTimer listening(10000);
@@ -143,7 +80,7 @@ Result runOnce(const Run &run, double windowSeconds)
         }
     }
 
-    Program extension(QStringLiteral("extension"));
+    BenchProgram extension(QStringLiteral("extension"));
     extension.start(QStringLiteral(QUORVEL_EXTENSION_BIN), run.extensionArguments);
     QDeadlineTimer published(30000);
     while (!vcam::Registry::find(deviceID, QString()) && !published.hasExpired())
@@ -153,14 +90,14 @@ Result runOnce(const Run &run, double windowSeconds)
         return result;
     }
 
-    Program pipeline(QStringLiteral("pipeline"));
+    BenchProgram pipeline(QStringLiteral("pipeline"));
     pipeline.start(QStringLiteral(QUORVEL_PIPELINE_BIN), {});
     if (!pipeline.waitFor("connected ", 30000)) {
         fail("the pipeline did not connect");
         return result;
     }
 
-    Program reader(QStringLiteral("reader"));
+    BenchProgram reader(QStringLiteral("reader"));
     const double readerSeconds = windowSeconds + 4;
     reader.start(QStringLiteral(QUORVEL_READER_BIN),
                  {QStringLiteral("--frames"), QStringLiteral("0"), QStringLiteral("--seconds"),
@@ -169,9 +106,9 @@ Result runOnce(const Run &run, double windowSeconds)
         fail("no application frames reached the reader");
         return result;
     }
-    std::unique_ptr<Program> consumer;
+    std::unique_ptr<BenchProgram> consumer;
     if (!run.consumerSize.isEmpty()) {
-        consumer = std::make_unique<Program>(QStringLiteral("consumer"));
+        consumer = std::make_unique<BenchProgram>(QStringLiteral("consumer"));
         consumer->start(QStringLiteral(QUORVEL_CONSUMER_BIN),
                         {QStringLiteral("--size"), run.consumerSize, QStringLiteral("--seconds"),
                          QString::number(readerSeconds), QStringLiteral("--quiet")});
@@ -187,16 +124,16 @@ Result runOnce(const Run &run, double windowSeconds)
         QThread::msleep(20);
     }
 
-    std::vector<Program *> programs{&extension, &pipeline, &reader};
+    std::vector<BenchProgram *> programs{&extension, &pipeline, &reader};
     if (consumer)
         programs.push_back(consumer.get());
     std::vector<double> cpuStart;
-    for (Program *program : programs)
+    for (BenchProgram *program : programs)
         cpuStart.push_back(program->cpuSeconds());
     const std::uint64_t start = hostTimeNanos();
     const std::uint64_t end = start + std::uint64_t(windowSeconds * 1e9);
     while (hostTimeNanos() < end) {
-        for (Program *program : programs)
+        for (BenchProgram *program : programs)
             program->drain();
         QThread::msleep(20);
     }

@@ -110,10 +110,15 @@ std::optional<ReplyBody> Connection::request(MessageHeader &header, void *messag
 
 bool Connection::hasProperty(std::uint32_t object, std::uint32_t selector) const
 {
+    const auto lists = [&](const QStringList &properties) {
+        return std::any_of(properties.begin(), properties.end(),
+                           [&](const QString &name) { return fourCharCode(name) == selector; });
+    };
+    if (object == m_device.objectID)
+        return lists(m_device.properties);
     for (const StreamEntry &stream : m_device.streams)
         if (stream.objectID == object)
-            return std::any_of(stream.properties.begin(), stream.properties.end(),
-                               [&](const QString &name) { return fourCharCode(name) == selector; });
+            return lists(stream.properties);
     return false;
 }
 
@@ -319,8 +324,8 @@ void Connection::dispatch(const char *data, std::size_t length, int fd)
                 handler = it->second;
         }
         if (handler)
-            handler(QByteArray(message.body.value,
-                               int(std::min<std::size_t>(message.body.valueLength, maxPropertyBytes))));
+            handler(
+                QByteArray(message.body.value, int(std::min<std::size_t>(message.body.valueLength, maxPropertyBytes))));
         break;
     }
     case MessageType::SinkConsumed:

@@ -62,7 +62,7 @@ int PacketSocket::connectTo(const QString &path, QString *error)
     // is a failure instead of a wait.
     if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
         if (error)
-            *error = QStringLiteral("cannot connect to %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         close(fd);
         return -1;
     }

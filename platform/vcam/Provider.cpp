@@ -41,6 +41,7 @@ Provider::Provider(DeviceDescription description)
     m_entry.manufacturer = description.manufacturer;
     m_entry.transport = description.transport;
     m_entry.socketPath = Registry::socketPath(description.uid);
+    m_entry.properties = description.properties;
     m_entry.format = description.format;
     m_entry.format.fourcc = fourccBGRA;
     std::uint32_t next = m_entry.objectID;
@@ -71,6 +72,11 @@ void Provider::setStreamSource(int stream, StreamSource *source)
 void Provider::setLogHandler(LogHandler handler)
 {
     m_log = std::move(handler);
+}
+
+void Provider::setDeviceProperty(DeviceProperty answer)
+{
+    m_deviceProperty = std::move(answer);
 }
 
 void Provider::log(const QString &line) const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/SerialQueue.h"
 #include "platform/vcam/FrameRing.h"
 #include "platform/vcam/Registry.h"
 #include "platform/vcam/VcamProtocol.h"
-#include "platform/SerialQueue.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +56,7 @@ struct DeviceDescription {
     QString manufacturer;
     QString transport;
     QList<StreamEntry> streams; // object ids are given by the provider
+    QStringList properties; // custom properties of the device object
     FrameFormat format;
     std::uint32_t cardCount = 0; // still pictures kept in the provider's own ring
 };
@@ -72,6 +73,8 @@ class Provider {
 public:
     using ConsumeCompletion = std::function<void(std::optional<SinkFrame> frame, const QString &error)>;
     using LogHandler = std::function<void(const QString &line)>;
+    // The text of a custom property of the device object, or none.
+    using DeviceProperty = std::function<std::optional<QByteArray>(std::uint32_t selector)>;
 
     // How long a reader may keep a frame before the provider takes it back,
     // and how many it may hold before new frames pass it by.
@@ -99,6 +102,9 @@ public:
     // Where the provider's own lines go (refused clients, no descriptors
     // left); the plain logger when unset. Before publish().
     void setLogHandler(LogHandler handler);
+    // Answers the device object's custom properties (the description lists
+    // them); runs on the client queue. Before publish().
+    void setDeviceProperty(DeviceProperty answer);
 
     std::uint32_t deviceObjectID() const { return m_entry.objectID; }
     std::uint32_t streamObjectID(int stream) const;
@@ -123,6 +129,7 @@ public:
     void sendCard(int stream, std::uint32_t card, FrameKind kind, std::uint64_t ptsNs, std::uint64_t hostNs);
     std::vector<ClientID> sendFrame(int stream, const SinkFrame &frame, std::uint64_t hostNs);
     void notifyPropertyChanged(int stream, std::uint32_t selector, const QByteArray &value);
+    void notifyDevicePropertyChanged(std::uint32_t selector, const QByteArray &value);
 
     // Sink side. The completion runs on the frame queue: with a frame as soon
     // as one is queued, with none after consumeWaitSeconds, with an error when
@@ -156,6 +163,7 @@ private:
     void sweepReaders();
     static void revokeExpired(Peer &peer, std::chrono::steady_clock::time_point oldest,
                               std::vector<std::shared_ptr<const void>> &released);
+    void notifyObjectPropertyChanged(std::uint32_t object, std::uint32_t selector, const QByteArray &value);
     std::vector<ClientID> deliver(int stream, const SinkFrame &frame, FrameKind kind, std::uint64_t hostNs);
     void reply(const std::shared_ptr<Peer> &peer, std::uint32_t requestID, Status status, std::uint32_t value = 0,
                const QByteArray &text = {});
@@ -167,6 +175,7 @@ private:
     std::vector<StreamSource *> m_sources;
     std::shared_ptr<FrameRing> m_cardRing;
     LogHandler m_log;
+    DeviceProperty m_deviceProperty;
     SerialQueue m_clientQueue;
     SerialQueue m_frameQueue;
 

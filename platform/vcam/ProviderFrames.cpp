@@ -78,8 +78,8 @@ std::vector<ClientID> Provider::deliver(int stream, const SinkFrame &frame, Fram
     std::vector<ClientID> passedBy;
     std::vector<std::shared_ptr<const void>> released;
     const auto now = SteadyClock::now();
-    const auto oldest =
-        now - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(readerHoldSeconds));
+    const auto oldest
+        = now - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(readerHoldSeconds));
     std::lock_guard lock(m_mutex);
     for (auto &[id, peer] : m_peers) {
         if (std::find(peer->started.begin(), peer->started.end(), stream) == peer->started.end()
@@ -126,7 +126,16 @@ std::vector<ClientID> Provider::deliver(int stream, const SinkFrame &frame, Fram
 
 void Provider::notifyPropertyChanged(int stream, std::uint32_t selector, const QByteArray &value)
 {
-    const std::uint32_t object = streamObjectID(stream);
+    notifyObjectPropertyChanged(streamObjectID(stream), selector, value);
+}
+
+void Provider::notifyDevicePropertyChanged(std::uint32_t selector, const QByteArray &value)
+{
+    notifyObjectPropertyChanged(m_entry.objectID, selector, value);
+}
+
+void Provider::notifyObjectPropertyChanged(std::uint32_t object, std::uint32_t selector, const QByteArray &value)
+{
     Message<PropertyBody> message(MessageType::PropertyChanged);
     message.body.object = object;
     message.body.selector = selector;

@@ -12,7 +12,7 @@ namespace {
 // Closes a passed fd unless a handler took it.
 struct OwnedFd {
     int fd = -1;
-    explicit OwnedFd(int value) : fd(value) {}
+    explicit OwnedFd(int value) : fd(value) { }
     ~OwnedFd()
     {
         if (fd >= 0)
@@ -52,13 +52,14 @@ void Provider::handleRequest(const std::shared_ptr<Peer> &peer, const QByteArray
         Message<PropertyBody> message;
         if (!decode(data, length, message))
             break;
-        const int index = streamIndex(message.body.object);
-        if (index < 0) {
+        const bool device = message.body.object == m_entry.objectID;
+        const int index = device ? -1 : streamIndex(message.body.object);
+        if (!device && index < 0) {
             reply(peer, header.requestID, Status::unknownObject);
             return;
         }
-        const StreamEntry &stream = m_entry.streams[index];
-        const bool listed = std::any_of(stream.properties.begin(), stream.properties.end(), [&](const QString &name) {
+        const QStringList &properties = device ? m_entry.properties : m_entry.streams[index].properties;
+        const bool listed = std::any_of(properties.begin(), properties.end(), [&](const QString &name) {
             return fourCharCode(name) == message.body.selector;
         });
         if (!listed) {
@@ -73,8 +74,12 @@ void Provider::handleRequest(const std::shared_ptr<Peer> &peer, const QByteArray
             std::lock_guard lock(m_mutex);
             peer->listeners.erase(key);
         } else {
-            StreamSource *source = m_sources[std::size_t(index)];
-            const auto value = source ? source->propertyValue(message.body.selector) : std::nullopt;
+            StreamSource *source = device ? nullptr : m_sources[std::size_t(index)];
+            std::optional<QByteArray> value;
+            if (device && m_deviceProperty)
+                value = m_deviceProperty(message.body.selector);
+            else if (source)
+                value = source->propertyValue(message.body.selector);
             if (!value) {
                 reply(peer, header.requestID, Status::unknownProperty);
                 return;

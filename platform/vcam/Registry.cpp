@@ -90,12 +90,13 @@ QByteArray Registry::toJson(const DeviceEntry &entry)
             o.insert("queueSize", s.queueSize);
         streams.append(o);
     }
-    const QJsonObject format{{"width", qint64(entry.format.width)},
-                             {"height", qint64(entry.format.height)},
-                             {"fourcc", "BGRA"},
-                             {"frameDuration", QJsonArray{qint64(entry.format.durationValue), entry.format.durationScale}},
-                             {"rows", "top-down"},
-                             {"alpha", "premultiplied"}};
+    const QJsonObject format{
+        {"width", qint64(entry.format.width)},
+        {"height", qint64(entry.format.height)},
+        {"fourcc", "BGRA"},
+        {"frameDuration", QJsonArray{qint64(entry.format.durationValue), entry.format.durationScale}},
+        {"rows", "top-down"},
+        {"alpha", "premultiplied"}};
     const QJsonObject root{{"protocol", int(protocolVersion)},
                            {"uid", entry.uid},
                            {"objectID", qint64(entry.objectID)},
@@ -105,6 +106,7 @@ QByteArray Registry::toJson(const DeviceEntry &entry)
                            {"transport", entry.transport},
                            {"pid", entry.pid},
                            {"socket", QFileInfo(entry.socketPath).fileName()},
+                           {"properties", QJsonArray::fromStringList(entry.properties)},
                            {"streams", streams},
                            {"format", format}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -131,6 +133,8 @@ std::optional<DeviceEntry> Registry::fromJson(const QByteArray &json)
         || socketName != entry.uid + QStringLiteral(".sock"))
         return std::nullopt;
     entry.socketPath = socketPath(entry.uid);
+    for (const QJsonValue &p : root.value("properties").toArray())
+        entry.properties.append(p.toString());
     for (const QJsonValue &v : root.value("streams").toArray()) {
         const QJsonObject o = v.toObject();
         StreamEntry s;

@@ -17,7 +17,7 @@ struct StreamEntry {
     QString name;
     Direction direction = Direction::source;
     QStringList properties; // custom properties by four-character name
-    int queueSize = 0;      // sink: frames the producer may have in flight
+    int queueSize = 0; // sink: frames the producer may have in flight
 };
 
 struct FrameFormat {
@@ -40,6 +40,7 @@ struct DeviceEntry {
     qint64 pid = 0;
     QString socketPath;
     QList<StreamEntry> streams;
+    QStringList properties; // custom properties of the device object
     FrameFormat format;
 };
 

@@ -1,5 +1,7 @@
 #include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/app/CameraReach.h"
 #include "tests/app/AppModelRig.h"
+#include "tests/support/BridgeStates.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,6 +55,9 @@ private slots:
     void statusText_data();
     void statusText();
     void statusTextFollowsThePoll();
+    void statusSaysWhoCanSeeTheCamera_data();
+    void statusSaysWhoCanSeeTheCamera();
+    void bridgesFollowThePollAndTheirChanges();
     void videoEffects_data();
     void videoEffects();
     void openVideoEffects_data();
@@ -485,6 +490,83 @@ void TestAppModelOutput::statusTextFollowsThePoll()
     outside.fakes.location.programPath = QStringLiteral("/home/quorvel/Downloads/quorvel");
     QCOMPARE(outside.started().statusText(), QStringLiteral("Open Quorvel from its installed location"));
     QCOMPARE(outside.fakes.systemExtensions.count(SystemExtensionRequestKind::activation), 0);
+}
+
+void TestAppModelOutput::statusSaysWhoCanSeeTheCamera_data()
+{
+    QTest::addColumn<Reach>("reach");
+    QTest::addColumn<QString>("ready");
+    QTest::addColumn<QString>("details");
+    const QString pipeWireAdvice = QStringLiteral(
+        "For browsers and PipeWire apps, start PipeWire (systemctl --user start pipewire wireplumber); browsers also "
+        "need the desktop portal (xdg-desktop-portal).");
+    const QString loopbackAdvice = QStringLiteral(
+        "For apps that use /dev/video, install v4l2loopback-dkms and load it with:\nsudo modprobe v4l2loopback "
+        "devices=1 card_label=Quorvel exclusive_caps=1");
+    QTest::newRow("PipeWire only") << Reach::pipeWireOnly
+                                   << QStringLiteral(
+                                          "Ready \u2013 choose \u201CQuorvel\u201D in browsers and PipeWire apps")
+                                   << QStringLiteral("Browsers and PipeWire apps can see the camera.\n")
+            + loopbackAdvice;
+    QTest::newRow("loopback only")
+        << Reach::loopbackOnly << QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in apps that use /dev/video3")
+        << QStringLiteral("Apps that use /dev/video3 can see the camera.\n") + pipeWireAdvice;
+    QTest::newRow("both") << Reach::both
+                          << QStringLiteral(
+                                 "Ready \u2013 choose \u201CQuorvel\u201D in browsers, PipeWire apps and apps "
+                                 "that use /dev/video3")
+                          << QStringLiteral(
+                                 "Browsers, PipeWire apps and apps that use /dev/video3 can see the camera.");
+    QTest::newRow("neither") << Reach::neither
+                             << QStringLiteral(
+                                    "No call app can see the camera \u2013 start PipeWire or load v4l2loopback")
+                             << QStringLiteral("Only Quorvel's own reader can open the camera now.\n") + pipeWireAdvice
+            + u'\n' + loopbackAdvice;
+}
+
+void TestAppModelOutput::statusSaysWhoCanSeeTheCamera()
+{
+    QFETCH(Reach, reach);
+    QFETCH(QString, ready);
+    QFETCH(QString, details);
+    const vcam::BridgeState state = bridgeState(reach);
+    const ExtensionStatus installed(Kind::installed);
+    QCOMPARE(AppModel::statusText(installed, true, clients(0), state), ready);
+    QCOMPARE(CameraReach::details(state), details);
+    QCOMPARE(CameraReach::reachesAny(state), reach != Reach::neither);
+    // Readers are readers, whichever way they came; the others are unchanged.
+    QCOMPARE(AppModel::statusText(installed, true, clients(2), state), QStringLiteral("Live in 2 apps"));
+    QCOMPARE(AppModel::statusText(installed, true, absent, state), QStringLiteral("Virtual camera connected"));
+    QCOMPARE(AppModel::statusText(installed, false, absent, state),
+             QStringLiteral("Connecting to virtual camera\u2026"));
+}
+
+void TestAppModelOutput::bridgesFollowThePollAndTheirChanges()
+{
+    AppModelRig rig;
+    rig.fakes.sink.bridges = bridgeState(Reach::neither);
+    rig.publishDevice(7, clients(0));
+    AppModel &model = rig.started();
+    rig.advance(1.0);
+    QCOMPARE(model.cameraBridges(), std::optional(bridgeState(Reach::neither)));
+    QSignalSpy changed(&model, &AppModel::cameraBridgesChanged);
+    // The extension says so at once: no poll needed.
+    rig.fakes.sink.changeBridges(bridgeState(Reach::both));
+    rig.advance(0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.cameraBridges(), std::optional(bridgeState(Reach::both)));
+    rig.advance(AppModel::pollInterval);
+    QCOMPARE(changed.count(), 1); // an idle poll sends no notice
+    // An extension that does not say leaves the words as they were.
+    rig.fakes.sink.changeBridges(std::nullopt);
+    rig.advance(0);
+    QCOMPARE(model.statusText(), QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app"));
+    // Disconnected: nothing is known.
+    rig.fakes.sink.changeBridges(bridgeState(Reach::both));
+    rig.fakes.sink.device.reset();
+    rig.fakes.sink.connectedID = 0;
+    rig.advance(AppModel::pollInterval);
+    QCOMPARE(model.cameraBridges(), std::nullopt);
 }
 
 void TestAppModelOutput::videoEffects_data()

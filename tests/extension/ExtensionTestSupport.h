@@ -39,6 +39,31 @@ inline void fillColour(const vcam::SinkQueue::Slot &slot, std::uint8_t blue, std
         std::memcpy(slot.pixels + std::size_t(y) * slot.stride, slot.pixels, std::size_t(slot.width) * 4);
 }
 
+// 75 % colour bars (white, yellow, cyan, green, magenta, red, blue, black),
+// blue, green, red in memory: the classic test of a picture's colours.
+inline constexpr std::uint8_t colourBars[8][3]
+    = {{191, 191, 191}, {0, 191, 191}, {191, 191, 0}, {0, 191, 0}, {191, 0, 191}, {0, 0, 191}, {191, 0, 0}, {0, 0, 0}};
+
+// The bar a column of a picture `width` wide shows.
+inline int colourBarAt(int x, int width)
+{
+    return x * 8 / width;
+}
+
+// Opaque vertical colour bars over a BGRA picture.
+inline void fillColourBars(std::uint8_t *pixels, std::uint32_t width, std::uint32_t height, std::size_t stride)
+{
+    if (height == 0)
+        return;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const auto &bar = colourBars[colourBarAt(int(x), int(width))];
+        std::memcpy(pixels + std::size_t(x) * 4, bar, 3);
+        pixels[std::size_t(x) * 4 + 3] = 255;
+    }
+    for (std::uint32_t y = 1; y < height; ++y)
+        std::memcpy(pixels + std::size_t(y) * stride, pixels, std::size_t(width) * 4);
+}
+
 inline std::optional<std::uint8_t> uniformValue(const vcam::ReceivedFrame &frame)
 {
     const std::uint8_t first = frame.pixels()[0];

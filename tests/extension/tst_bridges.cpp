@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <libyuv.h>
+
 #include <linux/videodev2.h>
 
 #include <cerrno>
@@ -23,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -238,6 +241,25 @@ const FakeDeviceIo::Node loopbackNode{QStringLiteral("/dev/video4"), QStringLite
                                       QStringLiteral("Quorvel")};
 
 // A uniform BGRA picture at the device's size.
+// The loopback states a writer reports, in order.
+struct LoopbackStates {
+    std::mutex mutex;
+    QStringList seen;
+    V4l2LoopbackWriter::StateChange change()
+    {
+        return [this](vcam::BridgeState::Loopback state, const QString &node) {
+            const char *names[] = {"off", "missing", "refused", "writing"};
+            std::lock_guard lock(mutex);
+            seen << QString::fromLatin1(names[int(state)]) + (node.isEmpty() ? QString() : u' ' + node);
+        };
+    }
+    QStringList value()
+    {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+};
+
 struct Picture {
     Picture(std::uint8_t b, std::uint8_t g, std::uint8_t r, int width = 2560, int height = 1440)
         : width(width), height(height), pixels(std::size_t(width) * std::size_t(height) * 4)
@@ -331,6 +353,8 @@ private slots:
     void deviceHandsCardsAndFramesToBridges();
     void slowBridgeKeepsOnlyTheNewestPicture();
 
+    void colourBarsKeepTheirLevels_data();
+    void colourBarsKeepTheirLevels();
     void scalingKeepsTheEdgeAtHalfWidth_data();
     void scalingKeepsTheEdgeAtHalfWidth();
     void cardsAreConvertedOnceAndKept();
@@ -416,6 +440,63 @@ void TestBridges::slowBridgeKeepsOnlyTheNewestPicture()
     // The first picture and the newest, and one more per 100 ms the offers took.
     QVERIFY2(handled.size() <= std::size_t(2 + offering / 100), qPrintable(QString::number(handled.size())));
     QCOMPARE(worker.dropped(), std::uint64_t(10 - handled.size()));
+}
+
+void TestBridges::colourBarsKeepTheirLevels_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("tolerance");
+    using P = BridgeFormat::Pixels;
+    for (const auto &[pixels, name, tolerance] :
+         {std::tuple{P::bgrx, "BGRx", 1}, std::tuple{P::yuy2, "YUY2", 3}, std::tuple{P::nv12, "NV12", 3}})
+        for (const auto &[width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{2560, 1440}})
+            QTest::addRow("%s %dx%d", name, width, height) << int(pixels) << width << height << tolerance;
+}
+
+// Each bar, read back the way consumers read the format (BT.601 limited range
+// for YUV), keeps its colour: no scale or conversion darkens the picture.
+void TestBridges::colourBarsKeepTheirLevels()
+{
+    QFETCH(int, pixels);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, tolerance);
+    Picture picture(0, 0, 0);
+    testing::fillColourBars(picture.pixels.data(), std::uint32_t(picture.width), std::uint32_t(picture.height),
+                            std::size_t(picture.width) * 4);
+    const BridgeFormat format{BridgeFormat::Pixels(pixels), width, height};
+    std::vector<std::uint8_t> out(format.frameBytes());
+    std::vector<std::uint8_t> scratch;
+    BridgeConverter::convertInto(picture.pixels.data(), picture.width, picture.height, picture.width * 4, format,
+                                 out.data(), scratch);
+    std::vector<std::uint8_t> back(std::size_t(width) * std::size_t(height) * 4);
+    switch (format.pixels) {
+    case BridgeFormat::Pixels::bgrx:
+        back = out;
+        break;
+    case BridgeFormat::Pixels::yuy2:
+        libyuv::YUY2ToARGB(out.data(), format.stride(), back.data(), width * 4, width, height);
+        break;
+    case BridgeFormat::Pixels::nv12:
+        libyuv::NV12ToARGB(out.data(), width, out.data() + std::size_t(width) * std::size_t(height), width, back.data(),
+                           width * 4, width, height);
+        break;
+    }
+    for (int bar = 0; bar < 8; ++bar) {
+        const int x = bar * width / 8 + width / 16;
+        for (const int y : {0, height / 2, height - 1}) {
+            const std::uint8_t *pixel = back.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+            for (int channel = 0; channel < 3; ++channel)
+                QVERIFY2(std::abs(pixel[channel] - testing::colourBars[bar][channel]) <= tolerance,
+                         qPrintable(QStringLiteral("bar %1 channel %2: %3, expected %4")
+                                        .arg(bar)
+                                        .arg(channel)
+                                        .arg(pixel[channel])
+                                        .arg(testing::colourBars[bar][channel])));
+        }
+    }
 }
 
 void TestBridges::scalingKeepsTheEdgeAtHalfWidth_data()
@@ -531,6 +612,11 @@ void TestBridges::loopbackWritesTheChosenFormat()
     const int frameBytes = nv12 ? width * height * 3 / 2 : width * height * 2;
     QCOMPARE(int(pix.sizeimage), frameBytes);
     QCOMPARE(int(pix.bytesperline), nv12 ? width : width * 2);
+    // The colours are said, not left to readers' guesses by size.
+    QCOMPARE(pix.colorspace, std::uint32_t(V4L2_COLORSPACE_SRGB));
+    QCOMPARE(pix.xfer_func, std::uint32_t(V4L2_XFER_FUNC_SRGB));
+    QCOMPARE(pix.ycbcr_enc, std::uint32_t(V4L2_YCBCR_ENC_601));
+    QCOMPARE(pix.quantization, std::uint32_t(V4L2_QUANTIZATION_LIM_RANGE));
 
     const int r = 220, g = 180, b = 40;
     Picture picture{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
@@ -610,8 +696,10 @@ void TestBridges::missingLoopbackSaysSoOnceAndWatches()
     LogCapture log;
     FakeDeviceIo io({});
     Clients clients;
-    V4l2LoopbackWriter writer(io, {}, clients.change());
+    LoopbackStates states;
+    V4l2LoopbackWriter writer(io, {}, clients.change(), states.change());
     writer.start();
+    QCOMPARE(states.value(), QStringList{QStringLiteral("missing")});
     QCOMPARE(log.lines().size(), 1);
     QVERIFY(log.lines()[0].endsWith(V4l2LoopbackWriter::missingMessage));
     // Another node that is no loopback: still quiet.
@@ -623,6 +711,10 @@ void TestBridges::missingLoopbackSaysSoOnceAndWatches()
     io.setNodes({loopbackNode});
     QVERIFY(pollFor([&] { return writer.isWriting(); }, true));
     QCOMPARE(countLines(log.lines(), QStringLiteral("No v4l2loopback device")), 1);
+    // What the device publishes follows: the node written, then "off".
+    QCOMPARE(states.value(), (QStringList{QStringLiteral("missing"), QStringLiteral("writing /dev/video4")}));
+    writer.stop();
+    QCOMPARE(states.value().last(), QStringLiteral("off"));
 }
 
 void TestBridges::writeErrorStopsWithOneLineAndLooksAgain()
@@ -632,7 +724,8 @@ void TestBridges::writeErrorStopsWithOneLineAndLooksAgain()
     Clients clients;
     V4l2LoopbackWriter::Options options;
     options.alwaysReading = true;
-    V4l2LoopbackWriter writer(io, options, clients.change());
+    LoopbackStates states;
+    V4l2LoopbackWriter writer(io, options, clients.change(), states.change());
     writer.start();
     QVERIFY(writer.isWriting());
     const int linesBefore = int(log.lines().size());
@@ -654,6 +747,9 @@ void TestBridges::writeErrorStopsWithOneLineAndLooksAgain()
     io.setNodes({loopbackNode});
     QVERIFY(pollFor([&] { return writer.isWriting(); }, true));
     QCOMPARE(pollFor([&] { return clients.value(); }, 1), 1);
+    QCOMPARE(states.value(),
+             (QStringList{QStringLiteral("writing /dev/video4"), QStringLiteral("missing"),
+                          QStringLiteral("writing /dev/video4")}));
 }
 
 void TestBridges::usageEventsCountReaders()

@@ -69,6 +69,8 @@ private slots:
     void killedProducerGivesCardsAgain();
     void slowReaderNeverStallsTheProducer();
     void staleRegistrationIsIgnored();
+    void readerReadsForTheSecondsGivenAlone();
+    void readerWaitsForTheCameraAndReadsOnAcrossARestart();
     void programsAnswerHelpAndVersionWithoutStarting_data();
     void programsAnswerHelpAndVersionWithoutStarting();
 
@@ -306,6 +308,46 @@ void TestExtensionProcess::staleRegistrationIsIgnored()
     auto second = startReader({QStringLiteral("--frames"), QStringLiteral("5")});
     second->finish();
     QCOMPARE(second->process.exitCode(), 0);
+}
+
+// --seconds alone reads that long; the frame count's default does not cut it short.
+void TestExtensionProcess::readerReadsForTheSecondsGivenAlone()
+{
+    auto extension = startExtension();
+    QVERIFY(extension);
+    auto reader = startReader({QStringLiteral("--seconds"), QStringLiteral("4")});
+    const QByteArray output = reader->finish();
+    QCOMPARE(reader->process.exitCode(), 0);
+    const auto values = summary(output);
+    QVERIFY2(values.value(QStringLiteral("seconds")) >= 3.9, output.constData());
+    QVERIFY2(values.value(QStringLiteral("frames")) > 90, output.constData());
+
+    Child help(QStringLiteral(QUORVEL_READER_BIN), {QStringLiteral("--help")});
+    const QByteArray text = help.finish(30000);
+    for (const char *said : {"default 90", "default: no limit", "default 5000", "default 0"})
+        QVERIFY2(text.contains(said), text.constData());
+}
+
+// A reader started before the camera waits for it, and reads the camera of a
+// restarted extension as it read the first.
+void TestExtensionProcess::readerWaitsForTheCameraAndReadsOnAcrossARestart()
+{
+    auto reader = startReader({QStringLiteral("--seconds"), QStringLiteral("60"), QStringLiteral("--wait"),
+                               QStringLiteral("20000"), QStringLiteral("--print")});
+    QTest::qWait(1000);
+    QCOMPARE(reader->process.state(), QProcess::Running);
+    auto extension = startExtension();
+    QVERIFY(extension);
+    QVERIFY(reader->waitForLine("started", 20000));
+    QVERIFY(reader->waitForLine(" placeholder ", 20000));
+    ::kill(pid_t(extension->process.processId()), SIGTERM);
+    QVERIFY(extension->process.waitForFinished(20000));
+    const qsizetype before = reader->poll().size();
+    auto restarted = startExtension();
+    QVERIFY(restarted);
+    QVERIFY(reader->waitForLine("reopened", 20000, before));
+    QVERIFY(reader->waitForLine(" placeholder ", 20000, reader->poll().indexOf("reopened", before)));
+    ::kill(pid_t(reader->process.processId()), SIGTERM);
 }
 
 void TestExtensionProcess::programsAnswerHelpAndVersionWithoutStarting_data()

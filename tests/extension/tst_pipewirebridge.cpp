@@ -6,6 +6,7 @@
 #include "tests/support/PollFor.h"
 #include "tests/support/RuntimeFolder.h"
 
+#include "platform/vcam/BridgeState.h"
 #include "platform/vcam/Connection.h"
 #include "platform/vcam/Registry.h"
 
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <mutex>
 
 using namespace quorvel;
@@ -68,12 +70,15 @@ private slots:
     void consumerWithoutProducerGetsTheCard();
     void clientCountFollowsConsumersIncludingKilledOnes();
     void pipeWireStartingLaterAndStoppingIsFollowed();
+    void consumerKeepingFixedSizesOpensEachSize_data();
+    void consumerKeepingFixedSizesOpensEachSize();
+    void stoppedExtensionTakesItsNodeAway();
 
 private:
     bool startDaemon(QString *reason);
     std::unique_ptr<ChildProcess> startExtension(const QByteArray &ready = "Camera offered to PipeWire");
     static std::uint32_t videoStream(const vcam::DeviceEntry &entry);
-    std::unique_ptr<ChildProcess> startConsumer(double seconds);
+    std::unique_ptr<ChildProcess> startConsumer(double seconds, const QStringList &more = {});
 
     std::unique_ptr<RuntimeFolder> m_runtime;
     std::unique_ptr<ChildProcess> m_daemon;
@@ -140,10 +145,10 @@ std::unique_ptr<ChildProcess> TestPipeWireBridge::startExtension(const QByteArra
     return nullptr;
 }
 
-std::unique_ptr<ChildProcess> TestPipeWireBridge::startConsumer(double seconds)
+std::unique_ptr<ChildProcess> TestPipeWireBridge::startConsumer(double seconds, const QStringList &more)
 {
     return std::make_unique<ChildProcess>(QStringLiteral(QUORVEL_CONSUMER_BIN),
-                                          QStringList{QStringLiteral("--seconds"), QString::number(seconds)});
+                                          QStringList{QStringLiteral("--seconds"), QString::number(seconds)} + more);
 }
 
 void TestPipeWireBridge::consumerGetsTheFedColourThirtyTimesASecond()
@@ -276,6 +281,15 @@ void TestPipeWireBridge::pipeWireStartingLaterAndStoppingIsFollowed()
     QVERIFY(entry);
     auto app = vcam::Connection::open(*entry);
     QVERIFY(app);
+    // The device says where it is published: now in PipeWire.
+    const auto bridges = [&] {
+        const auto text = app->property(entry->objectID, vcam::selectorBridges, 2000);
+        return text ? vcam::BridgeState::fromText(*text) : std::nullopt;
+    };
+    using PipeWire = vcam::BridgeState::PipeWire;
+    using Loopback = vcam::BridgeState::Loopback;
+    QCOMPARE(pollFor(bridges, std::optional(vcam::BridgeState{PipeWire::offered, Loopback::off, QString()}), 20000),
+             std::optional(vcam::BridgeState{PipeWire::offered, Loopback::off, QString()}));
     const std::uint32_t video = videoStream(*entry);
     auto consumer = startConsumer(120);
     QVERIFY(consumer->waitForLine("linked", 30000));
@@ -288,6 +302,68 @@ void TestPipeWireBridge::pipeWireStartingLaterAndStoppingIsFollowed()
                 collect, [](const QByteArray &text) { return text.contains("Lost the connection to PipeWire"); }, 20000)
                 .contains("Lost the connection to PipeWire"));
     QCOMPARE(log.count("Lost the connection to PipeWire"), 1);
+    QCOMPARE(bridges(), std::optional(vcam::BridgeState{PipeWire::unavailable, Loopback::off, QString()}));
+}
+
+void TestPipeWireBridge::consumerKeepingFixedSizesOpensEachSize_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("YUY2 1280x720") << QStringLiteral("YUY2") << QStringLiteral("1280x720");
+    QTest::newRow("NV12 1920x1080") << QStringLiteral("NV12") << QStringLiteral("1920x1080");
+    QTest::newRow("BGRx 2560x1440") << QStringLiteral("BGRx") << QStringLiteral("2560x1440");
+}
+
+// A consumer that reads the node's formats the way WebRTC's PipeWire camera
+// does keeps every format at every size, and gets the one it asks for.
+void TestPipeWireBridge::consumerKeepingFixedSizesOpensEachSize()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, size);
+    auto extension = startExtension();
+    QVERIFY(extension);
+    ChildProcess feeder(QStringLiteral(QUORVEL_FEEDER_BIN), {QStringLiteral("40,180,220")});
+    QVERIFY(feeder.waitForLine("feeding"));
+    auto consumer = startConsumer(60, {QStringLiteral("--format"), format, QStringLiteral("--size"), size});
+    QVERIFY(consumer->waitForLine("offers 9 of 9", 30000));
+    for (const char *pixels : {"YUY2", "NV12", "BGRx"})
+        for (const char *offered : {"1280x720", "1920x1080", "2560x1440"})
+            QVERIFY2(consumer->poll().contains(QByteArray("offer ") + pixels + ' ' + offered),
+                     qPrintable(QString::fromLatin1(consumer->poll())));
+    const QStringList dimensions = size.split(u'x');
+    QVERIFY(consumer->waitForLine(QStringLiteral("format %1 %2 %3").arg(dimensions[0], dimensions[1], format).toUtf8(),
+                                  30000));
+    // The fed colour in the format asked for: BGR as it is, YUV as BT.601
+    // in limited range, which the format declares.
+    const bool rgb = format == QLatin1String("BGRx");
+    const int want[3] = {rgb ? 40 : int(std::lround(16 + 0.257 * 220 + 0.504 * 180 + 0.098 * 40)),
+                         rgb ? 180 : int(std::lround(128 - 0.148 * 220 - 0.291 * 180 + 0.439 * 40)),
+                         rgb ? 220 : int(std::lround(128 + 0.439 * 220 - 0.368 * 180 - 0.071 * 40))};
+    const auto frames = pollUntil(
+        [&] { return frameLines(consumer->poll()); },
+        [&](const std::vector<FrameLine> &lines) { return !lines.empty() && near(lines.back().centre, want, 3); },
+        30000);
+    QVERIFY2(!frames.empty() && near(frames.back().centre, want, 3),
+             qPrintable(QString::fromLatin1(consumer->poll().right(400))));
+}
+
+// A stopped extension takes its node with it before it exits, so consumers
+// see their camera go instead of a source that falls silent.
+void TestPipeWireBridge::stoppedExtensionTakesItsNodeAway()
+{
+    auto extension = startExtension();
+    QVERIFY(extension);
+    auto consumer = startConsumer(60);
+    QVERIFY(consumer->waitForLine("format 1280 720 YUY2", 30000));
+    QVERIFY(pollUntil([&] { return frameLines(consumer->poll()); },
+                      [](const std::vector<FrameLine> &frames) { return frames.size() >= 3; }, 30000)
+                .size()
+            >= 3);
+    ::kill(pid_t(extension->process.processId()), SIGTERM);
+    QVERIFY(consumer->waitForLine("camera gone", 10000));
+    QVERIFY(extension->process.waitForFinished(10000));
+    QCOMPARE(extension->process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(extension->process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireBridge)

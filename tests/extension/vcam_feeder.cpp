@@ -1,6 +1,7 @@
 // A producer for the cross-process tests: feeds the camera's sink with
 // uniform frames 30 times a second until it is killed. The argument is one
-// byte value for every byte, or an opaque colour as "blue,green,red".
+// byte value for every byte, an opaque colour as "blue,green,red", or "bars"
+// for 75 % colour bars.
 
 #include "tests/extension/ExtensionTestSupport.h"
 
@@ -26,10 +27,11 @@ int main(int argc, char **argv)
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("value"),
-        QStringLiteral("The byte every pixel byte holds (0-255, 200 by default), or an opaque colour as "
-                       "\"blue,green,red\"."));
+        QStringLiteral("The byte every pixel byte holds (0-255, 200 by default), an opaque colour as "
+                       "\"blue,green,red\", or \"bars\" for colour bars."));
     parser.process(app);
     const QStringList values = parser.positionalArguments();
+    const bool bars = values.size() == 1 && values.first() == QLatin1String("bars");
     const QStringList parts = values.isEmpty() ? QStringList{QStringLiteral("200")} : values.first().split(u',');
     std::vector<std::uint8_t> bytes;
     for (const QString &part : parts) {
@@ -39,7 +41,9 @@ int main(int argc, char **argv)
             break;
         bytes.push_back(std::uint8_t(byte));
     }
-    if (values.size() > 1 || bytes.size() != std::size_t(parts.size()) || (bytes.size() != 1 && bytes.size() != 3)) {
+    if (!bars
+        && (values.size() > 1 || bytes.size() != std::size_t(parts.size())
+            || (bytes.size() != 1 && bytes.size() != 3))) {
         std::fputs("quorvel-vcam-feeder: give one byte (0 to 255) or a colour as blue,green,red\n", stderr);
         return 1;
     }
@@ -62,7 +66,9 @@ int main(int argc, char **argv)
     while (connection->isOpen()) {
         if (sink->count() < sink->capacity())
             if (auto slot = sink->acquire()) {
-                if (bytes.size() == 3)
+                if (bars)
+                    testing::fillColourBars(slot->pixels, slot->width, slot->height, slot->stride);
+                else if (bytes.size() == 3)
                     testing::fillColour(*slot, bytes[0], bytes[1], bytes[2]);
                 else
                     testing::fillFrame(*slot, bytes[0]);

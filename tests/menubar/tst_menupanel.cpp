@@ -18,6 +18,7 @@
 #include "Quorvel/menubar/StatusPill.h"
 #include "Quorvel/menubar/TileButton.h"
 #include "tests/menubar/PanelRig.h"
+#include "tests/support/BridgeStates.h"
 
 #include <QSignalSpy>
 
@@ -138,6 +139,19 @@ void TestMenuPanel::pillAndStatusFollowTheModel()
     QVERIFY(!pill->tint());
     QCOMPARE(view.statusHeader()->statusText(),
              QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in your call app"));
+
+    // The extension says which programs can see the camera, or that none can.
+    panel.rig.fakes.sink.changeBridges(testing::bridgeState(testing::Reach::both));
+    panel.rig.advance(0);
+    QCOMPARE(pill->label(), QStringLiteral("Ready"));
+    QCOMPARE(view.statusHeader()->statusText(),
+             QStringLiteral("Ready \u2013 choose \u201CQuorvel\u201D in browsers, PipeWire apps and apps that use "
+                            "/dev/video3"));
+    panel.rig.fakes.sink.changeBridges(testing::bridgeState(testing::Reach::neither));
+    panel.rig.advance(0);
+    QCOMPARE(pill->label(), QStringLiteral("Hidden"));
+    QCOMPARE(view.statusHeader()->statusText(),
+             QStringLiteral("No call app can see the camera \u2013 start PipeWire or load v4l2loopback"));
 
     panel.rig.fakes.sink.changeClientCount(1);
     panel.rig.advance(0);

@@ -7,11 +7,14 @@
 #include "Quorvel/menubar/PanelTexts.h"
 #include "Quorvel/menubar/StatusPillContent.h"
 #include "Quorvel/menubar/TemplateGroups.h"
+#include "tests/support/BridgeStates.h"
 
 #include <QtTest>
 
 using namespace quorvel;
 using Kind = ExtensionStatus::Kind;
+using quorvel::testing::bridgeState;
+using quorvel::testing::Reach;
 using ItemKind = CameraPickerItem::Kind;
 
 Q_DECLARE_METATYPE(ExtensionStatus)
@@ -70,24 +73,41 @@ void TestPanelViewModels::pill_data()
 {
     QTest::addColumn<std::optional<qint64>>("clients");
     QTest::addColumn<bool>("sinkConnected");
+    QTest::addColumn<std::optional<vcam::BridgeState>>("bridges");
     QTest::addColumn<PillState>("expected");
     const std::optional<qint64> unknown;
-    QTest::newRow("not connected") << unknown << false << PillState::offline;
-    QTest::newRow("connected, count unknown") << unknown << true << PillState::ready;
-    QTest::newRow("connected, no clients") << std::optional<qint64>(0) << true << PillState::ready;
-    QTest::newRow("one client") << std::optional<qint64>(1) << true << PillState::live;
-    QTest::newRow("three clients") << std::optional<qint64>(3) << true << PillState::live;
+    const std::optional<vcam::BridgeState> unsaid;
+    QTest::newRow("not connected") << unknown << false << unsaid << PillState::offline;
+    QTest::newRow("connected, count unknown") << unknown << true << unsaid << PillState::ready;
+    QTest::newRow("connected, no clients") << std::optional<qint64>(0) << true << unsaid << PillState::ready;
+    QTest::newRow("one client") << std::optional<qint64>(1) << true << unsaid << PillState::live;
+    QTest::newRow("three clients") << std::optional<qint64>(3) << true << unsaid << PillState::live;
     // A count is only read while connected; a stale one still means live.
-    QTest::newRow("clients without connection") << std::optional<qint64>(1) << false << PillState::live;
-    QTest::newRow("count below zero") << std::optional<qint64>(-1) << true << PillState::ready;
+    QTest::newRow("clients without connection") << std::optional<qint64>(1) << false << unsaid << PillState::live;
+    QTest::newRow("count below zero") << std::optional<qint64>(-1) << true << unsaid << PillState::ready;
+    // Ready only while some program can open the camera.
+    const std::optional<qint64> none(0);
+    QTest::newRow("PipeWire only") << none << true << std::optional(bridgeState(Reach::pipeWireOnly))
+                                   << PillState::ready;
+    QTest::newRow("loopback only") << none << true << std::optional(bridgeState(Reach::loopbackOnly))
+                                   << PillState::ready;
+    QTest::newRow("both") << none << true << std::optional(bridgeState(Reach::both)) << PillState::ready;
+    QTest::newRow("neither") << none << true << std::optional(bridgeState(Reach::neither)) << PillState::hidden;
+    QTest::newRow("neither, count unknown")
+        << unknown << true << std::optional(bridgeState(Reach::neither)) << PillState::hidden;
+    QTest::newRow("neither, read anyway")
+        << std::optional<qint64>(1) << true << std::optional(bridgeState(Reach::neither)) << PillState::live;
+    QTest::newRow("neither, not connected")
+        << unknown << false << std::optional(bridgeState(Reach::neither)) << PillState::offline;
 }
 
 void TestPanelViewModels::pill()
 {
     QFETCH(std::optional<qint64>, clients);
     QFETCH(bool, sinkConnected);
+    QFETCH(std::optional<vcam::BridgeState>, bridges);
     QFETCH(PillState, expected);
-    QCOMPARE(pillState(clients, sinkConnected), expected);
+    QCOMPARE(pillState(clients, sinkConnected, bridges), expected);
 
     const StatusPillContent content = statusPillContent(expected);
     switch (expected) {
@@ -103,6 +123,13 @@ void TestPanelViewModels::pill()
         QVERIFY(!content.tint);
         QCOMPARE(content.toolTip,
                  QStringLiteral("The virtual camera is ready \u2013 choose \u201CQuorvel\u201D in your call app"));
+        break;
+    case PillState::hidden:
+        QCOMPARE(content.label, QStringLiteral("Hidden"));
+        QCOMPARE(content.dot, UiColorRole::orange);
+        QVERIFY(!content.tint);
+        QCOMPARE(content.toolTip,
+                 QStringLiteral("No call app can see the Quorvel camera yet \u2013 Settings say what it needs"));
         break;
     case PillState::offline:
         QCOMPARE(content.label, QStringLiteral("Offline"));

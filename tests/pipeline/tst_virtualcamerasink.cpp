@@ -54,9 +54,10 @@ DeviceDescription device(const QString &uid, const QString &name, const QList<St
 // The usual two streams of the virtual camera.
 DeviceDescription camera(QSize size = QSize(64, 36))
 {
-    return device(virtualCameraDeviceIDText(), virtualCameraName,
-                  {{QStringLiteral("Quorvel.Video"), Direction::source}, {QStringLiteral("Quorvel.Sink"), Direction::sink}},
-                  size);
+    return device(
+        virtualCameraDeviceIDText(), virtualCameraName,
+        {{QStringLiteral("Quorvel.Video"), Direction::source}, {QStringLiteral("Quorvel.Sink"), Direction::sink}},
+        size);
 }
 
 // A published device whose every stream records what it is asked.
@@ -117,10 +118,9 @@ public:
     }
     void render(QPainter &, const Template &, const QImage *, std::optional<double>, bool, double, double,
                 const QDateTime &) override
-    {
-    }
-    void purge(double) override {}
-    void reset() override {}
+    { }
+    void purge(double) override { }
+    void reset() override { }
 };
 
 // Paints every frame in a colour of its own that tells its number: red the
@@ -157,6 +157,7 @@ private slots:
     void streamRoles_data();
     void streamRoles();
     void refusedStartIsLoggedAndLeavesTheSinkDisconnected();
+    void unreachableSocketIsLoggedByName();
     void framesReachTheDeviceStampedWithTheHostClock();
     void fullQueueDropsFrames();
     void clientCountText_data();
@@ -203,7 +204,7 @@ void TestVirtualCameraSink::findsTheFirstDeviceMatchingByIdOrName()
     QFETCH(int, expected);
     QCOMPARE(VirtualCameraSink::findDevice(), std::nullopt);
     const QList<StreamRow> streams{{QStringLiteral("A.Video"), Direction::source},
-                                    {QStringLiteral("A.Sink"), Direction::sink}};
+                                   {QStringLiteral("A.Sink"), Direction::sink}};
     Device first(device(firstUID, firstName, streams));
     Device second(device(secondUID, secondName, streams));
     QVERIFY(first.publish());
@@ -220,7 +221,7 @@ void TestVirtualCameraSink::streamRoles_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QList<int>>("sinkDirections"); // indexes of sink-direction streams
-    QTest::addColumn<int>("sink");                  // -1: no connection
+    QTest::addColumn<int>("sink"); // -1: no connection
     QTest::addColumn<int>("source");
 
     QTest::newRow("by suffix") << QStringList{"Quorvel.Video", "Quorvel.Sink"} << QList<int>{1} << 1 << 0;
@@ -293,9 +294,34 @@ void TestVirtualCameraSink::refusedStartIsLoggedAndLeavesTheSinkDisconnected()
     QVERIFY(!sink.isConnected());
     QCOMPARE(sink.connectedDeviceID(), 0u);
     QCOMPARE(sink.clientCount(), std::nullopt);
-    QCOMPARE(log.lines(), QStringList{"Quorvel: CMIODeviceStartStream failed: 4"});
+    // The socket and the device's answer, not the other platform's call names.
+    QCOMPARE(log.lines(),
+             QStringList{QStringLiteral("Quorvel: The virtual camera at %1 did not start its sink "
+                                        "stream: device refused the sink start (status 4)")
+                             .arg(Registry::socketPath(entry.uid))});
     sink.enqueue(pattern(QSize(32, 36), 1)); // dropped quietly
     QCOMPARE(dev.stream(1).startCount(), 0u);
+}
+
+void TestVirtualCameraSink::unreachableSocketIsLoggedByName()
+{
+    // An entry of a live process whose socket nobody listens on.
+    Device dev(camera());
+    QVERIFY(dev.publish());
+    const DeviceEntry entry = dev.provider.entry();
+    dev.provider.unpublish();
+    QVERIFY(Registry::write(entry));
+    QFile socket(Registry::socketPath(entry.uid));
+    QVERIFY(socket.open(QIODevice::WriteOnly));
+    socket.close();
+
+    testing::LogCapture log;
+    VirtualCameraSink sink;
+    QVERIFY(!sink.connect());
+    QCOMPARE(log.lines(),
+             QStringList{QStringLiteral("Quorvel: Cannot connect to the virtual camera at %1: "
+                                        "Connection refused")
+                             .arg(Registry::socketPath(entry.uid))});
 }
 
 void TestVirtualCameraSink::framesReachTheDeviceStampedWithTheHostClock()

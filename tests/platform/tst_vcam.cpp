@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/vcam/BridgeState.h"
 #include "platform/vcam/Connection.h"
 #include "platform/vcam/FrameRing.h"
 #include "platform/vcam/Provider.h"
@@ -14,9 +15,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <set>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,8 +59,7 @@ class Forwarder {
 public:
     Forwarder(Provider &provider, ClientID client, ClientID watched = 0)
         : m_provider(provider), m_client(client), m_watched(watched)
-    {
-    }
+    { }
     ~Forwarder()
     {
         // Completions run on the frame queue and schedule the next request on
@@ -129,7 +129,6 @@ std::optional<SinkQueue::Slot> waitForSlot(SinkQueue &sink)
     return std::nullopt;
 }
 
-
 // The next frame the reader gets after a frame stamped `ptsNs` was fed. A
 // reader still holding its limit of frames is passed by (its release may be
 // read after the next feed); only a frame the provider reports as passed by
@@ -165,6 +164,9 @@ private slots:
     void registryIgnoresMalformedEntries_data();
     void registryIgnoresMalformedEntries();
     void propertiesAnswerAndNotifyListeners();
+    void devicePropertiesAnswerAndNotifyListeners();
+    void bridgeStateTexts_data();
+    void bridgeStateTexts();
     void propertyReadIsBoundedWhenTheDeviceHangs();
     void closingAConnectionStopsItsStreams();
     void sinkFramesReachReadersUnchanged();
@@ -260,7 +262,7 @@ void TestVcam::mapRefusesUnsealedOrShortMemory()
 void TestVcam::registryFindsByUidBeforeNameAndSkipsStaleEntries()
 {
     QVERIFY(Registry::ensureFolder());
-    struct stat info {};
+    struct stat info { };
     QCOMPARE(stat(QFile::encodeName(Registry::folder()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0700u);
 
@@ -277,10 +279,10 @@ void TestVcam::registryFindsByUidBeforeNameAndSkipsStaleEntries()
         return entry;
     };
     // Files are walked in name order: "A…" (named like the device) before "B…".
-    QVERIFY(Registry::write(makeEntry(QStringLiteral("A0000000-0000-0000-0000-000000000001"),
-                                      QStringLiteral("Quorvel"), getpid())));
-    QVERIFY(Registry::write(makeEntry(QStringLiteral("B0000000-0000-0000-0000-000000000002"),
-                                      QStringLiteral("Other"), getpid())));
+    QVERIFY(Registry::write(
+        makeEntry(QStringLiteral("A0000000-0000-0000-0000-000000000001"), QStringLiteral("Quorvel"), getpid())));
+    QVERIFY(Registry::write(
+        makeEntry(QStringLiteral("B0000000-0000-0000-0000-000000000002"), QStringLiteral("Other"), getpid())));
     auto found = Registry::find(QStringLiteral("B0000000-0000-0000-0000-000000000002"), QStringLiteral("Quorvel"));
     QVERIFY(found);
     QCOMPARE(found->uid, QStringLiteral("A0000000-0000-0000-0000-000000000001"));
@@ -293,8 +295,8 @@ void TestVcam::registryFindsByUidBeforeNameAndSkipsStaleEntries()
     if (child == 0)
         _exit(0);
     waitpid(child, nullptr, 0);
-    QVERIFY(Registry::write(makeEntry(QStringLiteral("0000DEAD-0000-0000-0000-000000000003"),
-                                      QStringLiteral("Dead"), child)));
+    QVERIFY(Registry::write(
+        makeEntry(QStringLiteral("0000DEAD-0000-0000-0000-000000000003"), QStringLiteral("Dead"), child)));
     QVERIFY(!Registry::find(QStringLiteral("0000DEAD-0000-0000-0000-000000000003"), QStringLiteral("Dead")));
     QCOMPARE(Registry::devices().size(), 2);
 }
@@ -303,10 +305,12 @@ void TestVcam::registryIgnoresMalformedEntries_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("not json") << QByteArray("{nope");
-    QTest::newRow("wrong protocol") << QByteArray(R"({"protocol":9,"uid":"X1","objectID":5,"pid":1,"socket":"X1.sock"})");
-    QTest::newRow("socket elsewhere")
-        << QByteArray(R"({"protocol":1,"uid":"X1","objectID":5,"pid":1,"socket":"../../x.sock"})");
-    QTest::newRow("uid with a path") << QByteArray(R"({"protocol":1,"uid":"../X1","objectID":5,"pid":1,"socket":"../X1.sock"})");
+    QTest::newRow("wrong protocol") << QByteArray(
+        R"({"protocol":9,"uid":"X1","objectID":5,"pid":1,"socket":"X1.sock"})");
+    QTest::newRow("socket elsewhere") << QByteArray(
+        R"({"protocol":1,"uid":"X1","objectID":5,"pid":1,"socket":"../../x.sock"})");
+    QTest::newRow("uid with a path") << QByteArray(
+        R"({"protocol":1,"uid":"../X1","objectID":5,"pid":1,"socket":"../X1.sock"})");
     QTest::newRow("zero object") << QByteArray(R"({"protocol":1,"uid":"X1","objectID":0,"pid":1,"socket":"X1.sock"})");
 }
 
@@ -354,12 +358,93 @@ void TestVcam::propertiesAnswerAndNotifyListeners()
     }));
     QVERIFY(!connection->addListener(sink, selectorClientCount, [](const QByteArray &) {}));
     provider.notifyPropertyChanged(0, selectorClientCount, "3");
-    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return seen; }(), QList<QByteArray>{"3"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard lock(mutex);
+            return seen;
+        }(),
+        QList<QByteArray>{"3"}, 5000);
     connection->removeListener(video, selectorClientCount);
     provider.notifyPropertyChanged(0, selectorClientCount, "4");
     QCOMPARE(connection->property(video, selectorClientCount), std::optional<QByteArray>("2")); // a round trip
     std::lock_guard lock(mutex);
     QCOMPARE(seen, QList<QByteArray>{"3"});
+}
+
+void TestVcam::devicePropertiesAnswerAndNotifyListeners()
+{
+    DeviceDescription description = testDevice();
+    description.properties = {QStringLiteral("brdg")};
+    Provider provider(description);
+    std::atomic<int> asked{0};
+    provider.setDeviceProperty([&](std::uint32_t selector) -> std::optional<QByteArray> {
+        ++asked;
+        if (selector != selectorBridges)
+            return std::nullopt;
+        return QByteArray("{}");
+    });
+    QVERIFY(provider.publish());
+    // The registry entry lists the device's own properties.
+    auto device = Registry::find(deviceUID, QString());
+    QVERIFY(device);
+    QCOMPARE(device->properties, QStringList{QStringLiteral("brdg")});
+    auto connection = Connection::open(*device);
+    QVERIFY(connection);
+    const std::uint32_t object = provider.deviceObjectID();
+    QVERIFY(connection->hasProperty(object, selectorBridges));
+    QVERIFY(!connection->hasProperty(object, selectorClientCount));
+    QCOMPARE(connection->property(object, selectorBridges), std::optional<QByteArray>("{}"));
+    // Unlisted selectors never reach the answer.
+    QCOMPARE(connection->property(object, selectorClientCount), std::nullopt);
+    QCOMPARE(asked.load(), 1);
+
+    std::mutex mutex;
+    QList<QByteArray> seen;
+    QVERIFY(connection->addListener(object, selectorBridges, [&](const QByteArray &value) {
+        std::lock_guard lock(mutex);
+        seen.append(value);
+    }));
+    provider.notifyDevicePropertyChanged(selectorBridges, "{\"a\":1}");
+    // A stream's change of the same selector is another object's.
+    provider.notifyPropertyChanged(0, selectorBridges, "stream");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard lock(mutex);
+            return seen;
+        }(),
+        QList<QByteArray>{"{\"a\":1}"}, 5000);
+    QCOMPARE(connection->property(object, selectorBridges), std::optional<QByteArray>("{}")); // a round trip
+    std::lock_guard lock(mutex);
+    QCOMPARE(seen, QList<QByteArray>{"{\"a\":1}"});
+}
+
+void TestVcam::bridgeStateTexts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::optional<BridgeState>>("state");
+    using P = BridgeState::PipeWire;
+    using L = BridgeState::Loopback;
+    QTest::newRow("both") << QByteArray(R"({"loopback":"writing","loopbackDevice":"/dev/video3","pipewire":"offered"})")
+                          << std::optional(BridgeState{P::offered, L::writing, QStringLiteral("/dev/video3")});
+    QTest::newRow("neither") << QByteArray(R"({"loopback":"missing","pipewire":"unavailable"})")
+                             << std::optional(BridgeState{P::unavailable, L::missing, QString()});
+    QTest::newRow("refused node") << QByteArray(
+        R"({"loopback":"refused","loopbackDevice":"/dev/video0","pipewire":"off"})")
+                                  << std::optional(BridgeState{P::off, L::refused, QStringLiteral("/dev/video0")});
+    QTest::newRow("unknown word") << QByteArray(R"({"loopback":"writing","pipewire":"maybe"})")
+                                  << std::optional<BridgeState>();
+    QTest::newRow("missing key") << QByteArray(R"({"pipewire":"offered"})") << std::optional<BridgeState>();
+    QTest::newRow("no JSON") << QByteArray("offered") << std::optional<BridgeState>();
+}
+
+void TestVcam::bridgeStateTexts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(std::optional<BridgeState>, state);
+    QCOMPARE(BridgeState::fromText(text), state);
+    if (state) {
+        QCOMPARE(state->toText(), text);
+    }
 }
 
 void TestVcam::propertyReadIsBoundedWhenTheDeviceHangs()
@@ -458,8 +543,12 @@ void TestVcam::sinkFramesReachReadersUnchanged()
         lastHost = frame->hostNs;
         reader->release(*frame);
     }
-    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return acknowledged.size(); }(), std::size_t(fed),
-                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard lock(mutex);
+            return acknowledged.size();
+        }(),
+        std::size_t(fed), 5000);
     std::lock_guard lock(mutex);
     for (std::size_t i = 0; i < acknowledged.size(); ++i)
         QCOMPARE(acknowledged[i], i + 1);

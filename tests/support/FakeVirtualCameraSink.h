@@ -15,6 +15,7 @@ public:
     bool connectSucceeds = true;
     std::uint32_t connectedID = 0;
     std::optional<qint64> count; // read while connected
+    std::optional<vcam::BridgeState> bridges; // read while connected
     std::function<void()> onClientCountChange;
 
     std::optional<std::uint32_t> findDevice() const override { return device; }
@@ -33,12 +34,21 @@ public:
     bool isConnected() const override { return connectedID != 0; }
     std::uint32_t connectedDeviceID() const override { return connectedID; }
     std::optional<qint64> clientCount() const override { return connectedID != 0 ? count : std::nullopt; }
+    std::optional<vcam::BridgeState> bridgeState() const override { return connectedID != 0 ? bridges : std::nullopt; }
     void setOnClientCountChange(std::function<void()> callback) override { onClientCountChange = std::move(callback); }
 
     // The device reports a new count, as the extension does.
     void changeClientCount(std::optional<qint64> newCount)
     {
         count = newCount;
+        if (onClientCountChange)
+            onClientCountChange();
+    }
+
+    // The device reports new bridges, as the extension does.
+    void changeBridges(std::optional<vcam::BridgeState> newBridges)
+    {
+        bridges = std::move(newBridges);
         if (onClientCountChange)
             onClientCountChange();
     }

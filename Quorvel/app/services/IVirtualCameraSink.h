@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/vcam/BridgeState.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -23,7 +25,11 @@ public:
     virtual std::uint32_t connectedDeviceID() const = 0;
     // Call applications reading the camera; none when not connected or unreadable.
     virtual std::optional<qint64> clientCount() const = 0;
-    // Runs on the main thread when the device reports a new count.
+    // Where else the device publishes the camera; none when not connected
+    // or when the device does not say.
+    virtual std::optional<vcam::BridgeState> bridgeState() const = 0;
+    // Runs on the main thread when the device reports a new count or a
+    // change of its bridges.
     virtual void setOnClientCountChange(std::function<void()> callback) = 0;
 };
 

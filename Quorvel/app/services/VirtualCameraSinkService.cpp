@@ -34,6 +34,11 @@ std::optional<qint64> VirtualCameraSinkService::clientCount() const
     return m_sink.clientCount();
 }
 
+std::optional<vcam::BridgeState> VirtualCameraSinkService::bridgeState() const
+{
+    return m_sink.bridgeState();
+}
+
 void VirtualCameraSinkService::setOnClientCountChange(std::function<void()> callback)
 {
     m_sink.onClientCountChange = std::move(callback);

@@ -17,6 +17,7 @@ public:
     bool isConnected() const override;
     std::uint32_t connectedDeviceID() const override;
     std::optional<qint64> clientCount() const override;
+    std::optional<vcam::BridgeState> bridgeState() const override;
     void setOnClientCountChange(std::function<void()> callback) override;
 
 private:

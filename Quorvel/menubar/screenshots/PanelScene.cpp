@@ -119,6 +119,8 @@ PanelScene::PanelScene(const Options &options)
         fakes.sink.device = 1;
         fakes.sink.connectSucceeds = options.link != Link::offline;
         fakes.sink.count = options.link == Link::live ? std::optional<qint64>(2) : std::optional<qint64>(0);
+        if (options.reach)
+            fakes.sink.bridges = testing::bridgeState(*options.reach);
     }
     if (options.extension == ExtensionStatus::Kind::wrongLocation)
         fakes.location = ApplicationLocation::forProgram(QStringLiteral("/home/ada/Downloads/quorvel/bin/quorvel"),

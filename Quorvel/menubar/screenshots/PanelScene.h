@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/app/AppModel.h"
+#include "tests/support/BridgeStates.h"
 #include "tests/support/FakeServices.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ struct PanelScene {
         bool mirror = false;
         bool accessDenied = false;
         bool cameraUnplugged = false;
+        // What the extension says of its bridges; none: it does not say.
+        std::optional<testing::Reach> reach;
     };
 
     explicit PanelScene(const Options &options);

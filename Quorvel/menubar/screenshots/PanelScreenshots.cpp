@@ -51,6 +51,13 @@ PanelScene::Options ready()
     return options;
 }
 
+PanelScene::Options reaching(testing::Reach reach)
+{
+    PanelScene::Options options = ready();
+    options.reach = reach;
+    return options;
+}
+
 PanelScene::Options offline()
 {
     PanelScene::Options options;
@@ -86,11 +93,19 @@ PanelScene::Options noAccess()
 
 const ScreenshotRegistration registration(
     {ScreenshotView{QStringLiteral("panel"),
-                    QStringLiteral("the tray panel (fixtures panel.*: live, ready, offline, each set-up state, "
-                                   "0 / 3 / 12 templates)"),
+                    QStringLiteral("the tray panel (fixtures panel.*: live, ready, which programs see the camera, "
+                                   "offline, each set-up state, 0 / 3 / 12 templates)"),
                     PanelMetrics::width, QStringLiteral("panel.live"), makePanel}},
     {fixture(QStringLiteral("panel.live"), QStringLiteral("two call apps watching, three templates, one live"), {}),
      fixture(QStringLiteral("panel.ready"), QStringLiteral("virtual camera connected, nothing live"), ready()),
+     fixture(QStringLiteral("panel.pipewire"), QStringLiteral("ready, seen through PipeWire only"),
+             reaching(testing::Reach::pipeWireOnly)),
+     fixture(QStringLiteral("panel.loopback"), QStringLiteral("ready, seen through /dev/video3 only"),
+             reaching(testing::Reach::loopbackOnly)),
+     fixture(QStringLiteral("panel.both"), QStringLiteral("ready, seen through PipeWire and /dev/video3"),
+             reaching(testing::Reach::both)),
+     fixture(QStringLiteral("panel.unseen"), QStringLiteral("connected, but no call app can see the camera"),
+             reaching(testing::Reach::neither)),
      fixture(QStringLiteral("panel.offline"), QStringLiteral("virtual camera not connected, no picture yet"),
              offline()),
      fixture(QStringLiteral("panel.empty"), QStringLiteral("no templates"), empty()),

@@ -137,6 +137,11 @@ QString extensionReady()
     return QStringLiteral("Virtual camera ready");
 }
 
+QString cameraUnseen()
+{
+    return QStringLiteral("No call app can see the camera");
+}
+
 QString installVirtualCamera()
 {
     return QStringLiteral("Install Virtual Camera");

@@ -44,6 +44,8 @@ QString webcamRunsAlwaysOn();
 // Virtual Camera: the status title of the installed extension (the others
 // are the model's status line), and the buttons.
 QString extensionReady();
+// Installed and running, but no call application can open the camera.
+QString cameraUnseen();
 QString installVirtualCamera();
 QString installVirtualCameraHelp();
 QString tryAgain();

@@ -1,6 +1,7 @@
 #include "Quorvel/menubar/settings/VirtualCameraContent.h"
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/CameraReach.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 
 namespace quorvel {
@@ -39,7 +40,8 @@ const QString warning = QStringLiteral("exclamationmark.triangle.fill");
 } // namespace
 
 VirtualCameraContent virtualCameraContent(const ExtensionStatus &status, const std::optional<QString> &systemInfo,
-                                    const std::optional<QString> &bundledBuild, bool inApplications)
+                                          const std::optional<QString> &bundledBuild, bool inApplications,
+                                          const std::optional<vcam::BridgeState> &bridges)
 {
     using Kind = ExtensionStatus::Kind;
     using Action = VirtualCameraAction;
@@ -77,6 +79,17 @@ VirtualCameraContent virtualCameraContent(const ExtensionStatus &status, const s
         content.detail.clear();
         content.detailIsConnection = true;
         content.buttons = {reinstall(), button(Action::uninstall)};
+        if (!bridges)
+            break;
+        content.reach = CameraReach::details(*bridges);
+        // Installed and running, yet no call application can open it: no
+        // "ready" for a camera only our own reader sees.
+        if (!CameraReach::reachesAny(*bridges)) {
+            content.symbol = warning;
+            content.symbolRole = UiColorRole::orange;
+            content.title = SettingsTexts::cameraUnseen();
+            content.detailIsConnection = false;
+        }
         break;
     case Kind::rebootRequired:
         content.symbol = QStringLiteral("arrow.clockwise.circle.fill");

@@ -2,6 +2,7 @@
 
 #include "Quorvel/app/ExtensionStatus.h"
 #include "Quorvel/controls/UiColors.h"
+#include "platform/vcam/BridgeState.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,9 @@ struct VirtualCameraContent {
     // model's connection status instead (the extension is installed).
     QString detail;
     bool detailIsConnection = false;
+    // Which programs can see the camera and what the missing ways need;
+    // none while the extension does not say.
+    std::optional<QString> reach;
     // "The system reports: …", none before the first report.
     std::optional<QString> systemReports;
     // Whether "Running from: <path>" is shown: outside an installed location,
@@ -54,7 +58,10 @@ struct VirtualCameraContent {
 // The buttons that would open a settings page of the system for the camera
 // extension ("Open System Settings", "Extension Settings") are left out:
 // Linux has no such page.
+// With the extension installed, `bridges` (what it says it reaches) turns the
+// ready state into a warning when no program can see the camera.
 VirtualCameraContent virtualCameraContent(const ExtensionStatus &status, const std::optional<QString> &systemInfo,
-                                    const std::optional<QString> &bundledBuild, bool inApplications);
+                                          const std::optional<QString> &bundledBuild, bool inApplications,
+                                          const std::optional<vcam::BridgeState> &bridges = std::nullopt);
 
 } // namespace quorvel

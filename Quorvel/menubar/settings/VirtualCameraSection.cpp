@@ -48,6 +48,7 @@ VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
       m_symbol(new SymbolView),
       m_title(new ElidedLabel),
       m_detail(new ElidedLabel),
+      m_reach(new ElidedLabel),
       m_reports(new ElidedLabel),
       m_runningFrom(new ElidedLabel),
       m_buttonRow(new QWidget)
@@ -77,6 +78,10 @@ VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
     m_detail->setRole(UiColorRole::secondaryLabel);
     m_detail->setMaximumLines(detailLines);
     texts->addWidget(m_detail);
+    m_reach->setTextStyle(UiTextStyle::callout);
+    m_reach->setRole(UiColorRole::secondaryLabel);
+    m_reach->setMaximumLines(detailLines);
+    texts->addWidget(m_reach);
     m_reports->setTextStyle(UiTextStyle::caption);
     m_reports->setRole(UiColorRole::secondaryLabel);
     m_reports->setMaximumLines(detailLines);
@@ -108,6 +113,7 @@ VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
     connect(&manager, &ExtensionManager::changed, this, &VirtualCameraSection::refresh);
     connect(&model, &AppModel::sinkConnectedChanged, this, &VirtualCameraSection::refresh);
     connect(&model, &AppModel::virtualCameraClientsChanged, this, &VirtualCameraSection::refresh);
+    connect(&model, &AppModel::cameraBridgesChanged, this, &VirtualCameraSection::refresh);
     refresh();
 }
 
@@ -156,7 +162,7 @@ void VirtualCameraSection::refresh()
 {
     const ExtensionManager &manager = m_model.extensionManager();
     m_content = virtualCameraContent(manager.status(), manager.systemInfo(), manager.bundledBuild(),
-                               manager.isInApplicationsFolder());
+                                     manager.isInApplicationsFolder(), m_model.cameraBridges());
 
     m_spinner->setVisible(m_content.showsSpinner);
     m_symbol->setVisible(!m_content.showsSpinner);
@@ -166,6 +172,9 @@ void VirtualCameraSection::refresh()
     const QString detail = m_content.detailIsConnection ? m_model.statusText() : m_content.detail;
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
+    // Its lines, and the command on a line of its own, stay as they are.
+    m_reach->setText(m_content.reach.value_or(QString()).replace(u'\n', QChar::LineSeparator));
+    m_reach->setVisible(m_content.reach.has_value());
     m_reports->setText(m_content.systemReports.value_or(QString()));
     m_reports->setVisible(m_content.systemReports.has_value());
     m_runningFrom->setText(SettingsTexts::runningFrom(manager.programPath()));

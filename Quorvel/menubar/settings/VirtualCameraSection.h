@@ -35,6 +35,7 @@ public:
     SymbolView *statusSymbol() const { return m_symbol; }
     ElidedLabel *titleLabel() const { return m_title; }
     ElidedLabel *detailLabel() const { return m_detail; }
+    ElidedLabel *reachLabel() const { return m_reach; }
     ElidedLabel *reportsLabel() const { return m_reports; }
     ElidedLabel *runningFromLabel() const { return m_runningFrom; }
     // The buttons shown now, in order.
@@ -55,6 +56,7 @@ private:
     SymbolView *m_symbol;
     ElidedLabel *m_title;
     ElidedLabel *m_detail;
+    ElidedLabel *m_reach;
     ElidedLabel *m_reports;
     ElidedLabel *m_runningFrom;
     QWidget *m_buttonRow;

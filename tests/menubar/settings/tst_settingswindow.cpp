@@ -1,3 +1,4 @@
+#include "Quorvel/app/CameraReach.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/OpenWindowCount.h"
@@ -10,6 +11,7 @@
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 #include "Quorvel/menubar/settings/WarningLabel.h"
 #include "tests/app/AppModelRig.h"
+#include "tests/support/BridgeStates.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,6 +119,8 @@ private slots:
 
     void everyStatus_data();
     void everyStatus();
+    void sectionSaysWhoCanSeeTheCamera_data();
+    void sectionSaysWhoCanSeeTheCamera();
     void detailFollowsConnection();
     void systemReportsLine();
     void runningFromLongPath();
@@ -257,13 +261,9 @@ void TestSettingsWindow::opensWithNoControlFocusedAndTabReachesControls()
     CameraSection *camera = view.cameraSection();
     const QList<GlassButton *> buttons = view.virtualCameraSection()->shownButtons();
     QCOMPARE(buttons.size(), 2);
-    const QList<QWidget *> expected{buttons[0],
-                                    buttons[1],
-                                    camera->cameraPicker(),
-                                    camera->blockToggle(),
+    const QList<QWidget *> expected{buttons[0], buttons[1], camera->cameraPicker(), camera->blockToggle(),
                                     // no effects button: the fake system has no effects panel
-                                    camera->mirrorToggle(),
-                                    camera->cameraModePicker()};
+                                    camera->mirrorToggle(), camera->cameraModePicker()};
     const QList<QWidget *> chain = tabChain(&view, expected.size());
     QCOMPARE(chain, expected);
     // Further on: the general section's switch, reached in turn.
@@ -322,6 +322,63 @@ void TestSettingsWindow::everyStatus()
     QCOMPARE(section->detailLabel()->text(), detail);
     QCOMPARE(section->detailLabel()->isVisible(), !detail.isEmpty());
     QCOMPARE(section->runningFromLabel()->isVisible(), Kind(kind) == Kind::wrongLocation);
+    view.hide();
+}
+
+void TestSettingsWindow::sectionSaysWhoCanSeeTheCamera_data()
+{
+    QTest::addColumn<Reach>("reach");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("showsConnection");
+    QTest::addColumn<QString>("reachStart");
+    QTest::newRow("PipeWire only") << Reach::pipeWireOnly << QStringLiteral("Virtual camera ready")
+                                   << QStringLiteral("checkmark.circle.fill") << true
+                                   << QStringLiteral("Browsers and PipeWire apps can see the camera.");
+    QTest::newRow("loopback only") << Reach::loopbackOnly << QStringLiteral("Virtual camera ready")
+                                   << QStringLiteral("checkmark.circle.fill") << true
+                                   << QStringLiteral("Apps that use /dev/video3 can see the camera.");
+    QTest::newRow("both") << Reach::both << QStringLiteral("Virtual camera ready")
+                          << QStringLiteral("checkmark.circle.fill") << true
+                          << QStringLiteral(
+                                 "Browsers, PipeWire apps and apps that use /dev/video3 can see the camera.");
+    QTest::newRow("neither") << Reach::neither << QStringLiteral("No call app can see the camera")
+                             << QStringLiteral("exclamationmark.triangle.fill") << false
+                             << QStringLiteral("Only Quorvel's own reader can open the camera now.");
+}
+
+void TestSettingsWindow::sectionSaysWhoCanSeeTheCamera()
+{
+    QFETCH(Reach, reach);
+    QFETCH(QString, title);
+    QFETCH(QString, symbol);
+    QFETCH(bool, showsConnection);
+    QFETCH(QString, reachStart);
+    AppModelRig rig;
+    rig.fakes.sink.bridges = bridgeState(reach);
+    rig.publishDevice(1, 0);
+    AppModel &model = rig.started();
+    rig.advance(AppModel::pollInterval);
+    SettingsView view(model);
+    view.show();
+    VirtualCameraSection *section = view.virtualCameraSection();
+    QCOMPARE(section->titleLabel()->text(), title);
+    QCOMPARE(section->content().symbol, symbol);
+    QCOMPARE(section->detailLabel()->isVisible(), showsConnection);
+    if (showsConnection)
+        QCOMPARE(section->detailLabel()->text(), model.statusText());
+    QVERIFY(section->reachLabel()->isVisible());
+    QCOMPARE(section->reachLabel()->text(),
+             CameraReach::details(bridgeState(reach)).replace(u'\n', QChar::LineSeparator));
+    QVERIFY(section->reachLabel()->text().startsWith(reachStart));
+    // The same buttons as in any installed state.
+    QCOMPARE(titles(section->shownButtons()), (QStringList{QStringLiteral("Reinstall"), QStringLiteral("Uninstall")}));
+
+    // Not connected: nothing is known of the bridges, and nothing is said.
+    rig.fakes.sink.device.reset();
+    rig.fakes.sink.connectedID = 0;
+    rig.advance(AppModel::pollInterval);
+    QVERIFY(!section->reachLabel()->isVisible());
     view.hide();
 }
 

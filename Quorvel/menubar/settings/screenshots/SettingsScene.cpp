@@ -34,6 +34,8 @@ SettingsScene::SettingsScene(const Options &options)
     if (installed) {
         fakes.sink.device = 1;
         fakes.sink.count = 0;
+        if (options.reach)
+            fakes.sink.bridges = testing::bridgeState(*options.reach);
     }
     if (options.failedHotkeys) {
         // Another program holds two of the three.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/app/AppModel.h"
+#include "tests/support/BridgeStates.h"
 #include "tests/support/FakeServices.h"
 
 #include <memory>
@@ -29,6 +30,8 @@ struct SettingsScene {
         ShortcutDesktop shortcutDesktop = ShortcutDesktop::x11;
         // The camera's mode allows effects, and two are in force.
         bool videoEffects = false;
+        // What the extension says of its bridges; none: it does not say.
+        std::optional<testing::Reach> reach;
     };
 
     explicit SettingsScene(const Options &options);

@@ -62,6 +62,13 @@ SettingsScene::Options effects()
     return options;
 }
 
+SettingsScene::Options reaching(testing::Reach reach)
+{
+    SettingsScene::Options options;
+    options.reach = reach;
+    return options;
+}
+
 SettingsScene::Options unreported()
 {
     SettingsScene::Options options;
@@ -93,9 +100,9 @@ std::unique_ptr<QWidget> makePage(ScreenshotContext &context)
 }
 
 const QString states
-    = QStringLiteral("fixtures settings.*: each camera-extension state, failed shortcuts, shortcuts "
-                     "through the desktop portal, without it, on Plasma 5, after it stopped, run from outside an "
-                     "installed location, video effects in force");
+    = QStringLiteral("fixtures settings.*: each camera-extension state, which programs see the camera, "
+                     "failed shortcuts, shortcuts through the desktop portal, without it, on Plasma 5, after it "
+                     "stopped, run from outside an installed location, video effects in force");
 
 const ScreenshotRegistration registration(
     {ScreenshotView{QStringLiteral("settings"), QStringLiteral("the settings window as it opens (") + states + u')',
@@ -113,6 +120,14 @@ const ScreenshotRegistration registration(
              extension(Kind::needsApproval)),
      fixture(QStringLiteral("settings.installed"), QStringLiteral("camera extension ready, reported by the system"),
              {}),
+     fixture(QStringLiteral("settings.pipewire"), QStringLiteral("camera ready, seen through PipeWire only"),
+             reaching(testing::Reach::pipeWireOnly)),
+     fixture(QStringLiteral("settings.loopback"), QStringLiteral("camera ready, seen through /dev/video3 only"),
+             reaching(testing::Reach::loopbackOnly)),
+     fixture(QStringLiteral("settings.both"), QStringLiteral("camera ready, seen through PipeWire and /dev/video3"),
+             reaching(testing::Reach::both)),
+     fixture(QStringLiteral("settings.unseen"), QStringLiteral("camera running, but no call app can see it"),
+             reaching(testing::Reach::neither)),
      fixture(QStringLiteral("settings.installed-unreported"),
              QStringLiteral("camera extension ready, no report from the system yet"), unreported()),
      fixture(QStringLiteral("settings.reboot-required"), QStringLiteral("camera extension needs a new session"),
