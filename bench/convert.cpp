@@ -37,8 +37,7 @@ public:
         }
         try {
             m_kept = std::make_unique<WebMFrameReader>(path);
-        } catch (const ImportError &) {
-        }
+        } catch (const ImportError &) { }
     }
 
     bool isOpen() const { return m_kept || (m_movie && m_movie->isOpen()); }
@@ -110,7 +109,8 @@ int main(int argc, char **argv)
         }
         QString destination;
         const auto beside = [&](const QString &extension) {
-            destination = media.filePath(QFileInfo(name).completeBaseName() + QStringLiteral("-converted.") + extension);
+            destination
+                = media.filePath(QFileInfo(name).completeBaseName() + QStringLiteral("-converted.") + extension);
             return destination;
         };
         for (int run = 0; run < runs; ++run) {

@@ -77,9 +77,11 @@ struct MovieWriter::Private {
         const int stride = int(image.bytesPerLine());
         if (frame->format == AV_PIX_FMT_YUV420P)
             return libyuv::ARGBToI420(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1],
-                                      frame->linesize[1], frame->data[2], frame->linesize[2], width, height) == 0;
+                                      frame->linesize[1], frame->data[2], frame->linesize[2], width, height)
+                == 0;
         return libyuv::ARGBToI444(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
-                                  frame->data[2], frame->linesize[2], width, height) == 0;
+                                  frame->data[2], frame->linesize[2], width, height)
+            == 0;
     }
 };
 
@@ -157,8 +159,8 @@ bool MovieWriter::addVideoInput(const Settings &settings)
     // 4:2:0 needs even sides; odd ones keep full chroma instead.
     const bool even = settings.width % 2 == 0 && settings.height % 2 == 0;
     encoder->pix_fmt = even ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV444P;
-    encoder->bit_rate = settings.averageBitRate > 0 ? settings.averageBitRate
-                                                    : hevcBitRate(settings.width, settings.height);
+    encoder->bit_rate
+        = settings.averageBitRate > 0 ? settings.averageBitRate : hevcBitRate(settings.width, settings.height);
     encoder->gop_size = keyFrameInterval(frameRate);
     // No reordered frames: for a clip shorter than its reordering delay (a
     // lone frame) libx265 stamps a decode time from unset values, and the

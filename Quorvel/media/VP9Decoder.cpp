@@ -339,8 +339,7 @@ QImage VP9Decoder::picture() const
     return colour;
 }
 
-std::optional<QRect> VP9Decoder::writePremultiplied(const VP9Decoder *alpha, QImage &target,
-                                                    bool onlyWhereShown) const
+std::optional<QRect> VP9Decoder::writePremultiplied(const VP9Decoder *alpha, QImage &target, bool onlyWhereShown) const
 {
     const vpx_image_t *colour = d->image;
     const vpx_image_t *plane = alpha ? alpha->d->image : nullptr;
@@ -351,8 +350,8 @@ std::optional<QRect> VP9Decoder::writePremultiplied(const VP9Decoder *alpha, QIm
         return std::nullopt;
 
     const QRect picture(0, 0, std::min(target.width(), int(colour->d_w)), std::min(target.height(), int(colour->d_h)));
-    const QRect shown = plane ? nonZeroArea(plane->planes[VPX_PLANE_Y], plane->stride[VPX_PLANE_Y], picture.size())
-                              : picture;
+    const QRect shown
+        = plane ? nonZeroArea(plane->planes[VPX_PLANE_Y], plane->stride[VPX_PLANE_Y], picture.size()) : picture;
     // 4:2:0 chroma is read from even rows and columns.
     const QRect written = onlyWhereShown
         ? QRect(QPoint(shown.left() & ~1, shown.top() & ~1), shown.bottomRight()).intersected(picture)
@@ -373,8 +372,8 @@ std::optional<QRect> VP9Decoder::writePremultiplied(const VP9Decoder *alpha, QIm
                                             matrix, written.width(), written.height(), 1)
             : libyuv::I420ToARGBMatrix(at(colour, VPX_PLANE_Y, 0), colour->stride[VPX_PLANE_Y],
                                        at(colour, VPX_PLANE_U, 1), colour->stride[VPX_PLANE_U],
-                                       at(colour, VPX_PLANE_V, 1), colour->stride[VPX_PLANE_V], out, outStride,
-                                       matrix, written.width(), written.height());
+                                       at(colour, VPX_PLANE_V, 1), colour->stride[VPX_PLANE_V], out, outStride, matrix,
+                                       written.width(), written.height());
         if (converted != 0)
             return std::nullopt;
     }

@@ -49,8 +49,7 @@ public:
     // for the layout of nearly every VP9 stream with alpha: 8-bit 4:2:0
     // colour, and an alpha picture of its size. None, with nothing written,
     // for anything else.
-    std::optional<QRect> writePremultiplied(const VP9Decoder *alpha, QImage &target,
-                                            bool onlyWhereShown = false) const;
+    std::optional<QRect> writePremultiplied(const VP9Decoder *alpha, QImage &target, bool onlyWhereShown = false) const;
 
     // Bytes libvpx may ask for one frame buffer of this decoder: enough for
     // the largest picture stated so far, at least the declared size.

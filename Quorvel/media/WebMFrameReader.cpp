@@ -95,9 +95,8 @@ void WebMFrameReader::makeDecoders()
     m_alphaDecoder.reset();
     if (m_hasAlpha) {
         try {
-            m_alphaDecoder = std::make_unique<VP9Decoder>(m_movie.width, m_movie.height,
-                                                          VP9Decoder::PixelFormat::alphaPlane, m_fileName,
-                                                          m_decodeThreads);
+            m_alphaDecoder = std::make_unique<VP9Decoder>(
+                m_movie.width, m_movie.height, VP9Decoder::PixelFormat::alphaPlane, m_fileName, m_decodeThreads);
         } catch (const ImportError &) {
             // Without an alpha decoder the frames are written fully opaque.
         }

@@ -106,7 +106,8 @@ QByteArray intElement(std::uint32_t id, std::int64_t value)
 {
     // Two's complement in as few bytes as keep the sign.
     int length = 1;
-    while (length < 8 && (value < -(std::int64_t(1) << (8 * length - 1)) || value >= (std::int64_t(1) << (8 * length - 1))))
+    while (length < 8
+           && (value < -(std::int64_t(1) << (8 * length - 1)) || value >= (std::int64_t(1) << (8 * length - 1))))
         ++length;
     QByteArray body(length, '\0');
     auto bits = std::uint64_t(value);
@@ -159,9 +160,10 @@ WebMWriter::WebMWriter(const QString &path, const Track &track) : m_file(path), 
     m_segmentStart = m_file.pos();
 
     const double scale = double(std::max<std::int64_t>(track.timecodeScale, 1));
-    write(element(infoID, uintElement(timecodeScaleID, std::uint64_t(std::max<std::int64_t>(track.timecodeScale, 1)))
-                              + floatElement(durationID, double(std::max<std::int64_t>(track.duration, 0)) / scale)
-                              + element(muxingAppID, "Quorvel") + element(writingAppID, "Quorvel")));
+    write(element(infoID,
+                  uintElement(timecodeScaleID, std::uint64_t(std::max<std::int64_t>(track.timecodeScale, 1)))
+                      + floatElement(durationID, double(std::max<std::int64_t>(track.duration, 0)) / scale)
+                      + element(muxingAppID, "Quorvel") + element(writingAppID, "Quorvel")));
 
     QByteArray video = uintElement(pixelWidthID, std::uint64_t(std::max(track.width, 0)))
         + uintElement(pixelHeightID, std::uint64_t(std::max(track.height, 0)));
@@ -208,8 +210,9 @@ bool WebMWriter::add(std::span<const std::uint8_t> frame, std::optional<std::spa
         // A block group is a key frame unless it names a frame it refers to.
         if (!isKey)
             group += intElement(referenceBlockID, m_lastTime ? *m_lastTime - ticks : 0);
-        group += element(blockAdditionsID,
-                         element(blockMoreID, uintElement(blockAddIDID, 1) + element(blockAdditionalID, bytesOf(*alpha))));
+        group += element(
+            blockAdditionsID,
+            element(blockMoreID, uintElement(blockAddIDID, 1) + element(blockAdditionalID, bytesOf(*alpha))));
         m_cluster += element(blockGroupID, group);
     } else {
         m_cluster += element(simpleBlockID, blockBody(offset, isKey ? 0x80 : 0x00, frame));
@@ -225,8 +228,8 @@ void WebMWriter::flushCluster()
     if (m_clusterStartsWithKey) {
         const QByteArray position = uintElement(cueTrackID, 1)
             + uintElement(cueClusterPositionID, std::uint64_t(m_file.pos() - m_segmentStart));
-        m_cues += element(cuePointID, uintElement(cueTimeID, std::uint64_t(m_clusterTime))
-                                          + element(cueTrackPositionsID, position));
+        m_cues += element(
+            cuePointID, uintElement(cueTimeID, std::uint64_t(m_clusterTime)) + element(cueTrackPositionsID, position));
     }
     write(element(clusterID, m_cluster));
     m_cluster.clear();

@@ -39,8 +39,8 @@ public:
 
     // Adds a frame shown from `time` (nanoseconds, not negative). False once
     // writing failed; error() says why.
-    bool add(std::span<const std::uint8_t> frame, std::optional<std::span<const std::uint8_t>> alpha,
-             std::int64_t time, bool isKey);
+    bool add(std::span<const std::uint8_t> frame, std::optional<std::span<const std::uint8_t>> alpha, std::int64_t time,
+             bool isKey);
     // Writes what is left and completes the file; false when it is not
     // complete.
     bool finish();

@@ -21,7 +21,7 @@ constexpr double kEndTolerance = 0.05;
 
 struct DecodedFrame {
     double time = 0; // seconds from the start of the stream
-    double end = 0;  // until when it shows
+    double end = 0; // until when it shows
     VideoFrameSource::Picture picture;
 };
 

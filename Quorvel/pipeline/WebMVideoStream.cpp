@@ -24,8 +24,7 @@ std::unique_ptr<WebMVideoStream> WebMVideoStream::open(const QString &path)
     if (!startsWithEbmlHeader(path))
         return nullptr;
     try {
-        return std::unique_ptr<WebMVideoStream>(
-            new WebMVideoStream(std::make_unique<WebMFrameReader>(path)));
+        return std::unique_ptr<WebMVideoStream>(new WebMVideoStream(std::make_unique<WebMFrameReader>(path)));
     } catch (const ImportError &) {
         // Not VP9, or not readable by us: FFmpeg may still play it.
         return nullptr;

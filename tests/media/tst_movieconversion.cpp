@@ -172,8 +172,8 @@ private slots:
         QFETCH(double, frameDuration);
 
         QSize converted;
-        const QString destination
-            = convert(fixturePath(source), QStringLiteral("opaque-%1").arg(QTest::currentDataTag()), {}, {}, &converted);
+        const QString destination = convert(
+            fixturePath(source), QStringLiteral("opaque-%1").arg(QTest::currentDataTag()), {}, {}, &converted);
         QCOMPARE(converted, size);
         QVERIFY(destination.endsWith(QLatin1String(".mov")));
         QVERIFY(!QFile::exists(MovieConverter::partialPath(destination)));
@@ -214,7 +214,8 @@ private slots:
             ? write(source, rebuilt(QStringLiteral("alpha.webm"), {2000, 2100, 2200, 2300}, {true, true, true, true}))
             : fixturePath(source);
         QSize converted;
-        const QString destination = convert(input, QStringLiteral("kept-%1").arg(QTest::currentDataTag()), {}, {}, &converted);
+        const QString destination
+            = convert(input, QStringLiteral("kept-%1").arg(QTest::currentDataTag()), {}, {}, &converted);
         QCOMPARE(converted, size);
         QVERIFY(destination.endsWith(QLatin1String(".webm")));
         QVERIFY(!QFile::exists(MovieConverter::partialPath(destination)));
@@ -252,7 +253,9 @@ private slots:
         QVERIFY(movie.opened);
         QCOMPARE(movie.codec, AV_CODEC_ID_VP9);
         QCOMPARE(movie.frameTimes.size(), qsizetype(original.frames.size()));
-        QVERIFY2(std::abs(movie.duration - original.frames.size() * (source == QLatin1String("overlay.webm") ? 1.0 / 30 : 0.1)) < 2e-3,
+        QVERIFY2(std::abs(movie.duration
+                          - original.frames.size() * (source == QLatin1String("overlay.webm") ? 1.0 / 30 : 0.1))
+                     < 2e-3,
                  qPrintable(QString::number(movie.duration)));
         QCOMPARE(movie.pixelFormat(), AV_PIX_FMT_YUVA420P);
     }
@@ -272,8 +275,10 @@ private slots:
             QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
             // #3166CC decoded back from limited-range BT.601; then alpha 64
             // and that colour premultiplied by it once.
-            QVERIFY2(near(image.pixel(8, 32), {201, 100, 49, 255}, 4), qPrintable(QString::number(image.pixel(8, 32), 16)));
-            QVERIFY2(near(image.pixel(56, 32), {50, 25, 12, 64}, 3), qPrintable(QString::number(image.pixel(56, 32), 16)));
+            QVERIFY2(near(image.pixel(8, 32), {201, 100, 49, 255}, 4),
+                     qPrintable(QString::number(image.pixel(8, 32), 16)));
+            QVERIFY2(near(image.pixel(56, 32), {50, 25, 12, 64}, 3),
+                     qPrintable(QString::number(image.pixel(56, 32), 16)));
         }
 
         // The video layer's player, in time.
@@ -281,7 +286,8 @@ private slots:
         VideoFrameSource player(destination, start);
         for (int i = 0; i < 4; ++i) {
             const double at = start + 0.1 * i + 0.05;
-            QTRY_VERIFY_WITH_TIMEOUT(player.frame(at).has_value() && qAlpha(player.frame(at)->pixel(56, 32)) == 64, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(player.frame(at).has_value() && qAlpha(player.frame(at)->pixel(56, 32)) == 64,
+                                     10000);
             QVERIFY(near(player.frame(at)->pixel(8, 32), {201, 100, 49, 255}, 4));
         }
     }
@@ -487,11 +493,15 @@ private slots:
         const WebMParser::Movie movie = WebMParser::parse(bytesOf(alpha), QStringLiteral("alpha.webm"));
         const WebMParser::Frame &first = movie.frames.front();
         QTest::newRow("no frame with alpha decodes")
-            << ebml::file({ebml::info(1'000'000), ebml::vp9Tracks(),
-                           ebml::cluster(0, {ebml::element(ebml::BlockGroup,
-                                                           ebml::element(ebml::Block, ebml::blockBody(1, 0, 0, QByteArray(40, '\x5a')))
-                                                               + ebml::element(ebml::BlockAdditions,
-                                                                               ebml::blockMore(alpha.mid(first.alpha->start, first.alpha->size()))))})})
+            << ebml::file(
+                   {ebml::info(1'000'000), ebml::vp9Tracks(),
+                    ebml::cluster(
+                        0,
+                        {ebml::element(ebml::BlockGroup,
+                                       ebml::element(ebml::Block, ebml::blockBody(1, 0, 0, QByteArray(40, '\x5a')))
+                                           + ebml::element(
+                                               ebml::BlockAdditions,
+                                               ebml::blockMore(alpha.mid(first.alpha->start, first.alpha->size()))))})})
             << "Quorvel couldn't decode the video in “bad.webm”. Try exporting it again as VP9 WebM or as a MOV.";
     }
 
@@ -508,7 +518,8 @@ private slots:
         file.close();
 
         try {
-            MovieConverter::convert(source, [&](const QString &extension) { return dir.filePath("out." + extension); }, {});
+            MovieConverter::convert(source, [&](const QString &extension) { return dir.filePath("out." + extension); },
+                                    {});
             QFAIL("the conversion succeeded");
         } catch (const ImportError &error) {
             QCOMPARE(error.message(), message);
@@ -521,8 +532,10 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("frames");
-        QTest::newRow("movie") << "opaque.webm" << "out.mov" << 6;
-        QTest::newRow("kept stream") << "alpha.webm" << "out.webm" << 4;
+        QTest::newRow("movie") << "opaque.webm"
+                               << "out.mov" << 6;
+        QTest::newRow("kept stream") << "alpha.webm"
+                                     << "out.webm" << 4;
     }
 
     void existingDestinationIsReplacedOnlyByACompleteMovie()
@@ -542,7 +555,8 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
 
-        QVERIFY_THROWS_EXCEPTION(ImportError, MovieConverter::convert(fixturePath(QStringLiteral("vp8.webm")), there, {}));
+        QVERIFY_THROWS_EXCEPTION(ImportError,
+                                 MovieConverter::convert(fixturePath(QStringLiteral("vp8.webm")), there, {}));
         QCOMPARE(QFileInfo(destination).size(), qint64(14));
 
         MovieConverter::convert(fixturePath(source), there, {});
@@ -570,11 +584,12 @@ private slots:
         QFETCH(int, framesBeforeCancel);
         QFETCH(int, frames);
         QTemporaryDir dir;
-        const MovieConverter::Destination there = [&](const QString &extension) { return dir.filePath("out." + extension); };
+        const MovieConverter::Destination there
+            = [&](const QString &extension) { return dir.filePath("out." + extension); };
         int asked = 0;
-        QVERIFY_THROWS_EXCEPTION(
-            ImportCancelled,
-            MovieConverter::convert(fixturePath(source), there, {}, [&] { return asked++ == framesBeforeCancel; }));
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled, MovieConverter::convert(fixturePath(source), there, {}, [&] {
+                                     return asked++ == framesBeforeCancel;
+                                 }));
         QCOMPARE(asked, framesBeforeCancel + 1);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
 
@@ -588,15 +603,15 @@ private slots:
     void unreadableSourceAndUnwritableDestinationFail()
     {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(ImportError,
-                                 MovieConverter::convert(
-                                     dir.filePath(QStringLiteral("missing.webm")),
-                                     [&](const QString &extension) { return dir.filePath("a." + extension); }, {}));
+        QVERIFY_THROWS_EXCEPTION(
+            ImportError,
+            MovieConverter::convert(dir.filePath(QStringLiteral("missing.webm")),
+                                    [&](const QString &extension) { return dir.filePath("a." + extension); }, {}));
         for (const QString source : {"opaque.webm", "alpha.webm"}) {
             try {
                 MovieConverter::convert(
-                    fixturePath(source), [&](const QString &extension) { return dir.filePath("no/such/folder/a." + extension); },
-                    {});
+                    fixturePath(source),
+                    [&](const QString &extension) { return dir.filePath("no/such/folder/a." + extension); }, {});
                 QFAIL("the conversion succeeded");
             } catch (const ImportError &error) {
                 QVERIFY(!error.message().isEmpty());

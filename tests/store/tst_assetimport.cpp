@@ -329,23 +329,23 @@ void TestAssetImport::webmGoesThroughTheConverter()
     QStringList holds;
     std::atomic<bool> converterSawProgress = false;
     QList<double> reported;
-    AssetImporter importer(m_assets, m_fonts,
-                           [&](const QString &from, const MovieConverter::Destination &to, ProgressCallback progress,
-                               CancelCheck) {
-                               seenSource = from;
-                               // The converter's output names the asset.
-                               seenDestination = to(QStringLiteral("webm"));
-                               heldWhileConverting = holds;
-                               converterSawProgress = bool(progress);
-                               writeFile(seenDestination, "movie");
-                               if (progress)
-                                   progress(1.0);
-                               QPromise<QSize> done;
-                               done.start();
-                               done.addResult(QSize(320, 180));
-                               done.finish();
-                               return done.future();
-                           });
+    AssetImporter importer(
+        m_assets, m_fonts,
+        [&](const QString &from, const MovieConverter::Destination &to, ProgressCallback progress, CancelCheck) {
+            seenSource = from;
+            // The converter's output names the asset.
+            seenDestination = to(QStringLiteral("webm"));
+            heldWhileConverting = holds;
+            converterSawProgress = bool(progress);
+            writeFile(seenDestination, "movie");
+            if (progress)
+                progress(1.0);
+            QPromise<QSize> done;
+            done.start();
+            done.addResult(QSize(320, 180));
+            done.finish();
+            return done.future();
+        });
     importer.setAssetHold([&](const QString &id) { holds << "hold " + id; },
                           [&](const QString &id) { holds << "release " + id; });
     const QString path = source(QStringLiteral("CLIP.WEBM"), "webm bytes");
@@ -380,10 +380,13 @@ void TestAssetImport::webmAndMatroskaBecomeMovies_data()
     QTest::addColumn<QString>("fixtureName");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("webm with a capital extension") << "CLIP.WEBM" << "opaque.webm" << QSize(64, 64) << ".mov";
+    QTest::newRow("webm with a capital extension") << "CLIP.WEBM"
+                                                   << "opaque.webm" << QSize(64, 64) << ".mov";
     // Its VP9 stream is kept, with its alpha.
-    QTest::newRow("webm with alpha") << "overlay.webm" << "alpha.webm" << QSize(64, 64) << ".webm";
-    QTest::newRow("matroska") << "show.mkv" << "clip.mkv" << QSize(64, 64) << ".mov";
+    QTest::newRow("webm with alpha") << "overlay.webm"
+                                     << "alpha.webm" << QSize(64, 64) << ".webm";
+    QTest::newRow("matroska") << "show.mkv"
+                              << "clip.mkv" << QSize(64, 64) << ".mov";
 }
 
 void TestAssetImport::webmAndMatroskaBecomeMovies()
