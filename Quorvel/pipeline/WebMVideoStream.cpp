@@ -1,6 +1,7 @@
 #include "Quorvel/pipeline/WebMVideoStream.h"
 
 #include "Quorvel/media/WebMFrameReader.h"
+#include "Quorvel/media/WebMParser.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <QFile>
@@ -11,22 +12,35 @@ namespace quorvel {
 
 namespace {
 
-bool startsWithEbmlHeader(const QString &path)
+// Whether the file is WebM or Matroska whose video is VP9, from its start,
+// where the tracks are; the reader reads the whole file only then.
+bool startsAsVP9(const QString &path)
 {
+    constexpr qint64 prefixBytes = 1 << 20;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x1A\x45\xDF\xA3");
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(prefixBytes);
+    if (!start.startsWith(QByteArrayLiteral("\x1A\x45\xDF\xA3")))
+        return false;
+    try {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(start.constData()), std::size_t(start.size()));
+        return WebMParser::parse(bytes, file.fileName()).codecID == QLatin1String("V_VP9");
+    } catch (const ImportError &) {
+        return false;
+    }
 }
 
 } // namespace
 
 std::unique_ptr<WebMVideoStream> WebMVideoStream::open(const QString &path)
 {
-    if (!startsWithEbmlHeader(path))
+    if (!startsAsVP9(path))
         return nullptr;
     try {
         return std::unique_ptr<WebMVideoStream>(new WebMVideoStream(std::make_unique<WebMFrameReader>(path)));
     } catch (const ImportError &) {
-        // Not VP9, or not readable by us: FFmpeg may still play it.
+        // Not readable by us: FFmpeg may still play it.
         return nullptr;
     }
 }

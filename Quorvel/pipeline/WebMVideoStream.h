@@ -16,7 +16,7 @@ class WebMFrameReader;
 class WebMVideoStream final : public VideoStream {
 public:
     // Null unless the file is a WebM or Matroska file of VP9 video that
-    // the reader takes.
+    // the reader takes (it holds the whole file, as a conversion does).
     static std::unique_ptr<WebMVideoStream> open(const QString &path);
     ~WebMVideoStream() override;
 
