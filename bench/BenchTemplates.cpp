@@ -66,7 +66,7 @@ QString mediaFolder()
 
 QString heavyVideo()
 {
-    const QString particles = QStringLiteral("particles.mov");
+    const QString particles = QStringLiteral("particles-converted.webm");
     if (QFileInfo::exists(mediaFolder() + QLatin1Char('/') + particles))
         return particles;
     std::fprintf(stderr,

@@ -20,7 +20,8 @@ Template videoTemplate(const QString &videoAsset);
 Template heavyTemplate(const QString &videoAsset = QStringLiteral("alpha-10frames.mov"));
 // The folder of the benchmark clips: $QUORVEL_BENCH_MEDIA, else
 // "convert-media". bench/make_convert_media.sh makes the WebM sources there
-// and `convert` the movies our converter makes of them.
+// and `convert` the movies our converter makes of them (<name>-converted.webm
+// or .mov).
 QString mediaFolder();
 // The heavy template's clip: the full-frame particle effect as converted,
 // else (with a note on stderr) the small clip of the tests.

@@ -1,8 +1,10 @@
 // Converts the sources that make_convert_media.sh makes and prints, for
-// each, the seconds the conversion took, the movie's bit rate and how close
-// its frames are to the source's decoded frames (colour PSNR and the largest
-// alpha difference). The movies stay beside their sources (<name>.mov), for
-// the output benchmarks.
+// each, the seconds the conversion took, the movie's size against the
+// source's, its bit rate and how close its frames are to the source's
+// decoded frames (colour PSNR and the largest alpha difference). The movies
+// stay beside their sources (<name>-converted.webm for sources with alpha,
+// whose stream is kept, <name>-converted.mov for opaque ones), for the output
+// benchmarks. A kept stream is read back as the player reads it.
 // Usage: convert [folder with the sources] [runs] [source names...]
 
 #include "Quorvel/media/MovieConverter.h"
@@ -17,15 +19,57 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 using namespace quorvel;
 using namespace quorvel::bench;
 
 namespace {
 
+// The converted frames in order, as a player shows them.
+class ConvertedFrames {
+public:
+    explicit ConvertedFrames(const QString &path)
+    {
+        if (!path.endsWith(QLatin1String(".webm"))) {
+            m_movie = std::make_unique<MovieFrames>(path);
+            return;
+        }
+        try {
+            m_kept = std::make_unique<WebMFrameReader>(path);
+        } catch (const ImportError &) { }
+    }
+
+    bool isOpen() const { return m_kept || (m_movie && m_movie->isOpen()); }
+    QString codecName() const { return m_kept ? QStringLiteral("vp9 kept") : m_movie->codecName(); }
+    double duration() const
+    {
+        if (!m_kept)
+            return m_movie->duration();
+        const std::int64_t last = m_kept->frameCount() - 1;
+        const auto &frames = m_kept->movie().frames;
+        return double(frames[size_t(last)].time - frames.front().time + m_kept->frameDuration(last)) / 1e9;
+    }
+    std::optional<QImage> next()
+    {
+        if (!m_kept)
+            return m_movie->next();
+        while (!m_kept->atEnd()) {
+            WebMFrameReader::DecodedFrame frame = m_kept->decodeNext();
+            if (frame.image)
+                return std::move(frame.image);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::unique_ptr<MovieFrames> m_movie;
+    std::unique_ptr<WebMFrameReader> m_kept;
+};
+
 // Pairs the source's frames with the movie's in order; the benchmark sources
 // have no frame that the conversion drops.
-FrameComparison compare(const QString &source, MovieFrames &movie)
+FrameComparison compare(const QString &source, ConvertedFrames &movie)
 {
     FrameComparison comparison;
     WebMFrameReader reader(source);
@@ -63,21 +107,28 @@ int main(int argc, char **argv)
                          qPrintable(media.path()));
             return 1;
         }
-        const QString destination = media.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".mov"));
+        QString destination;
+        const auto beside = [&](const QString &extension) {
+            destination
+                = media.filePath(QFileInfo(name).completeBaseName() + QStringLiteral("-converted.") + extension);
+            return destination;
+        };
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();
             try {
-                const QSize size = MovieConverter::convert(source, destination, {});
-                std::printf("%s: %.2f s (%dx%d, %.1f MB)\n", qPrintable(name), timer.nsecsElapsed() / 1e9,
-                            size.width(), size.height(), QFileInfo(destination).size() / 1e6);
+                const QSize size = MovieConverter::convert(source, beside, {});
+                const double megabytes = QFileInfo(destination).size() / 1e6;
+                std::printf("%s: %.2f s (%dx%d, %.2f MB, %.1f %% of the source's %.2f MB)\n", qPrintable(name),
+                            timer.nsecsElapsed() / 1e9, size.width(), size.height(), megabytes,
+                            100 * megabytes / (QFileInfo(source).size() / 1e6), QFileInfo(source).size() / 1e6);
             } catch (const ImportError &error) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error.message()));
                 return 1;
             }
         }
 
-        MovieFrames movie(destination);
+        ConvertedFrames movie(destination);
         if (!movie.isOpen() || !(movie.duration() > 0)) {
             std::fprintf(stderr, "%s: the movie cannot be read back\n", qPrintable(name));
             return 1;

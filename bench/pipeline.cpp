@@ -3,7 +3,8 @@
 // start took, frames produced, frames later than one period after their
 // tick, and the CPU time the process spent per second. `--preview` also asks
 // for previews; `--video <asset>` adds a full-frame video layer of that clip
-// (for example particles.mov among the benchmark clips, see BenchTemplates.h);
+// (for example particles-converted.webm among the benchmark clips, see
+// BenchTemplates.h);
 // `--after <seconds>` lets the output run that long before the ten measured
 // seconds (a looping clip's later passes).
 #include "bench/BenchTemplates.h"

@@ -2,6 +2,7 @@
 
 #include "Quorvel/media/MovieWriter.h"
 #include "Quorvel/media/WebMFrameReader.h"
+#include "Quorvel/media/WebMWriter.h"
 #include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 
@@ -164,44 +165,34 @@ private:
 
 struct Pass {
     bool completed = false;
-    // Given up: QuickTime Animation took more than its bound.
-    bool overBound = false;
+    // Frames the movie shows.
     std::int64_t appended = 0;
-    std::int64_t written = 0;
     QString error;
 };
 
-// Writes the reader's frames into `path`. With a bound (bits per pixel of a
-// frame; 0 gives up after the first frame), gives up as soon as the movie so
-// far takes more than the bound allows its frames, counting at least one
-// key-frame interval so that the opening key frame is paid for over its
-// interval, as it is in a longer movie; a finished movie over the bound is
-// given up too.
-Pass writeMovie(WebMFrameReader &reader, const QString &path, MovieWriter::Codec codec, std::optional<double> bound,
-                const QString &name, const MovieConverter::Progress &progress,
-                const MovieConverter::CancelCheck &cancelled)
+QString cannotCreate(const QString &name)
+{
+    return QStringLiteral("Couldn't create a movie for “%1”.").arg(name);
+}
+
+// Encodes the reader's frames as HEVC into `path`.
+Pass writeMovie(WebMFrameReader &reader, const QString &path, const QString &name,
+                const MovieConverter::Progress &progress, const MovieConverter::CancelCheck &cancelled)
 {
     const WebMParser::Movie &movie = reader.movie();
     Pass pass;
     MovieWriter writer(path);
     MovieWriter::Settings settings;
-    settings.codec = codec;
     settings.width = int(reader.width());
     settings.height = int(reader.height());
     settings.averageBitRate = MovieWriter::hevcBitRate(reader.width(), reader.height());
     settings.timeScale = movieTimeScale(movie, reader.frameDuration(reader.frameCount() - 1));
     settings.frameRate = averageFrameRate(movie);
-    const QString cannotCreate = QStringLiteral("Couldn't create a movie for “%1”.").arg(name);
     if (!writer.addVideoInput(settings))
-        throw ImportError(cannotCreate);
+        throw ImportError(cannotCreate(name));
     if (const auto error = writer.startWriting())
-        throw ImportError(error->isEmpty() ? cannotCreate : *error);
+        throw ImportError(error->isEmpty() ? cannotCreate(name) : *error);
 
-    const double bitsPerFrame = bound.value_or(0) * double(reader.width()) * double(reader.height());
-    const std::int64_t keyInterval = MovieWriter::keyFrameInterval(settings.frameRate);
-    const auto overBound = [&](std::int64_t frames) {
-        return bound && double(writer.writtenBytes()) * 8 > bitsPerFrame * double(frames);
-    };
     const auto toMovieTime = [&](std::int64_t nanos) { return ticksFromNanos(nanos, settings.timeScale); };
     std::optional<std::int64_t> lastTime;
     const std::int64_t count = reader.frameCount();
@@ -221,20 +212,91 @@ Pass writeMovie(WebMFrameReader &reader, const QString &path, MovieWriter::Codec
                 if (writer.append(*frame.image, time, duration)) {
                     ++pass.appended;
                     lastTime = time;
-                    if (overBound(std::max(pass.appended, keyInterval))) {
-                        pass.overBound = true;
-                        return pass;
-                    }
                 }
             }
         }
         if (i % 10 == 0 && progress)
             progress(double(i + 1) / double(count));
     }
-    pass.completed = writer.finishWriting();
-    pass.written = writer.writtenFrames();
+    pass.completed = writer.finishWriting() && writer.writtenFrames() > 0;
     pass.error = writer.error();
-    pass.overBound = pass.completed && overBound(pass.written);
+    return pass;
+}
+
+// Where a frame of the kept stream starts: its time from the first frame,
+// never before it.
+std::int64_t keptTime(const WebMFrameReader &reader, std::int64_t index)
+{
+    const std::int64_t time = reader.movie().frames[size_t(index)].time;
+    const std::int64_t first = reader.movie().frames.front().time;
+    std::int64_t offset = 0;
+    if (__builtin_sub_overflow(time, first, &offset))
+        return time > first ? INT64_MAX : 0;
+    return std::max<std::int64_t>(offset, 0);
+}
+
+// The coarsest clock of at most a millisecond a tick that holds every frame
+// time exactly.
+std::int64_t keptTimecodeScale(const WebMFrameReader &reader)
+{
+    std::int64_t scale = 1'000'000;
+    for (std::int64_t i = 0; i < reader.frameCount() && scale > 1; ++i)
+        scale = std::gcd(scale, keptTime(reader, i));
+    return scale;
+}
+
+// Writes the reader's coded frames with their alpha into a WebM file at
+// `path`. Every colour frame is decoded first, as the player will decode it,
+// which counts the frames that show; the alpha frames decide nothing here
+// (a frame whose alpha fails shows opaque) and are carried undecoded. Every
+// frame is written, whether it shows a picture or not: a frame that shows
+// nothing may still be one the next frames refer to, so the player's
+// decoders must meet the stream as it stands. The player drops the same
+// frames as a conversion would: those without a picture, and those whose
+// time is not later than the last one shown.
+Pass keepStream(WebMFrameReader &reader, const QString &path, const MovieConverter::Progress &progress,
+                const MovieConverter::CancelCheck &cancelled)
+{
+    const WebMParser::Movie &movie = reader.movie();
+    const std::int64_t count = reader.frameCount();
+    WebMWriter::Track track;
+    track.width = int(reader.width());
+    track.height = int(reader.height());
+    track.alpha = reader.hasAlpha();
+    track.timecodeScale = keptTimecodeScale(reader);
+    // The lone or last frame keeps the duration the reader gives it.
+    track.defaultDuration = reader.frameDuration(count - 1);
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::int64_t end = 0;
+        if (__builtin_add_overflow(keptTime(reader, i), reader.frameDuration(i), &end))
+            end = INT64_MAX;
+        track.duration = std::max(track.duration, end);
+    }
+    WebMWriter writer(path, track);
+    reader.setDecodesAlpha(false);
+
+    Pass pass;
+    std::optional<std::int64_t> lastTime;
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (cancelled && cancelled())
+            throw ImportCancelled();
+        const WebMFrameReader::Frame frame = reader.decodeNext(nullptr);
+        const std::int64_t time = keptTime(reader, i);
+        if (frame.decoded && (!lastTime || time > *lastTime)) {
+            ++pass.appended;
+            lastTime = time;
+        }
+        const WebMParser::Frame &coded = movie.frames[size_t(i)];
+        std::optional<std::span<const std::uint8_t>> alpha;
+        if (coded.alpha)
+            alpha = reader.bytesOf(*coded.alpha);
+        if (!writer.add(reader.bytesOf(coded.colour), alpha, time, coded.isKey))
+            break;
+        if (i % 10 == 0 && progress)
+            progress(double(i + 1) / double(count));
+    }
+    pass.completed = writer.finish() && pass.appended > 0;
+    pass.error = writer.error();
     return pass;
 }
 
@@ -245,43 +307,25 @@ QString MovieConverter::partialPath(const QString &destination)
     return destination + QStringLiteral(".part");
 }
 
-QSize MovieConverter::convert(const QString &source, const QString &destination, const Progress &progress,
-                              const CancelCheck &cancelled, double animationBound)
+QSize MovieConverter::convert(const QString &source, const Destination &destination, const Progress &progress,
+                              const CancelCheck &cancelled)
 {
     const QString name = QFileInfo(source).fileName();
     // Reading, parsing, the codec and size checks and both decoders.
     WebMFrameReader reader(source);
-    // The movie keeps straight alpha, as the source does.
+    // HEVC is written from the source's straight colour.
     reader.setStraightAlpha(true);
 
-    // A second pass starts the bar where the first left it.
-    double reported = 0;
-    const Progress forward = [&](double fraction) {
-        if (progress && fraction > reported) {
-            reported = fraction;
-            progress(fraction);
-        }
-    };
-    PartialFile partial(partialPath(destination));
-    Pass pass;
-    if (!reader.hasAlpha()) {
-        pass = writeMovie(reader, partial.path(), MovieWriter::Codec::hevc, std::nullopt, name, forward, cancelled);
-    } else {
-        pass = writeMovie(reader, partial.path(), MovieWriter::Codec::animation, std::max(animationBound, 0.0), name,
-                          forward, cancelled);
-        if (pass.overBound) {
-            // Busy pictures give themselves away within the first frames.
-            WebMFrameReader again(source);
-            again.setStraightAlpha(true);
-            pass = writeMovie(again, partial.path(), MovieWriter::Codec::prores4444, std::nullopt, name, forward,
-                              cancelled);
-        }
-    }
+    const bool keep = reader.hasAlpha();
+    const QString path = destination(keep ? keptStreamExtension : movieExtension);
+    PartialFile partial(partialPath(path));
+    const Pass pass = keep ? keepStream(reader, partial.path(), progress, cancelled)
+                           : writeMovie(reader, partial.path(), name, progress, cancelled);
 
     // A movie without a frame in it would import as a video that shows
     // nothing.
-    if (pass.completed && pass.written > 0) {
-        if (const auto error = partial.moveTo(destination))
+    if (pass.completed) {
+        if (const auto error = partial.moveTo(path))
             throw ImportError(*error);
         if (progress)
             progress(1.0);

@@ -5,7 +5,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 }
 
 #include <libyuv.h>
@@ -13,7 +12,6 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <vector>
 
 namespace quorvel {
 
@@ -35,17 +33,13 @@ struct MovieWriter::Private {
     AVStream *stream = nullptr;
     AVFrame *frame = nullptr;
     AVPacket *packet = nullptr;
-    Codec codec = Codec::hevc;
     bool headerWritten = false;
     bool failed = false;
     std::int64_t writtenFrames = 0;
-    std::int64_t writtenBytes = 0;
     QString error;
     // Durations of the frames in the encoder, by presentation time, so that
     // the movie's last sample keeps its own.
     std::map<std::int64_t, std::int64_t> durations;
-    // ProRes works at 10 bits; this holds the 8-bit planes on the way.
-    std::vector<std::uint8_t> planes;
 
     void fail(int code)
     {
@@ -69,13 +63,10 @@ struct MovieWriter::Private {
             }
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            const int bytes = packet->size;
-            if (const int written = av_interleaved_write_frame(format, packet); written < 0) {
+            if (const int written = av_interleaved_write_frame(format, packet); written < 0)
                 fail(written);
-            } else {
+            else
                 ++writtenFrames;
-                writtenBytes += bytes;
-            }
         }
     }
 
@@ -84,28 +75,13 @@ struct MovieWriter::Private {
         const int width = frame->width, height = frame->height;
         const std::uint8_t *bgra = image.constBits();
         const int stride = int(image.bytesPerLine());
-        if (codec == Codec::hevc) {
-            if (frame->format == AV_PIX_FMT_YUV420P)
-                return libyuv::ARGBToI420(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1],
-                                          frame->linesize[1], frame->data[2], frame->linesize[2], width, height) == 0;
-            return libyuv::ARGBToI444(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1],
-                                      frame->linesize[1], frame->data[2], frame->linesize[2], width, height) == 0;
-        }
-        // QuickTime Animation and ProRes keep straight alpha, as the frames
-        // come; the player premultiplies.
-        if (codec == Codec::animation) // A, R, G, B in memory
-            return libyuv::ARGBToBGRA(bgra, stride, frame->data[0], frame->linesize[0], width, height) == 0;
-        const std::size_t pixels = std::size_t(width) * std::size_t(height);
-        planes.resize(pixels * 4);
-        std::uint8_t *y = planes.data(), *u = y + pixels, *v = u + pixels, *a = v + pixels;
-        if (libyuv::ARGBToI444(bgra, stride, y, width, u, width, v, width, width, height) != 0
-            || libyuv::ARGBExtractAlpha(bgra, stride, a, width, width, height) != 0)
-            return false;
-        const std::uint8_t *sources[4] = {y, u, v, a};
-        for (int plane = 0; plane < 4; ++plane)
-            libyuv::Convert8To16Plane(sources[plane], width, reinterpret_cast<std::uint16_t *>(frame->data[plane]),
-                                      frame->linesize[plane] / 2, 1024, width, height);
-        return true;
+        if (frame->format == AV_PIX_FMT_YUV420P)
+            return libyuv::ARGBToI420(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1],
+                                      frame->linesize[1], frame->data[2], frame->linesize[2], width, height)
+                == 0;
+        return libyuv::ARGBToI444(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+                                  frame->data[2], frame->linesize[2], width, height)
+            == 0;
     }
 };
 
@@ -158,10 +134,7 @@ bool MovieWriter::addVideoInput(const Settings &settings)
 {
     if (d->encoder || settings.width <= 0 || settings.height <= 0 || settings.timeScale <= 0)
         return false;
-    d->codec = settings.codec;
-    const bool hevc = settings.codec == Codec::hevc;
-    const bool animation = settings.codec == Codec::animation;
-    const AVCodec *codec = avcodec_find_encoder_by_name(hevc ? "libx265" : animation ? "qtrle" : "prores_ks");
+    const AVCodec *codec = avcodec_find_encoder_by_name("libx265");
     if (!codec)
         return false;
     d->encoder = avcodec_alloc_context3(codec);
@@ -176,53 +149,29 @@ bool MovieWriter::addVideoInput(const Settings &settings)
     const double frameRate = std::isfinite(settings.frameRate) && settings.frameRate > 0 ? settings.frameRate : 30.0;
     encoder->framerate = av_d2q(frameRate, 100000);
     encoder->sample_aspect_ratio = {1, 1};
-    // The colour matrix the frames are converted with below; QuickTime
-    // Animation keeps RGB.
-    if (!animation) {
-        encoder->colorspace = AVCOL_SPC_SMPTE170M;
-        encoder->color_range = AVCOL_RANGE_MPEG;
-    }
+    // The colour matrix the frames are converted with below.
+    encoder->colorspace = AVCOL_SPC_SMPTE170M;
+    encoder->color_range = AVCOL_RANGE_MPEG;
     encoder->thread_count = 0;
     if (d->format->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
+    // 4:2:0 needs even sides; odd ones keep full chroma instead.
+    const bool even = settings.width % 2 == 0 && settings.height % 2 == 0;
+    encoder->pix_fmt = even ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV444P;
+    encoder->bit_rate
+        = settings.averageBitRate > 0 ? settings.averageBitRate : hevcBitRate(settings.width, settings.height);
+    encoder->gop_size = keyFrameInterval(frameRate);
+    // No reordered frames: for a clip shorter than its reordering delay (a
+    // lone frame) libx265 stamps a decode time from unset values, and the
+    // movie then fails to write or plays wrongly. At this bit rate B-frames
+    // gain nothing measurable.
+    encoder->max_b_frames = 0;
     AVDictionary *options = nullptr;
-    if (hevc) {
-        // 4:2:0 needs even sides; odd ones keep full chroma instead.
-        const bool even = settings.width % 2 == 0 && settings.height % 2 == 0;
-        encoder->pix_fmt = even ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV444P;
-        encoder->bit_rate = settings.averageBitRate > 0 ? settings.averageBitRate
-                                                        : hevcBitRate(settings.width, settings.height);
-        encoder->gop_size = keyFrameInterval(frameRate);
-        // No reordered frames: for a clip shorter than its reordering delay
-        // (a lone frame) libx265 stamps a decode time from unset values, and
-        // the movie then fails to write or plays wrongly. At this bit rate
-        // B-frames gain nothing measurable.
-        encoder->max_b_frames = 0;
-        // At ten bits per pixel a quick preset loses little, and an import
-        // should not wait for the slower searches.
-        av_dict_set(&options, "preset", "superfast", 0);
-        av_dict_set(&options, "x265-params", "log-level=error", 0);
-    } else if (animation) {
-        // 32 bits: colour with its alpha. Frames between key frames code
-        // only the rows and runs that changed.
-        encoder->pix_fmt = AV_PIX_FMT_ARGB;
-        encoder->gop_size = keyFrameInterval(frameRate);
-    } else {
-        encoder->pix_fmt = AV_PIX_FMT_YUVA444P10LE;
-        encoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        av_dict_set(&options, "profile", "4444", 0);
-        // The encoder's own rate control gives alpha movies a budget twenty
-        // times the profile's and spends it all (300 Mb/s and more at 1080p),
-        // yet under a tighter budget it coarsens flat graphics and text.
-        // One quantiser for every slice keeps text and flat graphics at about
-        // 47 dB PSNR and soft content far above, at 20 to 80 Mb/s for 1080p
-        // overlays at 30 frames per second.
-        encoder->flags |= AV_CODEC_FLAG_QSCALE;
-        encoder->global_quality = proresQuantiser * FF_QP2LAMBDA;
-        // The frames' alpha has 8 bits; coding it in 16 only costs more.
-        av_dict_set(&options, "alpha_bits", "8", 0);
-    }
+    // At ten bits per pixel a quick preset loses little, and an import
+    // should not wait for the slower searches.
+    av_dict_set(&options, "preset", "superfast", 0);
+    av_dict_set(&options, "x265-params", "log-level=error", 0);
     const int opened = avcodec_open2(encoder, codec, &options);
     av_dict_free(&options);
     if (opened < 0)
@@ -232,8 +181,7 @@ bool MovieWriter::addVideoInput(const Settings &settings)
         return false;
     d->stream->time_base = encoder->time_base;
     // The tag QuickTime players expect for HEVC in a movie.
-    if (hevc)
-        d->stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    d->stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
 
     d->frame->format = encoder->pix_fmt;
     d->frame->width = encoder->width;
@@ -305,11 +253,6 @@ bool MovieWriter::finishWriting()
 std::int64_t MovieWriter::writtenFrames() const
 {
     return d->writtenFrames;
-}
-
-std::int64_t MovieWriter::writtenBytes() const
-{
-    return d->writtenBytes;
 }
 
 bool MovieWriter::failed() const

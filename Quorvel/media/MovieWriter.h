@@ -9,20 +9,15 @@
 
 namespace quorvel {
 
-// Writes one video track into a QuickTime movie with libavformat and
-// libavcodec: HEVC (libx265) for opaque pictures; for pictures with
-// transparency QuickTime Animation (lossless run-length ARGB) or ProRes 4444,
-// both with straight alpha. Frames come in as BGRA with straight alpha, with
-// their times; nothing is written in real time.
+// Writes one opaque video track into a QuickTime movie in HEVC (libx265)
+// with libavformat and libavcodec. Frames come in as BGRA with their times;
+// nothing is written in real time.
 class MovieWriter {
 public:
-    enum class Codec { hevc, prores4444, animation };
-
     struct Settings {
-        Codec codec = Codec::hevc;
         int width = 0;
         int height = 0;
-        std::int64_t averageBitRate = 0; // HEVC only; ProRes uses proresQuantiser
+        std::int64_t averageBitRate = 0;
         // Frame times are counted in 1/timeScale s.
         int timeScale = 1000;
         // Average frames per second, for the encoder's rate control and key
@@ -41,8 +36,8 @@ public:
     // Writes the file header; the error text when that fails.
     std::optional<QString> startWriting();
 
-    // Encodes one frame (QImage::Format_ARGB32, straight alpha, of the
-    // track's size) shown from `time` for `duration`. False when this frame was not
+    // Encodes one frame (QImage::Format_ARGB32 of the track's size; its
+    // alpha is not written) shown from `time` for `duration`. False when this frame was not
     // taken; failed() tells whether the writer can take no more.
     bool append(const QImage &frame, std::int64_t time, std::int64_t duration);
 
@@ -52,17 +47,14 @@ public:
 
     bool failed() const;
     QString error() const;
-    // Frames the encoder has handed to the file so far, and their bytes.
+    // Frames the encoder has handed to the file so far.
     std::int64_t writtenFrames() const;
-    std::int64_t writtenBytes() const;
 
     // Bits per second for HEVC: ten per pixel, within 4 to 60 Mbit/s.
     static std::int64_t hevcBitRate(std::int64_t width, std::int64_t height);
-    // Frames from one key frame to the next (HEVC and QuickTime Animation):
-    // about two seconds, which keeps seeking and looping cheap.
+    // Frames from one key frame to the next: about two seconds, which keeps
+    // seeking and looping cheap.
     static int keyFrameInterval(double frameRate);
-    // The ProRes quantiser of every slice (1 finest, 64 coarsest).
-    static constexpr int proresQuantiser = 8;
 
 private:
     struct Private;

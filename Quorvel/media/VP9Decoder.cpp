@@ -9,10 +9,12 @@
 #include <vpx/vpx_decoder.h>
 #include <vpx/vpx_frame_buffer.h>
 
-#include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace quorvel {
@@ -88,6 +90,65 @@ Plane8 plane8(const vpx_image_t &image, int index, int width, int height)
     return plane;
 }
 
+// The first and last byte of a row that is not 0, eight at a time; −1 when
+// there is none.
+int firstNonZero(const std::uint8_t *row, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + i, sizeof word);
+        if (word)
+            return i + std::countr_zero(qFromLittleEndian(word)) / 8;
+    }
+    for (; i < count; ++i) {
+        if (row[i])
+            return i;
+    }
+    return -1;
+}
+
+int lastNonZero(const std::uint8_t *row, int count)
+{
+    int i = count;
+    for (; i >= 8; i -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + i - 8, sizeof word);
+        if (word)
+            return i - 1 - std::countl_zero(qFromLittleEndian(word)) / 8;
+    }
+    for (; i > 0; --i) {
+        if (row[i - 1])
+            return i - 1;
+    }
+    return -1;
+}
+
+// The smallest rectangle holding every sample of the plane above 0.
+QRect nonZeroArea(const std::uint8_t *plane, int stride, QSize size)
+{
+    int top = -1, bottom = -1, left = size.width(), right = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const std::uint8_t *row = plane + std::ptrdiff_t(y) * stride;
+        const int first = firstNonZero(row, size.width());
+        if (first < 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, first);
+        // Only what lies right of the widest row so far can widen it.
+        if (const int last = lastNonZero(row + right + 1, size.width() - right - 1); last >= 0)
+            right += 1 + last;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+ImportError decodeFailure(int status)
+{
+    return ImportError(QStringLiteral("A video frame couldn't be decoded (error %1).").arg(status));
+}
+
 } // namespace
 
 struct VP9Decoder::Private {
@@ -100,6 +161,8 @@ struct VP9Decoder::Private {
     std::int64_t height = 0;
     std::size_t bufferLimit = 0;
     std::vector<std::unique_ptr<FrameBuffer>> buffers;
+    // The last frame's picture, until the next decode.
+    const vpx_image_t *image = nullptr;
 
     static int getBuffer(void *priv, std::size_t minSize, vpx_codec_frame_buffer_t *fb)
     {
@@ -138,7 +201,8 @@ struct VP9Decoder::Private {
     }
 };
 
-VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat format, const QString &fileName)
+VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat format, const QString &fileName,
+                       int threads)
     : d(std::make_unique<Private>())
 {
     if (width < 1 || height < 1 || width > MediaLimits::maxVideoSide || height > MediaLimits::maxVideoSide)
@@ -149,7 +213,10 @@ VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat form
     d->bufferLimit = frameBufferBytes(width, height);
 
     vpx_codec_dec_cfg_t config{};
-    config.threads = unsigned(std::clamp(QThread::idealThreadCount(), 1, 8));
+    constexpr std::int64_t pixelsPerThread = 1920 * 1088;
+    if (threads <= 0)
+        threads = int(std::min<std::int64_t>((width * height + pixelsPerThread - 1) / pixelsPerThread, 4));
+    config.threads = unsigned(std::clamp(threads, 1, 8));
     vpx_codec_err_t status = vpx_codec_dec_init(&d->codec, vpx_codec_vp9_dx(), &config, 0);
     if (status == VPX_CODEC_OK) {
         d->codecReady = true;
@@ -175,12 +242,17 @@ std::size_t VP9Decoder::frameBufferLimit() const
 
 std::optional<QImage> VP9Decoder::decode(std::span<const std::uint8_t> frame)
 {
+    if (!decodePicture(frame))
+        return std::nullopt;
+    return picture();
+}
+
+bool VP9Decoder::decodePicture(std::span<const std::uint8_t> frame)
+{
+    // Whatever happens below, the last frame's picture is no longer this one's.
+    d->image = nullptr;
     if (frame.empty() || frame.size() > UINT_MAX)
         throw ImportError(QStringLiteral("Couldn't read a video frame."));
-
-    const auto failed = [](int status) {
-        return ImportError(QStringLiteral("A video frame couldn't be decoded (error %1).").arg(status));
-    };
 
     // libvpx sizes its tables from the header before any frame buffer is
     // asked for, so a header that claims a huge picture is stopped here.
@@ -188,7 +260,7 @@ std::optional<QImage> VP9Decoder::decode(std::span<const std::uint8_t> frame)
     // resolution), so frames are allowed up to the side limit.
     const VP9FrameSize stated = largestVP9FrameSize(frame);
     if (stated.width > MediaLimits::maxVideoSide || stated.height > MediaLimits::maxVideoSide)
-        throw failed(VPX_CODEC_MEM_ERROR);
+        throw decodeFailure(VPX_CODEC_MEM_ERROR);
     if (stated.width > d->width || stated.height > d->height) {
         d->width = std::max(d->width, stated.width);
         d->height = std::max(d->height, stated.height);
@@ -197,19 +269,28 @@ std::optional<QImage> VP9Decoder::decode(std::span<const std::uint8_t> frame)
 
     const vpx_codec_err_t status = vpx_codec_decode(&d->codec, frame.data(), unsigned(frame.size()), nullptr, 0);
     if (status != VPX_CODEC_OK)
-        throw failed(status);
+        throw decodeFailure(status);
 
     vpx_codec_iter_t iterator = nullptr;
     const vpx_image_t *image = nullptr;
     while (const vpx_image_t *next = vpx_codec_get_frame(&d->codec, &iterator))
         image = next;
     if (!image)
-        return std::nullopt;
+        return false;
+    if (image->d_w < 1 || image->d_h < 1 || image->d_w > MediaLimits::maxVideoSide
+        || image->d_h > MediaLimits::maxVideoSide)
+        throw decodeFailure(VPX_CODEC_MEM_ERROR);
+    d->image = image;
+    return true;
+}
 
+QImage VP9Decoder::picture() const
+{
+    if (!d->image)
+        return QImage();
+    const vpx_image_t *image = d->image;
     const int width = int(image->d_w);
     const int height = int(image->d_h);
-    if (width < 1 || height < 1 || width > MediaLimits::maxVideoSide || height > MediaLimits::maxVideoSide)
-        throw failed(VPX_CODEC_MEM_ERROR);
 
     if (d->format == PixelFormat::alphaPlane) {
         QImage alpha(width, height, QImage::Format_Grayscale8);
@@ -254,8 +335,56 @@ std::optional<QImage> VP9Decoder::decode(std::span<const std::uint8_t> frame)
         result = libyuv::I444ToARGBMatrix(y.data, y.stride, fullU.data(), width, fullV.data(), width, out, outStride, matrix, width, height);
     }
     if (result != 0)
-        throw failed(VPX_CODEC_UNSUP_FEATURE);
+        throw decodeFailure(VPX_CODEC_UNSUP_FEATURE);
     return colour;
+}
+
+std::optional<QRect> VP9Decoder::writePremultiplied(const VP9Decoder *alpha, QImage &target, bool onlyWhereShown) const
+{
+    const vpx_image_t *colour = d->image;
+    const vpx_image_t *plane = alpha ? alpha->d->image : nullptr;
+    if (!colour || colour->fmt != VPX_IMG_FMT_I420 || d->format != PixelFormat::bgra || (alpha && !plane)
+        || target.format() != QImage::Format_ARGB32_Premultiplied || target.isNull())
+        return std::nullopt;
+    if (plane && ((plane->fmt & VPX_IMG_FMT_HIGHBITDEPTH) || plane->d_w != colour->d_w || plane->d_h != colour->d_h))
+        return std::nullopt;
+
+    const QRect picture(0, 0, std::min(target.width(), int(colour->d_w)), std::min(target.height(), int(colour->d_h)));
+    const QRect shown
+        = plane ? nonZeroArea(plane->planes[VPX_PLANE_Y], plane->stride[VPX_PLANE_Y], picture.size()) : picture;
+    // 4:2:0 chroma is read from even rows and columns.
+    const QRect written = onlyWhereShown
+        ? QRect(QPoint(shown.left() & ~1, shown.top() & ~1), shown.bottomRight()).intersected(picture)
+        : picture;
+    if (!written.isEmpty()) {
+        const int x = written.left(), y = written.top();
+        const auto at = [&](const vpx_image_t *image, int index, int shift) {
+            return image->planes[index] + std::ptrdiff_t(y >> shift) * image->stride[index] + (x >> shift);
+        };
+        std::uint8_t *out = target.scanLine(y) + std::ptrdiff_t(x) * 4;
+        const int outStride = int(target.bytesPerLine());
+        const libyuv::YuvConstants *matrix = matrixFor(*colour);
+        const int converted = plane
+            ? libyuv::I420AlphaToARGBMatrix(at(colour, VPX_PLANE_Y, 0), colour->stride[VPX_PLANE_Y],
+                                            at(colour, VPX_PLANE_U, 1), colour->stride[VPX_PLANE_U],
+                                            at(colour, VPX_PLANE_V, 1), colour->stride[VPX_PLANE_V],
+                                            at(plane, VPX_PLANE_Y, 0), plane->stride[VPX_PLANE_Y], out, outStride,
+                                            matrix, written.width(), written.height(), 1)
+            : libyuv::I420ToARGBMatrix(at(colour, VPX_PLANE_Y, 0), colour->stride[VPX_PLANE_Y],
+                                       at(colour, VPX_PLANE_U, 1), colour->stride[VPX_PLANE_U],
+                                       at(colour, VPX_PLANE_V, 1), colour->stride[VPX_PLANE_V], out, outStride, matrix,
+                                       written.width(), written.height());
+        if (converted != 0)
+            return std::nullopt;
+    }
+    if (!onlyWhereShown) {
+        // A picture smaller than the target leaves no pixels of an earlier frame.
+        for (int y = 0; y < target.height(); ++y) {
+            const int from = y < picture.height() ? picture.width() : 0;
+            std::fill(target.scanLine(y) + std::ptrdiff_t(from) * 4, target.scanLine(y) + target.bytesPerLine(), 0);
+        }
+    }
+    return shown;
 }
 
 } // namespace quorvel

@@ -39,15 +39,15 @@ QString escapedCodecID(const QString &codec)
 
 } // namespace
 
-WebMFrameReader::WebMFrameReader(const QString &path)
-    : m_fileName(QFileInfo(path).fileName())
+WebMFrameReader::WebMFrameReader(const QString &path, int decodeThreads)
+    : m_fileName(QFileInfo(path).fileName()), m_decodeThreads(decodeThreads)
 {
     m_bytes = readMediaFile(path, MediaLimits::maxFileBytes);
     open();
 }
 
-WebMFrameReader::WebMFrameReader(QByteArray bytes, const QString &fileName)
-    : m_bytes(std::move(bytes)), m_fileName(fileName)
+WebMFrameReader::WebMFrameReader(QByteArray bytes, const QString &fileName, int decodeThreads)
+    : m_bytes(std::move(bytes)), m_fileName(fileName), m_decodeThreads(decodeThreads)
 {
     open();
 }
@@ -84,12 +84,19 @@ void WebMFrameReader::open()
     if (firstKey != m_movie.frames.end())
         m_colourHeader = parseVP9KeyFrameHeader(bytesOf(firstKey->colour)).value_or(VP9FrameHeader{});
 
-    m_colourDecoder = std::make_unique<VP9Decoder>(m_movie.width, m_movie.height, VP9Decoder::PixelFormat::bgra, m_fileName);
-
     m_hasAlpha = std::any_of(m_movie.frames.begin(), m_movie.frames.end(), [](const auto &f) { return f.alpha.has_value(); });
+    makeDecoders();
+}
+
+void WebMFrameReader::makeDecoders()
+{
+    m_colourDecoder = std::make_unique<VP9Decoder>(m_movie.width, m_movie.height, VP9Decoder::PixelFormat::bgra,
+                                                   m_fileName, m_decodeThreads);
+    m_alphaDecoder.reset();
     if (m_hasAlpha) {
         try {
-            m_alphaDecoder = std::make_unique<VP9Decoder>(m_movie.width, m_movie.height, VP9Decoder::PixelFormat::alphaPlane, m_fileName);
+            m_alphaDecoder = std::make_unique<VP9Decoder>(
+                m_movie.width, m_movie.height, VP9Decoder::PixelFormat::alphaPlane, m_fileName, m_decodeThreads);
         } catch (const ImportError &) {
             // Without an alpha decoder the frames are written fully opaque.
         }
@@ -121,6 +128,23 @@ WebMFrameReader::DecodedFrame WebMFrameReader::decodeNext()
     DecodedFrame result;
     if (atEnd())
         return result;
+    QImage output(int(m_movie.width), int(m_movie.height),
+                  m_straightAlpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    // Without memory for the picture the frame is still decoded, to keep the
+    // decoders in step, and dropped.
+    static_cast<Frame &>(result) = decodeNext(output.isNull() ? nullptr : &output);
+    if (output.isNull())
+        result.decoded = result.hasAlpha = false;
+    if (result.decoded)
+        result.image = std::move(output);
+    return result;
+}
+
+WebMFrameReader::Frame WebMFrameReader::decodeNext(QImage *target, bool onlyWhereShown)
+{
+    Frame result;
+    if (atEnd())
+        return result;
     const std::int64_t index = m_next++;
     const WebMParser::Frame &frame = m_movie.frames[size_t(index)];
     result.index = index;
@@ -129,35 +153,67 @@ WebMFrameReader::DecodedFrame WebMFrameReader::decodeNext()
     result.presentationTime = difference(frame.time, m_movie.frames.front().time);
     result.duration = frameDuration(index);
 
-    std::optional<QImage> colour;
+    bool colour = false;
     try {
-        colour = m_colourDecoder->decode(bytesOf(frame.colour));
+        colour = m_colourDecoder->decodePicture(bytesOf(frame.colour));
     } catch (const ImportError &) {
     }
     // The alpha stream is decoded whatever happened to the colour frame, so
     // its references stay in step.
-    std::optional<QImage> alpha;
-    if (m_alphaDecoder && frame.alpha) {
+    bool alpha = false;
+    if (m_alphaDecoder && m_decodesAlpha && frame.alpha) {
         try {
-            alpha = m_alphaDecoder->decode(bytesOf(*frame.alpha));
+            alpha = m_alphaDecoder->decodePicture(bytesOf(*frame.alpha));
         } catch (const ImportError &) {
         }
     }
     if (!colour)
         return result;
-
-    QImage output(int(m_movie.width), int(m_movie.height),
-                  m_straightAlpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
-    if (output.isNull())
+    result.decoded = true;
+    result.hasAlpha = alpha;
+    if (!target)
         return result;
-    const QImage *alphaPlane = nullptr;
-    QImage noAlpha;
-    if (m_hasAlpha)
-        alphaPlane = alpha ? &*alpha : &noAlpha;
-    mergeAlphaPlane(*colour, alphaPlane, output);
-    result.image = std::move(output);
-    result.hasAlpha = alpha.has_value();
+
+    const VP9Decoder *alphaSource = alpha ? m_alphaDecoder.get() : nullptr;
+    if (target->format() == QImage::Format_ARGB32_Premultiplied) {
+        result.shown = m_colourDecoder->writePremultiplied(alphaSource, *target, onlyWhereShown);
+        if (result.shown)
+            return result;
+    }
+    try {
+        const QImage picture = m_colourDecoder->picture();
+        const QImage alphaPicture = alphaSource ? alphaSource->picture() : QImage();
+        // With alpha in the file, a frame without any is opaque.
+        const QImage *alphaPlane = m_hasAlpha ? &alphaPicture : nullptr;
+        mergeAlphaPlane(picture, alphaPlane, *target);
+    } catch (const ImportError &) {
+        result.decoded = false;
+        result.hasAlpha = false;
+    }
     return result;
+}
+
+void WebMFrameReader::seek(std::int64_t index)
+{
+    m_next = std::clamp<std::int64_t>(index, 0, frameCount());
+    if (m_next < frameCount() && !startsBothStreams(m_movie.frames[size_t(m_next)]))
+        makeDecoders();
+}
+
+bool WebMFrameReader::startsBothStreams(const WebMParser::Frame &frame) const
+{
+    if (!parseVP9KeyFrameHeader(bytesOf(frame.colour)))
+        return false;
+    return !m_alphaDecoder || (frame.alpha && parseVP9KeyFrameHeader(bytesOf(*frame.alpha)));
+}
+
+std::int64_t WebMFrameReader::keyFrameBefore(std::int64_t index) const
+{
+    for (std::int64_t i = std::min(index, frameCount() - 1); i > 0; --i) {
+        if (startsBothStreams(m_movie.frames[size_t(i)]))
+            return i;
+    }
+    return 0;
 }
 
 } // namespace quorvel

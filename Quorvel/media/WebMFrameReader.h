@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -14,24 +15,32 @@
 
 namespace quorvel {
 
-// Opens a VP9 WebM or Matroska file for conversion and hands out its frames
-// decoded, in file order: colour and alpha merged into premultiplied BGRA of
-// the track's declared size.
+// Opens a VP9 WebM or Matroska file for conversion or playing and hands out
+// its frames decoded, in file order: colour and alpha merged into
+// premultiplied BGRA of the track's declared size.
 class WebMFrameReader {
 public:
-    struct DecodedFrame {
+    struct Frame {
         std::int64_t index = 0;           // position in file order
         std::int64_t time = 0;            // the frame's own time, units of 1/timeScale s
         std::int64_t presentationTime = 0; // time minus the first frame's time
         // frameDuration(index).
         std::int64_t duration = 0;
         bool isKey = false;
+        // The colour frame gave a picture; without one the frame is to be
+        // dropped.
+        bool decoded = false;
+        // An alpha picture was decoded and merged into the picture.
+        bool hasAlpha = false;
+        // The part of the target where anything shows (alpha above 0), when
+        // it was learnt while writing it (for the usual layouts).
+        std::optional<QRect> shown;
+    };
+    struct DecodedFrame : Frame {
         // QImage::Format_ARGB32_Premultiplied, or QImage::Format_ARGB32 with
         // straight alpha (setStraightAlpha); absent when the colour frame
-        // could not be decoded (the frame is to be dropped).
+        // could not be decoded.
         std::optional<QImage> image;
-        // An alpha picture was decoded and merged into image.
-        bool hasAlpha = false;
     };
 
     static constexpr std::int32_t timeScale = WebMParser::timeScale;
@@ -39,10 +48,12 @@ public:
     // default duration.
     static constexpr std::int64_t fallbackFrameDuration = timeScale / 30;
 
-    // Reads the file (bounded) and prepares the decoders. Throws ImportError.
-    explicit WebMFrameReader(const QString &path);
+    // Reads the file (bounded) and prepares the decoders, each with
+    // `decodeThreads` threads (0: as many as VP9Decoder finds useful). Throws
+    // ImportError.
+    explicit WebMFrameReader(const QString &path, int decodeThreads = 0);
     // For bytes already in memory; fileName is used in messages.
-    WebMFrameReader(QByteArray bytes, const QString &fileName);
+    WebMFrameReader(QByteArray bytes, const QString &fileName, int decodeThreads = 0);
     ~WebMFrameReader();
 
     const WebMParser::Movie &movie() const { return m_movie; }
@@ -52,6 +63,8 @@ public:
     // Some frame carries an alpha frame; the movie is to be written with
     // alpha even when the alpha decoder could not be made.
     bool hasAlpha() const { return m_hasAlpha; }
+    // The bytes of a range of the file, such as a frame's.
+    std::span<const std::uint8_t> bytesOf(const WebMParser::Range &range) const;
     // Colour layout of the first key frame (or the default one).
     const VP9FrameHeader &colourHeader() const { return m_colourHeader; }
 
@@ -67,14 +80,38 @@ public:
     // of faint pixels into noise.
     void setStraightAlpha(bool straight) { m_straightAlpha = straight; }
 
+    // Leaves the alpha frames undecoded (frames come out opaque): for a
+    // reader that only checks which frames decode.
+    void setDecodesAlpha(bool decodes) { m_decodesAlpha = decodes; }
+
     bool atEnd() const { return m_next >= frameCount(); }
     // Decodes the next frame in file order. Frame-level trouble only leaves
     // the image absent; it never throws.
     DecodedFrame decodeNext();
+    // The same into `target`, which keeps its size (the track's, or a frame
+    // is cropped and padded to it) and its format
+    // (QImage::Format_ARGB32_Premultiplied, else QImage::Format_ARGB32 with
+    // straight alpha); written only when the frame was decoded. With
+    // `onlyWhereShown`, where the frame's `shown` part is known only that
+    // part is written. Without a target the frame is only decoded, which
+    // keeps the decoders in step.
+    Frame decodeNext(QImage *target, bool onlyWhereShown = false);
+
+    // The frame decodeNext reads next (file order).
+    std::int64_t nextIndex() const { return m_next; }
+    // Goes on from frame `index`. A frame that is a key frame of the colour
+    // and of any alpha stream starts both decoders afresh; before any other
+    // the decoders are made again, as they were for the first frame. Throws
+    // ImportError when they cannot be.
+    void seek(std::int64_t index);
+    // The last key frame of the colour and of any alpha stream at or before
+    // `index`; 0 when there is none.
+    std::int64_t keyFrameBefore(std::int64_t index) const;
 
 private:
     void open();
-    std::span<const std::uint8_t> bytesOf(const WebMParser::Range &range) const;
+    void makeDecoders();
+    bool startsBothStreams(const WebMParser::Frame &frame) const;
 
     QByteArray m_bytes;
     QString m_fileName;
@@ -82,6 +119,8 @@ private:
     VP9FrameHeader m_colourHeader;
     bool m_hasAlpha = false;
     bool m_straightAlpha = false;
+    bool m_decodesAlpha = true;
+    int m_decodeThreads = 0;
     std::unique_ptr<VP9Decoder> m_colourDecoder;
     std::unique_ptr<VP9Decoder> m_alphaDecoder;
     std::int64_t m_next = 0;

@@ -1,6 +1,7 @@
 #include "Quorvel/media/WebMParser.h"
 
 #include "Quorvel/media/MediaLimits.h"
+#include "Quorvel/media/WebMElements.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <algorithm>
@@ -13,35 +14,7 @@ namespace {
 
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 
-enum ElementID : std::uint32_t {
-    segmentID = 0x18538067,
-    infoID = 0x1549A966,
-    timecodeScaleID = 0x2AD7B1,
-    tracksID = 0x1654AE6B,
-    trackEntryID = 0xAE,
-    trackNumberID = 0xD7,
-    trackTypeID = 0x83,
-    codecIDID = 0x86,
-    defaultDurationID = 0x23E383,
-    videoID = 0xE0,
-    pixelWidthID = 0xB0,
-    pixelHeightID = 0xBA,
-    clusterID = 0x1F43B675,
-    timecodeID = 0xE7,
-    simpleBlockID = 0xA3,
-    blockGroupID = 0xA0,
-    blockID = 0xA1,
-    referenceBlockID = 0xFB,
-    blockAdditionsID = 0x75A1,
-    blockMoreID = 0xA6,
-    blockAddIDID = 0xEE,
-    blockAdditionalID = 0xA5,
-    cuesID = 0x1C53BB6B,
-    tagsID = 0x1254C367,
-    chaptersID = 0x1043A770,
-    attachmentsID = 0x1941A469,
-    seekHeadID = 0x114D9B74,
-};
+using namespace webm;
 
 // IDs that end a Cluster of unknown size.
 constexpr std::array<std::uint32_t, 8> topLevelIDs = {

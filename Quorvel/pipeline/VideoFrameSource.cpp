@@ -2,15 +2,9 @@
 
 #include "Quorvel/pipeline/FramePool.h"
 #include "Quorvel/pipeline/VideoPictureConverter.h"
-#include "Quorvel/store/MediaInput.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "Quorvel/pipeline/VideoStream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,13 +16,12 @@ namespace quorvel {
 namespace {
 
 constexpr int kFramesAhead = 3;
-constexpr int kMaxSide = 8192;
-constexpr int kMaxDecodeThreads = 4;
 // Looping restarts once playback is this close to the end.
 constexpr double kEndTolerance = 0.05;
 
 struct DecodedFrame {
     double time = 0; // seconds from the start of the stream
+    double end = 0; // until when it shows
     VideoFrameSource::Picture picture;
 };
 
@@ -187,131 +180,46 @@ int VideoFrameSource::decodedFrames() const
 void VideoFrameSource::decodeLoop()
 {
     Shared &s = *m_shared;
-    AVFormatContext *format = nullptr;
-    AVCodecContext *codec = nullptr;
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *decoded = av_frame_alloc();
-    int streamIndex = -1;
-
-    auto fail = [&] {
+    const std::unique_ptr<VideoStream> stream = VideoStream::open(s.path);
+    if (!stream) {
         std::lock_guard lock(s.mutex);
         s.failed = true;
-    };
-    auto cleanup = [&] {
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        av_frame_free(&decoded);
-        av_packet_free(&packet);
-    };
-
-    static std::once_flag quietLogs;
-    // Broken files are reported by giving no frames, not by library chatter.
-    std::call_once(quietLogs, [] { av_log_set_level(AV_LOG_FATAL); });
-
-    const int opened = openMediaInput(&format, s.path);
-    if (opened < 0 || !packet || !decoded) {
-        fail();
-        cleanup();
         return;
     }
-    if (avformat_find_stream_info(format, nullptr) < 0) {
-        fail();
-        cleanup();
-        return;
-    }
-    const AVCodec *decoder = nullptr;
-    streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (streamIndex < 0 || !decoder) {
-        fail();
-        cleanup();
-        return;
-    }
-    AVStream *stream = format->streams[streamIndex];
-    codec = avcodec_alloc_context3(decoder);
-    if (codec) {
-        // Threads shorten the wait for a frame; the work stays the same.
-        codec->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxDecodeThreads)));
-        codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    }
-    if (!codec || avcodec_parameters_to_context(codec, stream->codecpar) < 0
-        || avcodec_open2(codec, decoder, nullptr) < 0) {
-        fail();
-        cleanup();
-        return;
-    }
-    const double timeBase = av_q2d(stream->time_base);
-    const std::int64_t startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const double startTime = double(startPts) * timeBase;
     {
         std::lock_guard lock(s.mutex);
-        if (stream->duration > 0)
-            s.duration = double(stream->duration) * timeBase;
-        else if (format->duration > 0)
-            s.duration = double(format->duration) / AV_TIME_BASE;
+        s.duration = stream->duration();
     }
 
-    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
-    const double frameDuration = rate.num > 0 && rate.den > 0 ? double(rate.den) / double(rate.num) : 1.0 / 30.0;
-
-    VideoPictureConverter converter;
     std::unique_ptr<FramePool> pool;
-    quint64 nextKey = 0;
-    auto convert = [&](AVFrame *frame) -> std::optional<DecodedFrame> {
-        const int w = frame->width, h = frame->height;
-        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-            return std::nullopt;
-        // Frames are drawn into a few buffers in turn, not allocated anew.
-        if (!pool || pool->size() != QSize(w, h))
-            pool = std::make_unique<FramePool>(QSize(w, h), kFramesAhead + 4);
+    // Frames are drawn into a few buffers in turn, not allocated anew.
+    const VideoStream::Buffers buffers = [&pool](QSize size) {
+        if (!pool || pool->size() != size)
+            pool = std::make_unique<FramePool>(size, kFramesAhead + 4);
         QImage image = pool->acquire();
         if (image.isNull())
-            image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull() || !converter.convert(frame, image))
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        return image;
+    };
+    quint64 nextKey = 0;
+    // One frame to show, or none at the end of the stream.
+    auto decodeNext = [&]() -> std::optional<DecodedFrame> {
+        std::optional<VideoStream::Frame> frame = stream->next(buffers);
+        if (!frame)
             return std::nullopt;
         DecodedFrame out;
-        const QRect area = VideoPictureConverter::coveredArea(image);
+        const QImage &image = frame->image;
+        const QRect area = frame->shown ? *frame->shown : VideoPictureConverter::coveredArea(image);
         if (area == image.rect())
             out.picture.image = image;
         else if (!area.isEmpty())
             out.picture.image = partOf(image, area);
         out.picture.origin = area.isEmpty() ? QPoint() : area.topLeft();
-        out.picture.size = QSize(w, h);
+        out.picture.size = image.size();
         out.picture.key = ++nextKey;
-        const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-        out.time = pts != AV_NOPTS_VALUE ? double(pts) * timeBase - startTime : 0.0;
+        out.time = frame->time;
+        out.end = frame->end;
         return out;
-    };
-
-    bool draining = false;
-    // One decoded frame, or none at the end of the stream.
-    auto decodeNext = [&]() -> std::optional<DecodedFrame> {
-        for (;;) {
-            const int received = avcodec_receive_frame(codec, decoded);
-            if (received == 0) {
-                auto converted = convert(decoded);
-                av_frame_unref(decoded);
-                if (converted)
-                    return converted;
-                continue;
-            }
-            if (received != AVERROR(EAGAIN))
-                return std::nullopt;
-            if (draining)
-                return std::nullopt;
-            if (av_read_frame(format, packet) < 0) {
-                draining = true;
-                avcodec_send_packet(codec, nullptr);
-                continue;
-            }
-            if (packet->stream_index == streamIndex)
-                avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
-        }
-    };
-    auto seekTo = [&](std::int64_t pts) {
-        av_seek_frame(format, streamIndex, pts, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec);
-        draining = false;
     };
 
     int handledSeek = 0;
@@ -319,9 +227,6 @@ void VideoFrameSource::decodeLoop()
     bool keeping = true;
     // Kept frames shown again from this one on; -1 while decoding.
     int replay = -1;
-    // After the kept frames, decoding resumes past this time.
-    bool resuming = false;
-    double resumeAfter = 0;
     for (;;) {
         {
             std::unique_lock lock(s.mutex);
@@ -336,7 +241,6 @@ void VideoFrameSource::decodeLoop()
                 s.queue.clear();
                 s.endOfStream = false;
                 s.seeksHandled = handledSeek;
-                resuming = false;
                 if (!s.kept.empty()) {
                     replay = 0;
                     continue;
@@ -344,7 +248,7 @@ void VideoFrameSource::decodeLoop()
                 replay = -1;
                 keeping = true;
                 lock.unlock();
-                seekTo(startPts);
+                stream->rewind();
                 continue;
             }
             if (replay >= 0) {
@@ -358,12 +262,10 @@ void VideoFrameSource::decodeLoop()
                     continue;
                 }
                 // Decoding goes on after the last kept frame.
-                resuming = true;
-                resumeAfter = s.kept.back().time;
+                const double resumeAfter = s.kept.back().time;
                 keeping = true;
                 lock.unlock();
-                // To the frame after it, where every frame is a key frame.
-                seekTo(startPts + std::int64_t(std::llround((resumeAfter + frameDuration) / timeBase)));
+                stream->seekPast(resumeAfter);
                 continue;
             }
         }
@@ -377,12 +279,7 @@ void VideoFrameSource::decodeLoop()
             continue;
         }
         ++s.decoded;
-        if (resuming) {
-            if (next->time <= resumeAfter + 1e-6)
-                continue; // kept already
-            resuming = false;
-        }
-        s.lastFrameEnd = std::max(s.lastFrameEnd, next->time + frameDuration);
+        s.lastFrameEnd = std::max(s.lastFrameEnd, next->end);
         if (keeping && s.loop) {
             // A copy of just the visible part, apart from the decoding buffers.
             DecodedFrame copy = *next;
@@ -398,7 +295,6 @@ void VideoFrameSource::decodeLoop()
         }
         s.queue.push_back(std::move(*next));
     }
-    cleanup();
 }
 
 } // namespace quorvel

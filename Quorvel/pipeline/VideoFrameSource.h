@@ -12,8 +12,8 @@
 namespace quorvel {
 
 // The muted player behind one video layer. A decode thread runs ahead of the
-// play position by a few frames; the renderer samples the newest frame whose
-// time has come. Frames are premultiplied BGRA (QImage::Format_ARGB32_Premultiplied).
+// play position by a few frames (see VideoStream); the renderer samples the
+// newest frame whose time has come. Frames are premultiplied BGRA (QImage::Format_ARGB32_Premultiplied).
 // A file that cannot be played gives a source that never hands out a frame.
 //
 // A looping clip keeps its frames, as far as its memory allows (loopMemory

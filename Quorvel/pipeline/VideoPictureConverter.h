@@ -8,12 +8,12 @@ struct SwsContext;
 
 namespace quorvel {
 
-// Turns decoded video pictures into premultiplied BGRA
+// Turns pictures FFmpeg decoded into premultiplied BGRA
 // (QImage::Format_ARGB32_Premultiplied) as the player shows them: BT.601
 // video range for YUV, straight alpha premultiplied. The usual formats of
-// movies with transparency (ProRes 4444, QuickTime Animation, VP9 with
-// alpha) and of opaque ones go row by row through libyuv; the rest through
-// swscale. One per decoding thread.
+// movies with transparency (ProRes 4444 and QuickTime Animation, as earlier
+// conversions wrote them) and of opaque ones go row by row through libyuv;
+// the rest through swscale. One per decoding thread.
 class VideoPictureConverter {
 public:
     VideoPictureConverter() = default;

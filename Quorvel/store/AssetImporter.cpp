@@ -104,30 +104,45 @@ QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, Pro
 {
     const QString extension = lowerExtension(sourcePath);
     const bool converted = extension == QLatin1String("webm") || extension == QLatin1String("mkv");
-    const QString id = newIdentifier(converted || extension.isEmpty() ? QStringLiteral("mov") : extension);
-    const QString destination = QDir(m_assetsFolder).filePath(id);
+    // A copy keeps the source's extension; a conversion is named once the
+    // converter knows what it writes.
+    QString copyID;
+    if (!converted) {
+        copyID = newIdentifier(extension.isEmpty() ? MovieConverter::movieExtension : extension);
+        if (m_hold)
+            m_hold(copyID);
+    }
     const AssetImporter self = *this;
-    if (m_hold)
-        m_hold(id);
-    return runDetached([self, sourcePath, destination, id, converted, progress, cancelled]() -> ImportedVideo {
+    return runDetached([self, sourcePath, copyID, converted, progress, cancelled]() -> ImportedVideo {
+        QString id = copyID;
+        const auto pathOf = [&self](const QString &assetID) { return QDir(self.m_assetsFolder).filePath(assetID); };
         struct Release {
             const AssetImporter &importer;
             const QString &id;
             ~Release()
             {
-                if (importer.m_release)
+                if (importer.m_release && !id.isEmpty())
                     importer.m_release(id);
             }
         } release{self, id};
         try {
             if (converted) {
+                // Called on the conversion's thread while this one waits for it.
+                const auto destination = [&](const QString &movieExtension) {
+                    id = newIdentifier(movieExtension);
+                    if (self.m_hold)
+                        self.m_hold(id);
+                    return pathOf(id);
+                };
                 QFuture<QSize> conversion = self.m_converter(sourcePath, destination, progress, cancelled);
-                return ImportedVideo{id, conversion.result()};
+                const QSize size = conversion.result();
+                return ImportedVideo{id, size};
             }
-            self.copyInto(sourcePath, destination);
-            return ImportedVideo{id, VideoProbe::displaySize(destination)};
+            self.copyInto(sourcePath, pathOf(id));
+            return ImportedVideo{id, VideoProbe::displaySize(pathOf(id))};
         } catch (...) {
-            QFile::remove(destination);
+            if (!id.isEmpty())
+                QFile::remove(pathOf(id));
             throw;
         }
     });

@@ -20,7 +20,7 @@ struct ImportedVideo {
 // UUID, a full stop and an extension); the source files are never changed.
 class AssetImporter {
 public:
-    using Converter = std::function<QFuture<QSize>(const QString &source, const QString &destination,
+    using Converter = std::function<QFuture<QSize>(const QString &source, MovieConverter::Destination destination,
                                                    ProgressCallback progress, CancelCheck cancelled)>;
 
     AssetImporter(QString assetsFolder, QString fontsFolder, Converter converter = convertWebMToMovieInBackground);
@@ -31,14 +31,16 @@ public:
     QString importImage(const QString &sourcePath) const;
 
     // WebM and Matroska go through the converter (which alone reports
-    // progress and asks cancelled); other videos are copied and probed. The
-    // new file is removed on failure, and the error reaches the future
+    // progress and asks cancelled, and whose output decides the new
+    // identifier's extension); other videos are copied and probed. The new
+    // file is removed on failure, and the error reaches the future
     // unchanged.
     QFuture<ImportedVideo> importVideo(const QString &sourcePath, ProgressCallback progress = {},
                                        CancelCheck cancelled = {}) const;
 
-    // Called with a new video's identifier before its file is made and after
-    // the import ends, so a sweep meanwhile keeps it.
+    // Called with a new video's identifier before its file is made (from
+    // the conversion's thread for a converted one) and after the import
+    // ends, so a sweep meanwhile keeps it.
     using AssetHold = std::function<void(const QString &assetID)>;
     void setAssetHold(AssetHold hold, AssetHold release);
 

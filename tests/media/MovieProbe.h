@@ -57,23 +57,13 @@ struct MovieProbe {
 
     AVPixelFormat pixelFormat(int frame = 0) const { return AVPixelFormat(frames.at(std::size_t(frame))->format); }
 
-    // QuickTime Animation decodes to packed 8-bit A, R, G, B.
-    bool packed(int frame) const { return pixelFormat(frame) == AV_PIX_FMT_ARGB; }
-    // Byte 0–3 (A, R, G, B) of a pixel of a packed frame.
-    int packedByte(int frame, int x, int y, int index) const
-    {
-        const AVFrame *f = frames.at(std::size_t(frame)).get();
-        return f->data[0][std::ptrdiff_t(y) * f->linesize[0] + 4 * x + index];
-    }
-    // Alpha on the 8-bit scale, packed or planar.
-    double alpha(int frame, int x, int y) const
-    {
-        return packed(frame) ? packedByte(frame, x, y, 0) : level(frame, 3, x, y);
-    }
+    // Alpha on the 8-bit scale.
+    double alpha(int frame, int x, int y) const { return level(frame, 3, x, y); }
 
     static MovieProbe read(const QString &path, int keptFrames = 1)
     {
         MovieProbe probe;
+        av_log_set_level(AV_LOG_ERROR);
         AVFormatContext *format = nullptr;
         const QByteArray file = path.toUtf8();
         if (avformat_open_input(&format, file.constData(), nullptr, nullptr) < 0)
@@ -96,9 +86,14 @@ struct MovieProbe {
         probe.codecTag = stream->codecpar->codec_tag;
         probe.width = stream->codecpar->width;
         probe.height = stream->codecpar->height;
-        probe.duration = stream->duration * av_q2d(stream->time_base);
+        // Matroska states the segment's duration, not the track's.
+        probe.duration = stream->duration > 0 ? stream->duration * av_q2d(stream->time_base)
+                                              : double(format->duration) / AV_TIME_BASE;
 
-        const AVCodec *codec = avcodec_find_decoder(probe.codec);
+        // FFmpeg's own VP9 decoder leaves the alpha frames out; its libvpx
+        // wrapper decodes them, as browsers do.
+        const AVCodec *codec = probe.codec == AV_CODEC_ID_VP9 ? avcodec_find_decoder_by_name("libvpx-vp9")
+                                                              : avcodec_find_decoder(probe.codec);
         AVCodecContext *decoder = avcodec_alloc_context3(codec);
         std::unique_ptr<AVCodecContext *, void (*)(AVCodecContext **)> decoderGuard(&decoder, avcodec_free_context);
         if (!codec || !decoder || avcodec_parameters_to_context(decoder, stream->codecpar) < 0

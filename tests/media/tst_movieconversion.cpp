@@ -5,6 +5,7 @@
 #include "Quorvel/model/ImportCancelled.h"
 #include "Quorvel/model/ImportError.h"
 #include "Quorvel/pipeline/VideoFrameSource.h"
+#include "Quorvel/pipeline/VideoStream.h"
 
 #include "tests/media/EbmlWriter.h"
 #include "tests/media/MediaTestSupport.h"
@@ -17,28 +18,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-// The red, green and blue of a pixel: as coded in QuickTime Animation, or
-// from a BT.601 limited-range sample.
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb rgbOf(const MovieProbe &probe, int frame, int x, int y)
-{
-    if (probe.packed(frame))
-        return {double(probe.packedByte(frame, x, y, 1)), double(probe.packedByte(frame, x, y, 2)),
-                double(probe.packedByte(frame, x, y, 3))};
-    const double luma = probe.level(frame, 0, x, y) - 16, cb = probe.level(frame, 1, x, y) - 128,
-                 cr = probe.level(frame, 2, x, y) - 128;
-    return {1.164 * luma + 1.596 * cr, 1.164 * luma - 0.392 * cb - 0.813 * cr, 1.164 * luma + 2.017 * cb};
-}
 
 // A VP9 file rebuilt from the frames of a fixture, each with its own time
 // (milliseconds) and, where asked, its alpha frame; the track states a
@@ -86,26 +72,38 @@ bool sameTimes(const QList<double> &actual, const QList<double> &expected)
     return true;
 }
 
-// What a movie with transparency is written in: below the bound QuickTime
-// Animation, with 32 bits per pixel; above it ProRes 4444, which decodes to
-// full chroma with an alpha plane.
-void addCodecRows()
+// A premultiplied pixel within `tolerance` of blue, green, red, alpha.
+bool near(QRgb pixel, std::array<int, 4> bgra, int tolerance)
 {
-    QTest::addColumn<double>("bound");
-    QTest::addColumn<int>("codec");
-    QTest::newRow("QuickTime Animation") << MovieConverter::animationBitsPerPixel << int(AV_CODEC_ID_QTRLE);
-    QTest::newRow("ProRes 4444 over the bound") << 0.0 << int(AV_CODEC_ID_PRORES);
+    const int actual[4] = {qBlue(pixel), qGreen(pixel), qRed(pixel), qAlpha(pixel)};
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(actual[i] - bgra[std::size_t(i)]) > tolerance)
+            return false;
+    }
+    return true;
 }
 
-bool isCodec(const MovieProbe &movie, int codec)
+// The frames a player's stream of `path` shows, in order.
+QList<VideoStream::Frame> playedFrames(const QString &path)
 {
-    if (movie.codec != codec || movie.frames.empty())
-        return false;
-    if (codec == AV_CODEC_ID_QTRLE)
-        return movie.codecTag == unsigned(MKTAG('r', 'l', 'e', ' ')) && movie.pixelFormat() == AV_PIX_FMT_ARGB;
-    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(movie.pixelFormat());
-    return movie.codecTag == unsigned(MKTAG('a', 'p', '4', 'h')) && (format->flags & AV_PIX_FMT_FLAG_ALPHA)
-        && format->log2_chroma_w + format->log2_chroma_h == 0;
+    QList<VideoStream::Frame> frames;
+    const std::unique_ptr<VideoStream> stream = VideoStream::open(path);
+    if (!stream)
+        return frames;
+    const VideoStream::Buffers buffers = [](QSize size) { return QImage(size, QImage::Format_ARGB32_Premultiplied); };
+    while (std::optional<VideoStream::Frame> frame = stream->next(buffers)) {
+        // Only the part that shows is written; the rest is made clear here.
+        if (frame->shown) {
+            QImage whole(frame->image.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            for (int y = frame->shown->top(); y <= frame->shown->bottom(); ++y)
+                std::copy_n(frame->image.constScanLine(y) + frame->shown->left() * 4, frame->shown->width() * 4,
+                            whole.scanLine(y) + frame->shown->left() * 4);
+            frame->image = whole;
+        }
+        frames.append(*frame);
+    }
+    return frames;
 }
 
 QString timesText(const QList<double> &times)
@@ -125,6 +123,24 @@ private:
     QTemporaryDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Converts into the temporary folder as `base` with the extension the
+    // converter chooses; the movie's path.
+    QString convert(const QString &source, const QString &base, const MovieConverter::Progress &progress = {},
+                    const MovieConverter::CancelCheck &cancelled = {}, QSize *size = nullptr) const
+    {
+        QString destination;
+        const QSize converted = MovieConverter::convert(
+            source,
+            [&](const QString &extension) {
+                destination = path(base + u'.' + extension);
+                return destination;
+            },
+            progress, cancelled);
+        if (size)
+            *size = converted;
+        return destination;
+    }
 
     QString write(const QString &name, const QByteArray &bytes) const
     {
@@ -155,8 +171,11 @@ private slots:
         QFETCH(int, frames);
         QFETCH(double, frameDuration);
 
-        const QString destination = path(QStringLiteral("opaque-%1.mov").arg(QTest::currentDataTag()));
-        QCOMPARE(MovieConverter::convert(fixturePath(source), destination, {}), size);
+        QSize converted;
+        const QString destination = convert(
+            fixturePath(source), QStringLiteral("opaque-%1").arg(QTest::currentDataTag()), {}, {}, &converted);
+        QCOMPARE(converted, size);
+        QVERIFY(destination.endsWith(QLatin1String(".mov")));
         QVERIFY(!QFile::exists(MovieConverter::partialPath(destination)));
 
         const MovieProbe movie = MovieProbe::read(destination);
@@ -173,136 +192,161 @@ private slots:
         QVERIFY2(std::abs(movie.duration - frames * frameDuration) < 1e-3, qPrintable(QString::number(movie.duration)));
     }
 
-    // A flat source stays well within the bound; the over-the-bound row
-    // also starts again in ProRes after a frame was written.
-    void alphaSourceKeepsStraightAlpha_data() { addCodecRows(); }
-
-    void alphaSourceKeepsStraightAlpha()
+    // The WebM written for a source with alpha holds the source's coded
+    // frames unchanged, colour and alpha, with their key flags, times from
+    // zero and the last frame's duration; it is about the source's size,
+    // and FFmpeg's libvpx reads it with its alpha as any WebM with alpha.
+    void alphaSourceKeepsItsStream_data()
     {
-        QFETCH(double, bound);
-        QFETCH(int, codec);
-        const QString destination = path(QStringLiteral("alpha-%1.mov").arg(codec));
-        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {}, {}, bound),
-                 QSize(64, 64));
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("flat") << "alpha.webm" << QSize(64, 64);
+        QTest::newRow("busy overlay") << "overlay.webm" << QSize(640, 180);
+        QTest::newRow("first frame at 2 s") << "start2s-alpha.webm" << QSize(64, 64);
+    }
+
+    void alphaSourceKeepsItsStream()
+    {
+        QFETCH(QString, source);
+        QFETCH(QSize, size);
+        // A clip that starts late: the alpha fixture's frames at 2 s on.
+        const QString input = source == QLatin1String("start2s-alpha.webm")
+            ? write(source, rebuilt(QStringLiteral("alpha.webm"), {2000, 2100, 2200, 2300}, {true, true, true, true}))
+            : fixturePath(source);
+        QSize converted;
+        const QString destination
+            = convert(input, QStringLiteral("kept-%1").arg(QTest::currentDataTag()), {}, {}, &converted);
+        QCOMPARE(converted, size);
+        QVERIFY(destination.endsWith(QLatin1String(".webm")));
+        QVERIFY(!QFile::exists(MovieConverter::partialPath(destination)));
+
+        QFile sourceFile(input);
+        QVERIFY(sourceFile.open(QIODevice::ReadOnly));
+        const QByteArray from = sourceFile.readAll();
+        QFile keptFile(destination);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        const QByteArray kept = keptFile.readAll();
+        // Headers and cues take a few hundred bytes at most.
+        QVERIFY2(kept.size() <= from.size() * 21 / 20 + 300,
+                 qPrintable(QStringLiteral("%1 of %2").arg(kept.size()).arg(from.size())));
+
+        const WebMParser::Movie original = WebMParser::parse(bytesOf(from), source);
+        const WebMParser::Movie written = WebMParser::parse(bytesOf(kept), QStringLiteral("kept.webm"));
+        QCOMPARE(written.codecID, QStringLiteral("V_VP9"));
+        QCOMPARE(QSize(int(written.width), int(written.height)), size);
+        QCOMPARE(written.frames.size(), original.frames.size());
+        const auto slice = [](const QByteArray &bytes, const WebMParser::Range &range) {
+            return bytes.mid(range.start, range.size());
+        };
+        for (std::size_t i = 0; i < original.frames.size(); ++i) {
+            const WebMParser::Frame &a = original.frames[i], &b = written.frames[i];
+            QCOMPARE(slice(kept, b.colour), slice(from, a.colour));
+            QVERIFY(a.alpha && b.alpha);
+            QCOMPARE(slice(kept, *b.alpha), slice(from, *a.alpha));
+            QCOMPARE(b.isKey, a.isKey);
+            QCOMPARE(b.time, a.time - original.frames.front().time);
+        }
+        const WebMFrameReader reader(input);
+        QCOMPARE(written.defaultDuration, reader.frameDuration(reader.frameCount() - 1));
 
         const MovieProbe movie = MovieProbe::read(destination);
         QVERIFY(movie.opened);
-        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
-        QCOMPARE(QSize(movie.width, movie.height), QSize(64, 64));
-        QVERIFY2(sameTimes(movie.frameTimes, {0.0, 0.1, 0.2, 0.3}), qPrintable(timesText(movie.frameTimes)));
-        QVERIFY2(std::abs(movie.duration - 0.4) < 1e-3, qPrintable(QString::number(movie.duration)));
-        QVERIFY(!QFile::exists(MovieConverter::partialPath(destination)));
+        QCOMPARE(movie.codec, AV_CODEC_ID_VP9);
+        QCOMPARE(movie.frameTimes.size(), qsizetype(original.frames.size()));
+        QVERIFY2(std::abs(movie.duration
+                          - original.frames.size() * (source == QLatin1String("overlay.webm") ? 1.0 / 30 : 0.1))
+                     < 2e-3,
+                 qPrintable(QString::number(movie.duration)));
+        QCOMPARE(movie.pixelFormat(), AV_PIX_FMT_YUVA420P);
+    }
 
-        // Left half opaque, right half alpha 64.
-        QVERIFY(movie.alpha(0, 8, 32) > 254);
-        QVERIFY(std::abs(movie.alpha(0, 56, 32) - 64) < 2);
-        // Straight alpha: the see-through half keeps its full colour #3366CC.
-        for (const int x : {8, 56}) {
-            const Rgb colour = rgbOf(movie, 0, x, 32);
-            QVERIFY2(std::abs(colour.r - 0x33) < 10 && std::abs(colour.g - 0x66) < 10 && std::abs(colour.b - 0xCC) < 10,
-                     qPrintable(QStringLiteral("%1 %2 %3 at %4").arg(colour.r).arg(colour.g).arg(colour.b).arg(x)));
+    // The player shows every frame of a kept stream with its alpha,
+    // premultiplied: the left half opaque, the right half alpha 64.
+    void playerShowsTheKeptTransparency()
+    {
+        const QString destination = convert(fixturePath(QStringLiteral("alpha.webm")), QStringLiteral("played"));
+        const QList<VideoStream::Frame> frames = playedFrames(destination);
+        QCOMPARE(frames.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QImage &image = frames[i].image;
+            QVERIFY2(std::abs(frames[i].time - 0.1 * i) < 1e-9, qPrintable(QString::number(frames[i].time)));
+            QVERIFY2(std::abs(frames[i].end - 0.1 * (i + 1)) < 1e-9, qPrintable(QString::number(frames[i].end)));
+            QCOMPARE(image.size(), QSize(64, 64));
+            QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+            // #3166CC decoded back from limited-range BT.601; then alpha 64
+            // and that colour premultiplied by it once.
+            QVERIFY2(near(image.pixel(8, 32), {201, 100, 49, 255}, 4),
+                     qPrintable(QString::number(image.pixel(8, 32), 16)));
+            QVERIFY2(near(image.pixel(56, 32), {50, 25, 12, 64}, 3),
+                     qPrintable(QString::number(image.pixel(56, 32), 16)));
         }
-    }
 
-    // The whole movie's coded frames decide, at the bound itself: a short
-    // movie whose every frame stays within what a key-frame interval allows
-    // is still given up when the finished movie is over the bound.
-    void animationBoundHoldsForTheWholeMovie_data()
-    {
-        QTest::addColumn<double>("factor");
-        QTest::addColumn<int>("codec");
-        QTest::newRow("just within") << 1.05 << int(AV_CODEC_ID_QTRLE);
-        QTest::newRow("just over") << 0.95 << int(AV_CODEC_ID_PRORES);
-    }
-
-    void animationBoundHoldsForTheWholeMovie()
-    {
-        QFETCH(double, factor);
-        QFETCH(int, codec);
-        const QString source = fixturePath(QStringLiteral("alpha.webm"));
-        const QString animation = path(QStringLiteral("bound-%1.mov").arg(QTest::currentDataTag()));
-        MovieConverter::convert(source, animation, {});
-        const MovieProbe written = MovieProbe::read(animation);
-        QCOMPARE(written.codec, AV_CODEC_ID_QTRLE);
-        const double bitsPerPixel = written.packetBytes * 8.0 / (64.0 * 64.0 * 4.0);
-
-        const QString destination = path(QStringLiteral("bound-%1-again.mov").arg(QTest::currentDataTag()));
-        MovieConverter::convert(source, destination, {}, {}, bitsPerPixel * factor);
-        const MovieProbe movie = MovieProbe::read(destination);
-        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
-        QCOMPARE(movie.frameTimes.size(), 4);
-    }
-
-    void playerShowsTheConvertedTransparency_data() { addCodecRows(); }
-
-    void playerShowsTheConvertedTransparency()
-    {
-        QFETCH(double, bound);
-        QFETCH(int, codec);
-        const QString destination = path(QStringLiteral("played-%1.mov").arg(codec));
-        MovieConverter::convert(fixturePath(QStringLiteral("alpha.webm")), destination, {}, {}, bound);
-        QCOMPARE(MovieProbe::read(destination).codec, codec);
-
+        // The video layer's player, in time.
         constexpr double start = 100.0;
         VideoFrameSource player(destination, start);
-        QTRY_VERIFY_WITH_TIMEOUT(player.frame(start + 0.05).has_value(), 10000);
-        const QImage first = *player.frame(start + 0.05);
-        QCOMPARE(first.size(), QSize(64, 64));
-        QCOMPARE(first.format(), QImage::Format_ARGB32_Premultiplied);
-        const QRgb opaque = first.pixel(8, 32), clear = first.pixel(56, 32);
-        QCOMPARE(qAlpha(opaque), 255);
-        QVERIFY2(std::abs(qRed(opaque) - 0x33) < 10 && std::abs(qGreen(opaque) - 0x66) < 10 && std::abs(qBlue(opaque) - 0xCC) < 10,
-                 qPrintable(QString::number(opaque, 16)));
-        // Alpha 64, and #3366CC premultiplied by it once.
-        QVERIFY2(std::abs(qAlpha(clear) - 64) <= 2 && std::abs(qRed(clear) - 13) <= 3 && std::abs(qGreen(clear) - 26) <= 3
-                     && std::abs(qBlue(clear) - 51) <= 3,
-                 qPrintable(QString::number(clear, 16)));
+        for (int i = 0; i < 4; ++i) {
+            const double at = start + 0.1 * i + 0.05;
+            QTRY_VERIFY_WITH_TIMEOUT(player.frame(at).has_value() && qAlpha(player.frame(at)->pixel(56, 32)) == 64,
+                                     10000);
+            QVERIFY(near(player.frame(at)->pixel(8, 32), {201, 100, 49, 255}, 4));
+        }
     }
 
-    // Browser and call recordings switch resolution mid-stream: frames of
-    // another size are cropped or placed at the top-left of the declared
-    // size, with the alpha of the part shown, and none is lost.
-    void resolutionSwitchKeepsEveryFrame_data() { addCodecRows(); }
-
+    // Browser and call recordings switch resolution mid-stream: the kept
+    // stream plays every frame at the declared size, frames of another size
+    // cropped or placed at the top-left with the alpha of the part shown.
     void resolutionSwitchKeepsEveryFrame()
     {
-        QFETCH(double, bound);
-        QFETCH(int, codec);
-        const QString destination = path(QStringLiteral("resized-%1.mov").arg(codec));
-        QCOMPARE(MovieConverter::convert(fixturePath(QStringLiteral("resized.webm")), destination, {}, {}, bound),
-                 QSize(64, 36));
-
-        const MovieProbe movie = MovieProbe::read(destination, 6);
-        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
-        QCOMPARE(QSize(movie.width, movie.height), QSize(64, 36));
-        QVERIFY2(sameTimes(movie.frameTimes, {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}), qPrintable(timesText(movie.frameTimes)));
-        QVERIFY2(std::abs(movie.duration - 0.6) < 1e-3, qPrintable(QString::number(movie.duration)));
-
-        const auto check = [&](int frame, int x, int alpha, Rgb expected) {
-            const Rgb colour = rgbOf(movie, frame, x, 18);
-            const double level = movie.alpha(frame, x, 18);
-            QVERIFY2(std::abs(level - alpha) <= 2 && std::abs(colour.r - expected.r) < 10
-                         && std::abs(colour.g - expected.g) < 10 && std::abs(colour.b - expected.b) < 10,
-                     qPrintable(QStringLiteral("frame %1 x %2: %3 %4 %5 alpha %6")
-                                    .arg(frame)
-                                    .arg(x)
-                                    .arg(colour.r)
-                                    .arg(colour.g)
-                                    .arg(colour.b)
-                                    .arg(level)));
-        };
-        const Rgb before{0x33, 0x66, 0xCC}, after{0xCC, 0x66, 0x33};
-        for (const int frame : {0, 2}) {
-            check(frame, 8, 255, before);
-            check(frame, 48, 64, before);
+        QSize size;
+        const QString destination
+            = convert(fixturePath(QStringLiteral("resized.webm")), QStringLiteral("resized"), {}, {}, &size);
+        QCOMPARE(size, QSize(64, 36));
+        const QList<VideoStream::Frame> frames = playedFrames(destination);
+        QCOMPARE(frames.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const QImage &image = frames[i].image;
+            QCOMPARE(image.size(), QSize(64, 36));
+            QVERIFY(std::abs(frames[i].time - 0.1 * i) < 1e-9);
+            if (i < 3) {
+                QVERIFY(near(image.pixel(8, 18), {201, 100, 49, 255}, 4));
+                QVERIFY(near(image.pixel(48, 18), {50, 25, 12, 64}, 3));
+            } else {
+                // #CC6633 from the 128 × 72 frames: opaque left of x = 32,
+                // cropped rather than squeezed.
+                QVERIFY2(near(image.pixel(8, 18), {51, 102, 204, 255}, 6), qPrintable(QString::number(i)));
+                QVERIFY(near(image.pixel(24, 30), {51, 102, 204, 255}, 6));
+                QVERIFY(near(image.pixel(48, 18), {13, 25, 51, 64}, 3));
+            }
         }
-        // The larger frames' left 32 columns stay opaque: their alpha is
-        // cropped like their colour, not squeezed into the frame.
-        for (const int frame : {3, 5}) {
-            check(frame, 8, 255, after);
-            check(frame, 24, 255, after);
-            check(frame, 48, 64, after);
+    }
+
+    // The player shows the frames a conversion would keep, at their times:
+    // frames whose time does not increase are dropped, a frame that does not
+    // decode too, and its decoders still meet every frame, so the frames
+    // after a dropped one decode.
+    void keptStreamShowsTheFramesAConversionKeeps_data()
+    {
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<QList<double>>("shown");
+        QTest::newRow("in order") << QList<int>{0, 100, 200, 300} << QList<double>{0, 0.1, 0.2, 0.3};
+        QTest::newRow("a repeated and an earlier time") << QList<int>{0, 100, 100, 50} << QList<double>{0, 0.1};
+        QTest::newRow("first frame at 2 s") << QList<int>{2000, 2100, 2200, 2300} << QList<double>{0, 0.1, 0.2, 0.3};
+    }
+
+    void keptStreamShowsTheFramesAConversionKeeps()
+    {
+        QFETCH(QList<int>, times);
+        QFETCH(QList<double>, shown);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString input = write(tag + QStringLiteral("-in.webm"),
+                                    rebuilt(QStringLiteral("alpha.webm"), times, QList<bool>(times.size(), true)));
+        const QString destination = convert(input, tag);
+        QList<double> played;
+        for (const VideoStream::Frame &frame : playedFrames(destination)) {
+            played.append(frame.time);
+            QCOMPARE(qAlpha(frame.image.pixel(56, 32)), 64);
         }
+        QVERIFY2(sameTimes(played, shown), qPrintable(timesText(played)));
     }
 
     // A frame that no later frame ends still shows for a frame's time, and
@@ -324,6 +368,8 @@ private slots:
             << "opaque.webm" << QList<int>{0, 100, 200} << qint64(50'000'000) << 3 << 0.25;
         QTest::newRow("last frame as long as the one before")
             << "opaque.webm" << QList<int>{0, 100, 200} << qint64(0) << 3 << 0.3;
+        QTest::newRow("last frame with alpha as long as the one before")
+            << "alpha.webm" << QList<int>{0, 100, 200} << qint64(0) << 3 << 0.3;
     }
 
     void lastFrameKeepsADuration()
@@ -338,11 +384,14 @@ private slots:
         const QString input
             = write(tag + QStringLiteral(".webm"),
                     rebuilt(source, times, QList<bool>(times.size(), true), std::uint64_t(defaultDuration)));
-        const QString destination = path(tag + QStringLiteral(".mov"));
-        QCOMPARE(MovieConverter::convert(input, destination, {}), QSize(64, 64));
+        QSize size;
+        const QString destination = convert(input, tag + QStringLiteral("-out"), {}, {}, &size);
+        QCOMPARE(size, QSize(64, 64));
 
         const MovieProbe movie = MovieProbe::read(destination);
-        QCOMPARE(movie.frameTimes.size(), frames);
+        QVERIFY(movie.opened);
+        if (destination.endsWith(QLatin1String(".mov")))
+            QCOMPARE(movie.frameTimes.size(), frames);
         QVERIFY2(std::abs(movie.duration - duration) < 1e-3, qPrintable(QString::number(movie.duration)));
 
         constexpr double start = 50.0;
@@ -351,92 +400,26 @@ private slots:
         const QImage shown = *player.frame(start + 0.01);
         QCOMPARE(shown.size(), QSize(64, 64));
         QCOMPARE(qAlpha(shown.pixel(8, 32)), 255);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(player.duration() - duration) < 1e-3, 10000);
     }
 
-    // Movies with transparency stay small and visually lossless: colour
-    // within 42 dB PSNR of the source's decoded frames where they are not
-    // fully transparent, alpha within 2 levels, and a few bits per pixel.
-    // The sample is denser than a whole 1080p overlay (half of it is a text
-    // bar, with the source's coding noise): over the bound in QuickTime
-    // Animation, so it is written in ProRes, whose size bound here is
-    // looser than the 1.6 bits per pixel of 100 Mb/s at 1080p and 30 frames
-    // per second that the conversion benchmark measures (the encoder's
-    // default quality made it 6). With the bound raised it is written in
-    // QuickTime Animation, within the raised bound.
-    void alphaMovieIsCompactAndFaithful_data()
-    {
-        QTest::addColumn<double>("bound");
-        QTest::addColumn<int>("codec");
-        QTest::newRow("busy: ProRes 4444") << MovieConverter::animationBitsPerPixel << int(AV_CODEC_ID_PRORES);
-        QTest::newRow("bound raised: QuickTime Animation") << 8.0 << int(AV_CODEC_ID_QTRLE);
-    }
-
-    void alphaMovieIsCompactAndFaithful()
-    {
-        QFETCH(double, bound);
-        QFETCH(int, codec);
-        const QString source = fixturePath(QStringLiteral("overlay.webm"));
-        const QString destination = path(QStringLiteral("overlay-%1.mov").arg(codec));
-        QCOMPARE(MovieConverter::convert(source, destination, {}, {}, bound), QSize(640, 180));
-
-        const MovieProbe movie = MovieProbe::read(destination, 6);
-        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
-        QCOMPARE(movie.frames.size(), std::size_t(6));
-        const double bitsPerPixel = (codec == AV_CODEC_ID_QTRLE ? movie.packetBytes : QFileInfo(destination).size())
-            * 8.0 / (640.0 * 180.0 * 6.0);
-        QVERIFY2(bitsPerPixel <= (codec == AV_CODEC_ID_QTRLE ? bound : 3), qPrintable(QString::number(bitsPerPixel)));
-
-        WebMFrameReader reader(source);
-        double squaredErrors = 0, samples = 0;
-        int alphaError = 0;
-        for (int frame = 0; frame < 6; ++frame) {
-            const WebMFrameReader::DecodedFrame decoded = reader.decodeNext();
-            QVERIFY(decoded.image);
-            for (int y = 0; y < 180; ++y) {
-                const uchar *expected = decoded.image->constScanLine(y);
-                for (int x = 0; x < 640; ++x, expected += 4) {
-                    const double alpha = movie.alpha(frame, x, y);
-                    alphaError = std::max(alphaError, int(std::lround(std::abs(alpha - expected[3]))));
-                    if (expected[3] == 0)
-                        continue;
-                    // What shows over black: the colour premultiplied by alpha.
-                    const Rgb colour = rgbOf(movie, frame, x, y);
-                    const double shown[3] = {colour.b, colour.g, colour.r};
-                    for (int channel = 0; channel < 3; ++channel) {
-                        const double value = std::clamp(shown[channel], 0.0, 255.0) * alpha / 255.0;
-                        squaredErrors += (value - expected[channel]) * (value - expected[channel]);
-                        samples += 1;
-                    }
-                }
-            }
-        }
-        const double psnr = 10 * std::log10(255.0 * 255.0 * samples / squaredErrors);
-        QVERIFY2(psnr >= 42, qPrintable(QString::number(psnr)));
-        QVERIFY2(alphaError <= 2, qPrintable(QString::number(alphaError)));
-    }
-
-    void framesWithoutAlphaAreOpaque_data() { addCodecRows(); }
-
+    // Frames without an alpha frame in a file with alpha show opaque.
     void framesWithoutAlphaAreOpaque()
     {
-        QFETCH(double, bound);
-        QFETCH(int, codec);
         const QString source = write(QStringLiteral("some-alpha.webm"), rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
-        const QString destination = path(QStringLiteral("some-alpha-%1.mov").arg(codec));
-        MovieConverter::convert(source, destination, {}, {}, bound);
-
-        const MovieProbe movie = MovieProbe::read(destination, 2);
-        QVERIFY2(isCodec(movie, codec), avcodec_get_name(movie.codec));
-        QCOMPARE(movie.frames.size(), std::size_t(2));
-        QVERIFY(std::abs(movie.alpha(0, 56, 32) - 64) < 2);
-        QVERIFY(movie.alpha(1, 56, 32) > 254);
+        const QString destination = convert(source, QStringLiteral("some-alpha"));
+        QVERIFY(destination.endsWith(QLatin1String(".webm")));
+        const QList<VideoStream::Frame> frames = playedFrames(destination);
+        QCOMPARE(frames.size(), 4);
+        QCOMPARE(qAlpha(frames[0].image.pixel(56, 32)), 64);
+        for (int i = 1; i < 4; ++i)
+            QCOMPARE(qAlpha(frames[i].image.pixel(56, 32)), 255);
     }
 
     void framesWhoseTimeDoesNotIncreaseAreDropped()
     {
         const QString source = write(QStringLiteral("repeated.webm"), rebuilt(QStringLiteral("opaque.webm"), {0, 100, 100, 50, 300, 400}));
-        const QString destination = path(QStringLiteral("repeated.mov"));
-        MovieConverter::convert(source, destination, {});
+        const QString destination = convert(source, QStringLiteral("repeated"));
         const QList<double> times = MovieProbe::read(destination).frameTimes;
         QVERIFY2(sameTimes(times, {0.0, 0.1, 0.3, 0.4}), qPrintable(timesText(times)));
     }
@@ -444,26 +427,21 @@ private slots:
     void progressRisesToOne_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::addColumn<double>("bound");
         QTest::addColumn<QList<double>>("expected");
-        const double bound = MovieConverter::animationBitsPerPixel;
-        QTest::newRow("6 frames") << "opaque.webm" << bound << QList<double>{1.0 / 6, 1.0};
-        QTest::newRow("4 frames with alpha") << "alpha.webm" << bound << QList<double>{1.0 / 4, 1.0};
-        // The second pass does not report the first's fractions again.
-        QTest::newRow("4 frames, again in ProRes") << "alpha.webm" << 0.0 << QList<double>{1.0 / 4, 1.0};
+        QTest::newRow("6 frames") << "opaque.webm" << QList<double>{1.0 / 6, 1.0};
+        QTest::newRow("4 frames with alpha") << "alpha.webm" << QList<double>{1.0 / 4, 1.0};
     }
 
     void progressRisesToOne()
     {
         QFETCH(QString, source);
-        QFETCH(double, bound);
         QFETCH(QList<double>, expected);
         QList<double> reported;
-        const QString destination
-            = path(QStringLiteral("progress-%1.mov").arg(QTest::currentDataTag()).replace(' ', '-'));
-        QCOMPARE(MovieConverter::convert(
-                     fixturePath(source), destination, [&](double f) { reported.append(f); }, {}, bound),
-                 QSize(64, 64));
+        QSize size;
+        convert(
+            fixturePath(source), QStringLiteral("progress-%1").arg(QTest::currentDataTag()).replace(' ', '-'),
+            [&](double f) { reported.append(f); }, {}, &size);
+        QCOMPARE(size, QSize(64, 64));
         QCOMPARE(reported, expected);
     }
 
@@ -485,7 +463,7 @@ private slots:
                                      ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_VP9", 64, 64)}),
                                                  ebml::cluster(0, blocks)}));
         QList<double> reported;
-        MovieConverter::convert(source, path(QStringLiteral("25.mov")), [&](double fraction) { reported.append(fraction); });
+        convert(source, QStringLiteral("25"), [&](double fraction) { reported.append(fraction); });
         QCOMPARE(reported, (QList<double>{1.0 / 25, 11.0 / 25, 21.0 / 25, 1.0}));
     }
 
@@ -511,6 +489,20 @@ private slots:
                            ebml::cluster(0, {ebml::simpleBlock(1, 0, 0x80, QByteArray(40, '\x5a')),
                                              ebml::simpleBlock(1, 40, 0, QByteArray(40, '\x17'))})})
             << "Quorvel couldn't decode the video in “bad.webm”. Try exporting it again as VP9 WebM or as a MOV.";
+        const QByteArray alpha = fixture(QStringLiteral("alpha.webm"));
+        const WebMParser::Movie movie = WebMParser::parse(bytesOf(alpha), QStringLiteral("alpha.webm"));
+        const WebMParser::Frame &first = movie.frames.front();
+        QTest::newRow("no frame with alpha decodes")
+            << ebml::file(
+                   {ebml::info(1'000'000), ebml::vp9Tracks(),
+                    ebml::cluster(
+                        0,
+                        {ebml::element(ebml::BlockGroup,
+                                       ebml::element(ebml::Block, ebml::blockBody(1, 0, 0, QByteArray(40, '\x5a')))
+                                           + ebml::element(
+                                               ebml::BlockAdditions,
+                                               ebml::blockMore(alpha.mid(first.alpha->start, first.alpha->size()))))})})
+            << "Quorvel couldn't decode the video in “bad.webm”. Try exporting it again as VP9 WebM or as a MOV.";
     }
 
     void failureLeavesNoFile()
@@ -525,9 +517,9 @@ private slots:
         file.write(bytes);
         file.close();
 
-        const QString destination = dir.filePath(QStringLiteral("out.mov"));
         try {
-            MovieConverter::convert(source, destination, {});
+            MovieConverter::convert(source, [&](const QString &extension) { return dir.filePath("out." + extension); },
+                                    {});
             QFAIL("the conversion succeeded");
         } catch (const ImportError &error) {
             QCOMPARE(error.message(), message);
@@ -535,10 +527,25 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bad.webm")});
     }
 
+    void existingDestinationIsReplacedOnlyByACompleteMovie_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("movie") << "opaque.webm"
+                               << "out.mov" << 6;
+        QTest::newRow("kept stream") << "alpha.webm"
+                                     << "out.webm" << 4;
+    }
+
     void existingDestinationIsReplacedOnlyByACompleteMovie()
     {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QFETCH(int, frames);
         QTemporaryDir dir;
-        const QString destination = dir.filePath(QStringLiteral("out.mov"));
+        const QString destination = dir.filePath(name);
+        const MovieConverter::Destination there = [&](const QString &) { return destination; };
         QFile old(destination);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older movie");
@@ -548,12 +555,13 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
 
-        QVERIFY_THROWS_EXCEPTION(ImportError, MovieConverter::convert(fixturePath(QStringLiteral("vp8.webm")), destination, {}));
+        QVERIFY_THROWS_EXCEPTION(ImportError,
+                                 MovieConverter::convert(fixturePath(QStringLiteral("vp8.webm")), there, {}));
         QCOMPARE(QFileInfo(destination).size(), qint64(14));
 
-        MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")), destination, {});
-        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), 6);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.mov")});
+        MovieConverter::convert(fixturePath(source), there, {});
+        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), frames);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     // Stopped between frames: nothing is left, neither the movie nor its
@@ -561,53 +569,53 @@ private slots:
     void cancelledConversionLeavesNothing_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::addColumn<double>("bound");
         QTest::addColumn<int>("framesBeforeCancel");
         QTest::addColumn<int>("frames");
-        const double bound = MovieConverter::animationBitsPerPixel;
-        QTest::newRow("before the first frame") << "opaque.webm" << bound << 0 << 6;
-        QTest::newRow("after three frames") << "opaque.webm" << bound << 3 << 6;
-        QTest::newRow("at the last frame") << "opaque.webm" << bound << 5 << 6;
-        QTest::newRow("with alpha, after two frames") << "alpha.webm" << bound << 2 << 4;
-        // The first pass gives up after its first frame; the second is
-        // stopped after its first.
-        QTest::newRow("with alpha, in the ProRes pass") << "alpha.webm" << 0.0 << 2 << 4;
+        QTest::newRow("before the first frame") << "opaque.webm" << 0 << 6;
+        QTest::newRow("after three frames") << "opaque.webm" << 3 << 6;
+        QTest::newRow("at the last frame") << "opaque.webm" << 5 << 6;
+        QTest::newRow("with alpha, after two frames") << "alpha.webm" << 2 << 4;
+        QTest::newRow("with alpha, at the last frame") << "alpha.webm" << 3 << 4;
     }
 
     void cancelledConversionLeavesNothing()
     {
         QFETCH(QString, source);
-        QFETCH(double, bound);
         QFETCH(int, framesBeforeCancel);
         QFETCH(int, frames);
         QTemporaryDir dir;
-        const QString destination = dir.filePath(QStringLiteral("out.mov"));
+        const MovieConverter::Destination there
+            = [&](const QString &extension) { return dir.filePath("out." + extension); };
         int asked = 0;
-        QVERIFY_THROWS_EXCEPTION(
-            ImportCancelled,
-            MovieConverter::convert(
-                fixturePath(source), destination, {}, [&] { return asked++ == framesBeforeCancel; }, bound));
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled, MovieConverter::convert(fixturePath(source), there, {}, [&] {
+                                     return asked++ == framesBeforeCancel;
+                                 }));
         QCOMPARE(asked, framesBeforeCancel + 1);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
 
         // A check that never answers true changes nothing.
-        QCOMPARE(MovieConverter::convert(
-                     fixturePath(source), destination, {}, [] { return false; }, bound),
-                 QSize(64, 64));
-        QCOMPARE(MovieProbe::read(destination).frameTimes.size(), frames);
+        QCOMPARE(MovieConverter::convert(fixturePath(source), there, {}, [] { return false; }), QSize(64, 64));
+        const QStringList written = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(MovieProbe::read(dir.filePath(written.first())).frameTimes.size(), frames);
     }
 
     void unreadableSourceAndUnwritableDestinationFail()
     {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(ImportError, MovieConverter::convert(dir.filePath(QStringLiteral("missing.webm")),
-                                                                       dir.filePath(QStringLiteral("a.mov")), {}));
-        try {
-            MovieConverter::convert(fixturePath(QStringLiteral("opaque.webm")),
-                                    dir.filePath(QStringLiteral("no/such/folder/a.mov")), {});
-            QFAIL("the conversion succeeded");
-        } catch (const ImportError &error) {
-            QVERIFY(!error.message().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(
+            ImportError,
+            MovieConverter::convert(dir.filePath(QStringLiteral("missing.webm")),
+                                    [&](const QString &extension) { return dir.filePath("a." + extension); }, {}));
+        for (const QString source : {"opaque.webm", "alpha.webm"}) {
+            try {
+                MovieConverter::convert(
+                    fixturePath(source),
+                    [&](const QString &extension) { return dir.filePath("no/such/folder/a." + extension); }, {});
+                QFAIL("the conversion succeeded");
+            } catch (const ImportError &error) {
+                QVERIFY(!error.message().isEmpty());
+            }
         }
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs).isEmpty());
     }

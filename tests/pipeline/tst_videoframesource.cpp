@@ -31,9 +31,11 @@ class TestVideoFrameSource : public QObject {
 private slots:
     void frameForTime_data();
     void frameForTime();
+    void alphaIsKeptAndPremultiplied_data();
     void alphaIsKeptAndPremultiplied();
     void loopsNearTheEnd();
     void withoutLoopTheLastFrameStays();
+    void restartGoesBackToTheFirstFrame_data();
     void restartGoesBackToTheFirstFrame();
     void loopedFramesAreKeptNotDecodedAgain_data();
     void loopedFramesAreKeptNotDecodedAgain();
@@ -47,7 +49,7 @@ void TestVideoFrameSource::frameForTime_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<double>("seconds");
     QTest::addColumn<int>("expected");
-    for (const char *file : {"alpha-10frames.mov", "opaque-10frames.mp4"}) {
+    for (const char *file : {"alpha-10frames.mov", "opaque-10frames.mp4", "alpha-10frames.webm"}) {
         QTest::addRow("%s at 0", file) << fixture(file) << 0.0 << 0;
         QTest::addRow("%s at 0.55", file) << fixture(file) << 0.55 << 5;
         QTest::addRow("%s at 0.92", file) << fixture(file) << 0.92 << 9;
@@ -64,9 +66,24 @@ void TestVideoFrameSource::frameForTime()
     QVERIFY(qAbs(source.duration() - 1.0) < 0.01);
 }
 
+// The clips with transparency: a movie played through FFmpeg, and VP9 with
+// alpha in WebM played through our reader.
+void addAlphaClips()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("movie") << fixture("alpha-10frames.mov");
+    QTest::newRow("webm") << fixture("alpha-10frames.webm");
+}
+
+void TestVideoFrameSource::alphaIsKeptAndPremultiplied_data()
+{
+    addAlphaClips();
+}
+
 void TestVideoFrameSource::alphaIsKeptAndPremultiplied()
 {
-    VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
+    QFETCH(QString, file);
+    VideoFrameSource source(file, t0);
     QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.45)); }, 4), 4);
     const QImage image = *source.frame(t0 + 0.45);
     QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
@@ -95,9 +112,15 @@ void TestVideoFrameSource::withoutLoopTheLastFrameStays()
         QCOMPARE(frameNumber(source.frame(t0 + t)), 9);
 }
 
+void TestVideoFrameSource::restartGoesBackToTheFirstFrame_data()
+{
+    addAlphaClips();
+}
+
 void TestVideoFrameSource::restartGoesBackToTheFirstFrame()
 {
-    VideoFrameSource source(fixture("alpha-10frames.mov"), t0);
+    QFETCH(QString, file);
+    VideoFrameSource source(file, t0);
     QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.62)); }, 6), 6);
     source.restart(t0 + 5);
     QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 5.01)); }, 0), 0);
@@ -108,20 +131,26 @@ void TestVideoFrameSource::restartGoesBackToTheFirstFrame()
 
 void TestVideoFrameSource::loopedFramesAreKeptNotDecodedAgain_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<int>("keptFrames"); // how many frames the memory holds
     QTest::addColumn<int>("decodedAgain"); // per later pass
-    QTest::newRow("all of them") << 10 << 0;
-    // The first three come from memory, the rest are decoded after them.
-    QTest::newRow("three of them") << 3 << 7;
+    for (const char *file : {"alpha-10frames.mov", "alpha-10frames.webm"}) {
+        QTest::addRow("%s, all of them", file) << fixture(file) << 10 << 0;
+        // The first three come from memory, the rest are decoded after them
+        // (in the WebM, from the key frame before them on).
+        QTest::addRow("%s, three of them", file) << fixture(file) << 3 << 7;
+        QTest::addRow("%s, five of them", file) << fixture(file) << 5 << 5;
+    }
 }
 
 void TestVideoFrameSource::loopedFramesAreKeptNotDecodedAgain()
 {
+    QFETCH(QString, file);
     QFETCH(int, keptFrames);
     QFETCH(int, decodedAgain);
     // The clip's left half shows: a kept frame holds 32 × 64 pixels.
     const std::size_t frameBytes = 32 * 64 * 4;
-    VideoFrameSource source(fixture("alpha-10frames.mov"), t0, std::size_t(keptFrames) * frameBytes);
+    VideoFrameSource source(file, t0, std::size_t(keptFrames) * frameBytes);
     // Each pass shows every frame in its place; the end, once reached,
     // starts the next pass from the time it was noticed.
     double passStart = t0;

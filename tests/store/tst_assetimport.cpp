@@ -325,28 +325,38 @@ void TestAssetImport::videoFailuresLeaveNothing()
 void TestAssetImport::webmGoesThroughTheConverter()
 {
     QString seenSource, seenDestination;
+    QStringList heldWhileConverting;
+    QStringList holds;
     std::atomic<bool> converterSawProgress = false;
     QList<double> reported;
-    const AssetImporter importer(m_assets, m_fonts,
-                                 [&](const QString &from, const QString &to, ProgressCallback progress, CancelCheck) {
-                                     seenSource = from;
-                                     seenDestination = to;
-                                     converterSawProgress = bool(progress);
-                                     writeFile(to, "movie");
-                                     if (progress)
-                                         progress(1.0);
-                                     QPromise<QSize> done;
-                                     done.start();
-                                     done.addResult(QSize(320, 180));
-                                     done.finish();
-                                     return done.future();
-                                 });
+    AssetImporter importer(
+        m_assets, m_fonts,
+        [&](const QString &from, const MovieConverter::Destination &to, ProgressCallback progress, CancelCheck) {
+            seenSource = from;
+            // The converter's output names the asset.
+            seenDestination = to(QStringLiteral("webm"));
+            heldWhileConverting = holds;
+            converterSawProgress = bool(progress);
+            writeFile(seenDestination, "movie");
+            if (progress)
+                progress(1.0);
+            QPromise<QSize> done;
+            done.start();
+            done.addResult(QSize(320, 180));
+            done.finish();
+            return done.future();
+        });
+    importer.setAssetHold([&](const QString &id) { holds << "hold " + id; },
+                          [&](const QString &id) { holds << "release " + id; });
     const QString path = source(QStringLiteral("CLIP.WEBM"), "webm bytes");
     const ImportedVideo video = importer.importVideo(path, [&](double f) { reported.append(f); }).result();
-    QVERIFY(video.assetID.endsWith(QLatin1String(".mov")));
+    QVERIFY(video.assetID.endsWith(QLatin1String(".webm")));
     QCOMPARE(video.size, QSize(320, 180));
     QCOMPARE(seenSource, path);
     QCOMPARE(seenDestination, QDir(m_assets).filePath(video.assetID));
+    // Held from before its file was made until the import ended.
+    QCOMPARE(heldWhileConverting, QStringList{"hold " + video.assetID});
+    QCOMPARE(holds, (QStringList{"hold " + video.assetID, "release " + video.assetID}));
     QVERIFY(converterSawProgress);
     QCOMPARE(reported, QList<double>{1.0});
 }
@@ -369,9 +379,14 @@ void TestAssetImport::webmAndMatroskaBecomeMovies_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fixtureName");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("webm with a capital extension") << "CLIP.WEBM" << "opaque.webm" << QSize(64, 64);
-    QTest::newRow("webm with alpha") << "overlay.webm" << "alpha.webm" << QSize(64, 64);
-    QTest::newRow("matroska") << "show.mkv" << "clip.mkv" << QSize(64, 64);
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("webm with a capital extension") << "CLIP.WEBM"
+                                                   << "opaque.webm" << QSize(64, 64) << ".mov";
+    // Its VP9 stream is kept, with its alpha.
+    QTest::newRow("webm with alpha") << "overlay.webm"
+                                     << "alpha.webm" << QSize(64, 64) << ".webm";
+    QTest::newRow("matroska") << "show.mkv"
+                              << "clip.mkv" << QSize(64, 64) << ".mov";
 }
 
 void TestAssetImport::webmAndMatroskaBecomeMovies()
@@ -379,6 +394,7 @@ void TestAssetImport::webmAndMatroskaBecomeMovies()
     QFETCH(QString, name);
     QFETCH(QString, fixtureName);
     QFETCH(QSize, size);
+    QFETCH(QString, extension);
     QFile media(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/media/data/") + fixtureName);
     QVERIFY(media.open(QIODevice::ReadOnly));
 
@@ -390,7 +406,7 @@ void TestAssetImport::webmAndMatroskaBecomeMovies()
         reported.append(f);
         onCallersThread = onCallersThread || QThread::currentThread() == caller;
     }).result();
-    QVERIFY(video.assetID.endsWith(QLatin1String(".mov")));
+    QVERIFY2(video.assetID.endsWith(extension), qPrintable(video.assetID));
     QCOMPARE(video.size, size);
     QVERIFY(!onCallersThread);
     QVERIFY(!reported.isEmpty());
@@ -413,8 +429,8 @@ void TestAssetImport::brokenWebmLeavesNoAsset()
 void TestAssetImport::converterFailureRemovesItsFile()
 {
     const AssetImporter importer(
-        m_assets, m_fonts, [](const QString &, const QString &to, ProgressCallback, CancelCheck) {
-            writeFile(to, "half a movie");
+        m_assets, m_fonts, [](const QString &, const MovieConverter::Destination &to, ProgressCallback, CancelCheck) {
+            writeFile(to(QStringLiteral("mov")), "half a movie");
             QPromise<QSize> failed;
             failed.start();
             failed.setException(
