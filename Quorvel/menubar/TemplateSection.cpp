@@ -12,7 +12,6 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QScrollArea>
-#include <QScrollBar>
 
 namespace quorvel {
 
@@ -20,18 +19,6 @@ namespace {
 
 constexpr int sectionSpacing = 8;
 constexpr int folderHeaderPadding = 4;
-
-// A slim scroll indicator that leaves the tiles nearly their full width.
-const char *slimScrollBar = "QScrollBar:vertical { width: 7px; background: transparent; margin: 0; }"
-                            "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.55);"
-                            " border-radius: 3px; min-height: 24px; margin: 0 1px; }"
-                            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
-
-QColor noOverlayTint()
-{
-    return QColor::fromRgbF(142 / 255.0f, 142 / 255.0f, 147 / 255.0f, 0.6f);
-}
 
 } // namespace
 
@@ -44,8 +31,9 @@ TemplateSection::TemplateSection(MenuPanelModel &panel, QWidget *parent)
       m_bodyColumn(new QVBoxLayout(m_body)),
       m_empty(new ElidedLabel(PanelTexts::noTemplates())),
       m_scroll(new QScrollArea),
-      m_noOverlay(new TileButton(
-          TileLabel{PanelTexts::noOverlay(), std::nullopt, true, QStringLiteral("rectangle.slash")}, noOverlayTint()))
+      m_noOverlay(
+          new TileButton(TileLabel{PanelTexts::noOverlay(), std::nullopt, true, QStringLiteral("rectangle.slash")},
+                         UiColors::current().greyFill))
 {
     const QMargins room = PanelMetrics::glassRoom();
     // Room above the header as the glass sections around have.
@@ -80,7 +68,6 @@ TemplateSection::TemplateSection(MenuPanelModel &panel, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFixedHeight(PanelMetrics::scrollHeight);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setStyleSheet(QString::fromLatin1(slimScrollBar));
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_bodyColumn->addWidget(m_scroll);
     m_column->addWidget(m_body);
@@ -126,7 +113,7 @@ QWidget *TemplateSection::buildGrid()
     layout->setVerticalSpacing(PanelMetrics::tileSpacing - room.top() - room.bottom());
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
-    const QColor accent = UiColors::of(this).accent;
+    const QColor accent = UiColors::of(this).accentFill;
     int row = 0;
     for (const TemplateGroup &group : m_panel.groups()) {
         if (group.isFolder) {

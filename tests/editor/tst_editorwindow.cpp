@@ -363,7 +363,7 @@ void EditorWindowTest::goLiveTogglesTheCamera()
     press();
     QCOMPARE(rig.model().activeTemplateID(), std::optional<QUuid>(rig.id(0)));
     QCOMPARE(button->text(), QStringLiteral("On Air"));
-    QCOMPARE(button->tint(), std::optional<QColor>(UiColors::of(header).red));
+    QCOMPARE(button->tint(), std::optional<QColor>(UiColors::of(header).redFill));
     QCOMPARE(button->toolTip(), QStringLiteral("Take this template off the camera"));
     press();
     QCOMPARE(rig.model().activeTemplateID(), std::nullopt);

@@ -5,6 +5,7 @@
 #include "Quorvel/controls/ControlAnimation.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
+#include "Quorvel/controls/QuorvelStyle.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/CameraAccessRow.h"
 #include "Quorvel/menubar/CameraControls.h"
@@ -20,6 +21,7 @@
 #include "tests/menubar/PanelRig.h"
 #include "tests/support/BridgeStates.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 using namespace quorvel;
@@ -32,6 +34,7 @@ Q_DECLARE_METATYPE(CameraAuthorizationStatus)
 class TestMenuPanel : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
 
     void previewDemandIsPairedPerView();
@@ -52,6 +55,12 @@ private slots:
     void escapeClosesTheWindow();
     void heightFollowsTheContent();
 };
+
+void TestMenuPanel::initTestCase()
+{
+    // As the application runs: its style guards the pop-ups against the wheel.
+    QApplication::setStyle(new QuorvelStyle);
+}
 
 void TestMenuPanel::init()
 {

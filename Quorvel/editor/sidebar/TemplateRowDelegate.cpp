@@ -237,7 +237,7 @@ void TemplateRowDelegate::paintTemplate(QPainter &painter, const QStyleOptionVie
     const bool onAccent = selected && focused;
     if (selected) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(onAccent ? palette.accent : UiColors::withOpacity(palette.secondaryLabel, 0.35));
+        painter.setBrush(onAccent ? palette.accentFill : UiColors::withOpacity(palette.secondaryLabel, 0.35));
         painter.drawRoundedRect(parts.highlight, 6, 6);
     } else if (option.state & QStyle::State_MouseOver) {
         painter.setPen(Qt::NoPen);

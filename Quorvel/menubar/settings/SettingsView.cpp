@@ -11,11 +11,8 @@
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 
 namespace quorvel {
 
@@ -60,11 +57,6 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     column->addStretch(1);
     m_scroll->setWidget(page);
 
-    // A turn of the wheel over a pop-up scrolls the form; it never picks an
-    // entry (which would write the model).
-    for (QComboBox *box : page->findChildren<QComboBox *>())
-        box->installEventFilter(this);
-
     setFixedSize(M::windowSize);
 }
 
@@ -102,15 +94,6 @@ void SettingsView::showEvent(QShowEvent *event)
     // so no control is focused when it opens.
     if (!window()->focusWidget())
         setFocus(Qt::OtherFocusReason);
-}
-
-bool SettingsView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched)) {
-        QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), event);
-        return true;
-    }
-    return MaterialSurface::eventFilter(watched, event);
 }
 
 } // namespace quorvel

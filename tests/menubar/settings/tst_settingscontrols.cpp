@@ -1,6 +1,7 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/HotkeyRecorder.h"
+#include "Quorvel/controls/QuorvelStyle.h"
 #include "Quorvel/menubar/CameraPicker.h"
 #include "Quorvel/menubar/settings/CameraSection.h"
 #include "Quorvel/menubar/settings/SettingsToggle.h"
@@ -26,6 +27,7 @@ using namespace quorvel::testing;
 class TestSettingsControls : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void pickerShowsNoSelectionForUnknownCamera();
     void pickerWritesChoice();
     void cameraModeRowFollowsTheNote();
@@ -43,6 +45,12 @@ private slots:
     void desktopAnswersShowInTheSection();
     void loginToggleWritesTheModel();
 };
+
+void TestSettingsControls::initTestCase()
+{
+    // As the application runs: its style guards the pop-ups against the wheel.
+    QApplication::setStyle(new QuorvelStyle);
+}
 
 void TestSettingsControls::pickerShowsNoSelectionForUnknownCamera()
 {
