@@ -36,9 +36,9 @@ UiPalette makeLight()
     p.green = rgba(20, 112, 36);
     p.red = rgba(196, 22, 12);
     p.blue = rgba(0, 96, 204);
-    p.accentFill = rgba(0, 96, 204);
-    p.redFill = rgba(212, 20, 8);
-    p.greyFill = rgba(96, 96, 101);
+    p.accentFill = rgba(0, 86, 184);
+    p.redFill = rgba(200, 18, 8);
+    p.greyFill = rgba(84, 84, 88);
     p.fieldBase = rgba(255, 255, 255);
     return p;
 }
@@ -62,9 +62,9 @@ UiPalette makeDark()
     p.green = rgba(60, 220, 90);
     p.red = rgba(255, 160, 152);
     p.blue = rgba(136, 194, 255);
-    p.accentFill = rgba(0, 96, 204);
-    p.redFill = rgba(212, 20, 8);
-    p.greyFill = rgba(96, 96, 101);
+    p.accentFill = rgba(0, 86, 184);
+    p.redFill = rgba(200, 18, 8);
+    p.greyFill = rgba(84, 84, 88);
     p.fieldBase = rgba(30, 30, 32);
     return p;
 }
