@@ -54,6 +54,11 @@ bool MenuPanelModel::showsCameraAccessRow() const
     return access == CameraAuthorizationStatus::denied || access == CameraAuthorizationStatus::restricted;
 }
 
+bool MenuPanelModel::showsVideoEffectsButton() const
+{
+    return m_model.hasVideoEffectsPanel();
+}
+
 bool MenuPanelModel::mirroring() const
 {
     return m_model.mirrorCamera();

@@ -43,6 +43,9 @@ public:
     // Only while access is denied or restricted.
     bool showsCameraAccessRow() const;
     const CameraPickerList &cameraPicker() const { return m_cameraPicker; }
+    // The video-effects button only where the system has an effects panel
+    // for it to open.
+    bool showsVideoEffectsButton() const;
     bool mirroring() const;
     bool videoEffectsOn() const;
     // The warning button's label; none while no effect is in force.

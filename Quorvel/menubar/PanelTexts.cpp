@@ -94,8 +94,8 @@ QString noCamera()
 
 QString videoEffectsToolTip()
 {
-    return QStringLiteral("Video effects \u2013 opens Settings, where you can check and change macOS Portrait "
-                          "(background blur), Studio Light and Center Stage for Quorvel's camera");
+    return QStringLiteral("Video effects \u2013 opens Settings, where you can check and change camera video effects "
+                          "(background blur, lighting, framing) for Quorvel's camera");
 }
 
 QString mirrorToolTip(bool mirroring)
@@ -111,8 +111,8 @@ QString videoEffectsWarning(const QString &note)
 
 QString videoEffectsWarningToolTip()
 {
-    return QStringLiteral("macOS applies these effects to the webcam before Quorvel sees it. Click to open Video "
-                          "Effects and switch them off.");
+    return QStringLiteral("The system applies these effects to the webcam before Quorvel sees it. Click to open "
+                          "Video Effects and switch them off.");
 }
 
 QString templatesHeader()

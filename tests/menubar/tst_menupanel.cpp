@@ -381,7 +381,16 @@ void TestMenuPanel::mirrorButtonTogglesAndSays()
 
 void TestMenuPanel::videoEffectsButtonAndWarning()
 {
+    {
+        // As on Linux: no effects panel for the button to open, no button.
+        Panel linux;
+        MenuContentView &view = linux.make();
+        view.show();
+        QVERIFY(!view.cameraControls()->videoEffectsButton()->isVisible());
+        QVERIFY(view.cameraControls()->mirrorButton()->isVisible());
+    }
     Panel panel;
+    panel.rig.fakes.camera.effectsPanel = true;
     MenuContentView &view = panel.make();
     CameraControls *controls = view.cameraControls();
     // Linux reports no effects: no warning, a secondary-coloured button.
@@ -457,13 +466,11 @@ void TestMenuPanel::focusByTabNotByClick()
                                                       : focused->accessibleName());
     }
     QCOMPARE(order,
-             (QStringList{QStringLiteral("Video effects \u2013 opens Settings, where you can check and change "
-                                         "macOS Portrait (background blur), Studio Light and Center Stage for "
-                                         "Quorvel's camera"),
-                          QStringLiteral("Mirroring on \u2013 click to turn off"),
+             (QStringList{QStringLiteral("Mirroring on \u2013 click to turn off"),
                           QStringLiteral("Replay the live template's fade-in"), QStringLiteral("A"),
                           QStringLiteral("B"), QStringLiteral("No Overlay"), QStringLiteral("quorvel::GlassButton"),
-                          QStringLiteral("Settings \u2013 camera, shortcuts, virtual camera setup")}));
+                          QStringLiteral("Settings \u2013 camera, shortcuts, virtual camera setup"),
+                          QStringLiteral("quorvel::GlassButton")}));
 }
 
 void TestMenuPanel::escapeClosesTheWindow()

@@ -178,8 +178,11 @@ void TestSettingsControls::noEffectsPanelNoEffectsButton()
     view.show();
     CameraSection *camera = view.cameraSection();
     QVERIFY(!camera->videoEffectsButton()->isVisible());
+    // A switch that changes nothing is not shown either.
+    QVERIFY(!camera->blockToggle()->isVisible());
+    QVERIFY(camera->mirrorToggle()->isVisible());
     for (const ElidedLabel *label : camera->findChildren<ElidedLabel *>())
-        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Control Center")),
+        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Video Effects")),
                  qPrintable(label->text()));
     view.hide();
 }
@@ -187,6 +190,7 @@ void TestSettingsControls::noEffectsPanelNoEffectsButton()
 void TestSettingsControls::switchesAndModeWriteTheModel()
 {
     AppModelRig rig;
+    rig.fakes.camera.effectsPanel = true;
     AppModel &model = rig.started();
     SettingsView view(model);
     view.show();

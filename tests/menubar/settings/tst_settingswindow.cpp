@@ -261,8 +261,8 @@ void TestSettingsWindow::opensWithNoControlFocusedAndTabReachesControls()
     CameraSection *camera = view.cameraSection();
     const QList<GlassButton *> buttons = view.virtualCameraSection()->shownButtons();
     QCOMPARE(buttons.size(), 2);
-    const QList<QWidget *> expected{buttons[0], buttons[1], camera->cameraPicker(), camera->blockToggle(),
-                                    // no effects button: the fake system has no effects panel
+    const QList<QWidget *> expected{buttons[0], buttons[1], camera->cameraPicker(),
+                                    // no effects switch or button: the fake system has no effects panel
                                     camera->mirrorToggle(), camera->cameraModePicker()};
     const QList<QWidget *> chain = tabChain(&view, expected.size());
     QCOMPARE(chain, expected);
