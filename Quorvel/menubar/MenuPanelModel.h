@@ -59,7 +59,9 @@ public:
     bool isActive(const QUuid &templateID) const;
     // The replay button is there only while a template is live.
     bool showsReplay() const { return activeTemplateID().has_value(); }
-    std::optional<QString> clearShortcut() const;
+    std::optional<ShortcutLabel> clearShortcut() const;
+    // A shortcut in the names of this desktop's keyboard.
+    ShortcutLabel shortcutLabel(const Hotkey &hotkey) const;
 
     // What the panel does.
     void openWindowAndActivate(const QString &windowID);

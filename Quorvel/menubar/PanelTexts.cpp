@@ -135,16 +135,25 @@ QString noOverlay()
     return QStringLiteral("No Overlay");
 }
 
-QString noOverlayToolTip()
+namespace {
+QString withShortcut(const QString &help, const QString &shortcut)
 {
-    return QStringLiteral("Remove all overlays from the camera");
+    return shortcut.isEmpty() ? help : help + QStringLiteral(" (") + shortcut + u')';
+}
+} // namespace
+
+QString noOverlayToolTip(const QString &shortcut)
+{
+    return withShortcut(QStringLiteral("Remove all overlays from the camera"), shortcut);
 }
 
-QString templateTileToolTip(const QString &name, bool active)
+QString templateTileToolTip(const QString &name, bool active, const QString &shortcut)
 {
     if (active)
-        return QStringLiteral("\u201C") + name + QStringLiteral("\u201D is on the camera \u2013 click to take it off");
-    return QStringLiteral("Put \u201C") + name + QStringLiteral("\u201D on the camera");
+        return withShortcut(QStringLiteral("\u201C") + name
+                                + QStringLiteral("\u201D is on the camera \u2013 click to take it off"),
+                            shortcut);
+    return withShortcut(QStringLiteral("Put \u201C") + name + QStringLiteral("\u201D on the camera"), shortcut);
 }
 
 QString editTemplates()

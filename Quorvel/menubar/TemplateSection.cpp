@@ -72,7 +72,6 @@ TemplateSection::TemplateSection(MenuPanelModel &panel, QWidget *parent)
     m_bodyColumn->addWidget(m_scroll);
     m_column->addWidget(m_body);
 
-    m_noOverlay->setToolTip(PlainText::toolTip(PanelTexts::noOverlayToolTip()));
     m_column->addWidget(m_noOverlay);
 
     connect(m_replay, &QAbstractButton::clicked, &panel, &MenuPanelModel::replayFades);
@@ -188,8 +187,9 @@ void TemplateSection::refreshActive()
     for (auto it = m_tileByID.cbegin(); it != m_tileByID.cend(); ++it) {
         const bool active = m_panel.isActive(it.key());
         it.value()->setActive(active);
-        it.value()->setToolTip(
-            PlainText::toolTip(PanelTexts::templateTileToolTip(it.value()->tileLabel().name, active)));
+        const TileLabel &label = it.value()->tileLabel();
+        it.value()->setToolTip(PlainText::toolTip(
+            PanelTexts::templateTileToolTip(label.name, active, label.shortcut ? label.shortcut->text : QString())));
     }
     m_replay->setHidden(!m_panel.showsReplay());
     refreshNoOverlay();
@@ -197,8 +197,10 @@ void TemplateSection::refreshActive()
 
 void TemplateSection::refreshNoOverlay()
 {
-    m_noOverlay->setTileLabel(TileLabel{PanelTexts::noOverlay(), m_panel.clearShortcut(),
-                                        !m_panel.activeTemplateID().has_value(), QStringLiteral("rectangle.slash")});
+    const std::optional<ShortcutLabel> shortcut = m_panel.clearShortcut();
+    m_noOverlay->setTileLabel(TileLabel{PanelTexts::noOverlay(), shortcut, !m_panel.activeTemplateID().has_value(),
+                                        QStringLiteral("rectangle.slash")});
+    m_noOverlay->setToolTip(PlainText::toolTip(PanelTexts::noOverlayToolTip(shortcut ? shortcut->text : QString())));
 }
 
 } // namespace quorvel

@@ -138,6 +138,11 @@ QString HotkeyCenter::displayText(const Hotkey &hotkey) const
     return HotkeyText::text(hotkey, m_backend.keyName(hotkey.keyCode));
 }
 
+QStringList HotkeyCenter::displayKeys(const Hotkey &hotkey) const
+{
+    return HotkeyText::keys(hotkey, m_backend.keyName(hotkey.keyCode));
+}
+
 void HotkeyCenter::releaseAll()
 {
     for (const Grab &grab : std::as_const(m_grabs))
