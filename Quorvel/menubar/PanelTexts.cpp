@@ -69,7 +69,8 @@ QString setUpVirtualCameraToolTip()
 
 QString cameraAccessOff()
 {
-    return QStringLiteral("Camera access is off for Quorvel.");
+    return QStringLiteral("Quorvel can't open the camera. Make sure your user may use video devices: on Debian, "
+                          "sudo usermod -aG video $USER, then log in again.");
 }
 
 QString cameraPickerTitle()

@@ -22,6 +22,8 @@ private slots:
     void twoLinesCutInTheMiddle();
     void twoLinesCutAtTheEnd();
     void labelShowsLinesForItsWidth();
+    void commandsAndPathsStayOnOneLine_data();
+    void commandsAndPathsStayOnOneLine();
     void textStyleSizes_data();
     void textStyleSizes();
     void paletteFollowsTheWidgetsColours();
@@ -118,6 +120,41 @@ void TestTextAndColours::labelShowsLinesForItsWidth()
     QVERIFY(label.minimumSizeHint().width() < 30);
     ElidedLabel single(QStringLiteral("Virtual camera ready"));
     QVERIFY(single.sizeHint().width() > single.minimumSizeHint().width());
+}
+
+void TestTextAndColours::commandsAndPathsStayOnOneLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("the run command") << QStringLiteral(
+        "Quorvel installs its camera extension only when it runs from an installed location (/usr, /usr/local, /opt "
+        "or ~/.local). Quit Quorvel, install it with ./run.sh, then open it from there.")
+                                     << QStringLiteral("./run.sh");
+    QTest::newRow("a folder") << QStringLiteral("It runs from an installed location (/usr, /usr/local, /opt or "
+                                                "~/.local) only.")
+                              << QStringLiteral("/usr/local");
+    QTest::newRow("a sudo command") << QStringLiteral(
+        "Quorvel can't open the camera. Make sure your user may use video devices: on Debian, sudo usermod -aG "
+        "video $USER, then log in again.")
+                                    << QStringLiteral("sudo usermod -aG video $USER");
+}
+
+void TestTextAndColours::commandsAndPathsStayOnOneLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    const double keptWidth = QFontMetricsF(m_font).horizontalAdvance(kept);
+    for (double width = std::ceil(keptWidth) + 1; width < 600; width += 7) {
+        const QStringList lines = TextElision::wrap(text, m_font, width);
+        QCOMPARE(lines.join(QString()), text);
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.contains(kept); }),
+                 qPrintable(QString::number(width) + QStringLiteral(": ") + lines.join(u'|')));
+        for (const QString &line : lines)
+            QVERIFY(QFontMetricsF(m_font).horizontalAdvance(line.trimmed()) <= width + 0.5);
+    }
+    // Narrower than the command itself, it breaks where it must.
+    const QStringList narrow = TextElision::wrap(text, m_font, keptWidth / 2);
+    QCOMPARE(narrow.join(QString()), text);
 }
 
 void TestTextAndColours::textStyleSizes_data()

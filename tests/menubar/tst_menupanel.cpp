@@ -3,6 +3,7 @@
 // controls, the footer, focus, Esc and the panel's height.
 
 #include "Quorvel/controls/ControlAnimation.h"
+#include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/controls/QuorvelStyle.h"
@@ -309,6 +310,16 @@ void TestMenuPanel::cameraAccessRow()
     panel.rig.fakes.cameraAuthorization.current = access;
     MenuContentView &view = panel.make();
     QCOMPARE(!view.cameraAccessRow()->isHidden(), shown);
+    // It says what to do on Linux, in full.
+    view.show();
+    if (shown) {
+        const auto *text = view.cameraAccessRow()->findChild<ElidedLabel *>();
+        QVERIFY(text);
+        QCOMPARE(text->text(),
+                 QStringLiteral("Quorvel can't open the camera. Make sure your user may use video devices: "
+                                "on Debian, sudo usermod -aG video $USER, then log in again."));
+        QCOMPARE(text->shownLines().join(QString()), text->text());
+    }
     // Granted later: the row goes.
     if (access == CameraAuthorizationStatus::notDetermined) {
         panel.rig.fakes.cameraAuthorization.answer(CameraAuthorizationStatus::denied);

@@ -206,10 +206,13 @@ void TestPanelViewModels::cameraPicker_data()
     QTest::addColumn<int>("selectedIndex");
     const QString divider = QStringLiteral("---");
     const QString none = QStringLiteral("No camera (overlay only)");
+    // Nothing chosen: the output has no camera, and says so.
     QTest::newRow("nothing chosen yet") << twoCameras << QString()
                                         << QStringList{QStringLiteral("Desk Camera"), QStringLiteral("Room Camera"),
                                                        divider, none}
-                                        << -1;
+                                        << 3;
+    QTest::newRow("fresh install, no camera listed")
+        << QList<CameraInfo>{} << QString() << QStringList{divider, none} << 1;
     QTest::newRow("listed camera") << twoCameras << room
                                    << QStringList{QStringLiteral("Desk Camera"), QStringLiteral("Room Camera"), divider,
                                                   none}

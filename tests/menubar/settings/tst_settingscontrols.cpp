@@ -66,9 +66,11 @@ void TestSettingsControls::pickerShowsNoSelectionForUnknownCamera()
         SettingsView view(model);
         view.show();
         CameraPicker *picker = view.cameraSection()->cameraPicker();
-        QCOMPARE(picker->currentIndex(), -1);
         QCOMPARE(picker->count(), 2); // no camera is listed yet: a divider, "No camera"
         QCOMPARE(picker->itemText(1), QStringLiteral("No camera (overlay only)"));
+        // An unplugged camera shows no selection; on a fresh install, with
+        // nothing chosen, the overlays are on black as "No camera" says.
+        QCOMPARE(picker->currentIndex(), stored.isEmpty() ? 1 : -1);
         // A camera plugged in while shown: listed, still not selected.
         if (!stored.isEmpty()) {
             model.refreshCameras();
