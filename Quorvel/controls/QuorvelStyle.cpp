@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -307,6 +308,12 @@ void QuorvelStyle::drawControl(ControlElement element, const QStyleOption *optio
     case CE_MenuEmptyArea:
         // The card behind is painted already.
         return;
+    case CE_Splitter: {
+        // A hairline between columns, no grip.
+        const UiPalette &palette = UiColors::forPalette(option->palette);
+        painter->fillRect(option->rect, UiColors::over(palette.separator, palette.window));
+        return;
+    }
     case CE_ComboBoxLabel:
         if (isPopUp(option)) {
             ComboBoxLook::paintLabel(*painter, *qstyleoption_cast<const QStyleOptionComboBox *>(option), widget);

@@ -71,6 +71,7 @@ class EditorWindowTest : public QObject {
 private slots:
     void windowIsSized();
     void showingAndHidingArePaired();
+    void ctrlWCloses();
     void opensLiveElseFirst_data();
     void opensLiveElseFirst();
     void everyOpenedTemplateGetsItsOwnEditor();
@@ -140,6 +141,18 @@ void EditorWindowTest::showingAndHidingArePaired()
     QCOMPARE(rig.model().previewDemand(), 0);
     QCOMPARE(rig.model().snapshotDemand(), 0);
     QCOMPARE(windows.count(), before);
+}
+
+void EditorWindowTest::ctrlWCloses()
+{
+    Rig rig({userTemplate("A")});
+    rig.window->show();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.window.get(), Qt::Key_W,
+                    Qt::ControlModifier);
+    QVERIFY(!rig.window->isVisible());
+    QCOMPARE(rig.model().previewDemand(), 0);
 }
 
 void EditorWindowTest::opensLiveElseFirst_data()

@@ -4,7 +4,8 @@ namespace quorvel::SettingsTexts {
 
 QString windowTitle()
 {
-    return QStringLiteral("Quorvel Settings");
+    // The desktop adds the application's name: "Settings — Quorvel".
+    return QStringLiteral("Settings");
 }
 
 QString virtualCameraSection()

@@ -13,6 +13,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QScrollArea>
+#include <QShortcut>
 
 namespace quorvel {
 
@@ -58,6 +59,13 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     m_scroll->setWidget(page);
 
     setFixedSize(M::windowSize);
+
+    // The desktop's ways to close a settings window: Esc and Ctrl+W. A
+    // recorder that records takes Esc first, and a pop-up that is open.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
 }
 
 SettingsGroup *SettingsView::makeGeneralSection(AppModel &model)
