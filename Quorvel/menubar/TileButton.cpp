@@ -103,7 +103,7 @@ QSize TileButton::sizeHint() const
     const QMargins room = PanelMetrics::glassRoom();
     double width = 2 * paddingH + dotEdge + spacing + name.horizontalAdvance(m_label.name);
     if (m_label.shortcut)
-        width += ShortcutKeycaps::gapToName + ShortcutKeycaps::width(m_label.shortcut->keys);
+        width = std::max(width, 2 * paddingH + dotEdge + spacing + ShortcutKeycaps::width(m_label.shortcut->keys));
     const int height = std::max<int>(PanelMetrics::tileMinimumHeight, int(std::ceil(name.height())));
     return QSize(int(std::ceil(width)) + room.left() + room.right(), height + room.top() + room.bottom());
 }
@@ -129,15 +129,16 @@ TileButton::Geometry TileButton::layoutFor(const QRectF &glass) const
         const QFontMetricsF metrics(nameFont());
         const double name = metrics.horizontalAdvance(m_label.name);
         const double stacked = metrics.height() + lineGap + ShortcutKeycaps::height();
-        if (ShortcutKeycaps::fitBeside(name, caps, right - nameLeft)) {
-            g.shortcut = QRectF(right - caps, content.top(), caps, content.height());
-            right = g.shortcut.left() - ShortcutKeycaps::gapToName;
-        } else if (caps <= right - nameLeft && stacked <= content.height()) {
-            // Under the name, which keeps the tile's whole width.
+        if (caps <= right - nameLeft && stacked <= content.height()) {
+            // Under the name, which keeps the tile's whole width; every tile
+            // with a shortcut alike.
             const double top = content.center().y() - stacked / 2;
             nameBand = QRectF(content.left(), top, content.width(), metrics.height());
             g.shortcut = QRectF(nameLeft, nameBand.bottom() + lineGap, caps, ShortcutKeycaps::height());
             g.marker.moveCenter(QPointF(g.marker.center().x(), nameBand.center().y()));
+        } else if (ShortcutKeycaps::fitBeside(name, caps, right - nameLeft)) {
+            g.shortcut = QRectF(right - caps, content.top(), caps, content.height());
+            right = g.shortcut.left() - ShortcutKeycaps::gapToName;
         }
     }
     g.name = QRectF(nameLeft, nameBand.top(), std::max(0.0, right - nameLeft), nameBand.height());

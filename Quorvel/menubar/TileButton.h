@@ -12,9 +12,9 @@ namespace quorvel {
 class ControlAnimation;
 
 // What a tile shows: a dot (or a symbol), the name, and the shortcut as
-// keycaps: at the trailing edge while the whole name fits beside them, else
-// under the name, which keeps the tile's width; only where neither fits does
-// the shortcut give way. The name is cut at its end only when it is longer
+// keycaps under the name, which so keeps the tile's width; in a tile too low
+// for two lines, beside the name while the whole name fits; else the
+// shortcut gives way. The name is cut at its end only when it is longer
 // than the whole tile; the shortcut is never cut.
 struct TileLabel {
     QString name;

@@ -191,7 +191,7 @@ void TemplateRowDelegate::paintSection(QPainter &painter, const QStyleOptionView
         painter.drawText(QRectF(left, content.top(), nameWidth + 1, content.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         left += nameWidth + 5;
-        painter.setPen(palette.tertiaryLabel);
+        painter.setPen(palette.secondaryLabel);
         painter.drawText(QRectF(left, content.top(), countWidth + 1, content.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, count);
         return;
