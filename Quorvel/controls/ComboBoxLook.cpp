@@ -3,6 +3,7 @@
 #include "Quorvel/controls/GlassLook.h"
 #include "Quorvel/controls/GlassPainter.h"
 #include "Quorvel/controls/GlassStyle.h"
+#include "Quorvel/controls/MenuLook.h"
 
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -63,6 +64,13 @@ QSize ComboBoxLook::sizeFromContents(const QStyleOptionComboBox &, const QSize &
     // A little slack: the box measures its entries' ink, the label their advance.
     const int width = contents.width() + 4 + metrics.paddingH + trailingRoom();
     return QSize(width + shadow.left() + shadow.right(), height + shadow.top() + shadow.bottom());
+}
+
+QRect ComboBoxLook::popupRect(const QStyleOptionComboBox &option, const QWidget *widget, int shadowRoom)
+{
+    const int boxText = GlassMetrics::shadowMargins().left() + metricsFor(widget).paddingH;
+    const int out = MenuLook::listTextInset() + shadowRoom - boxText;
+    return option.rect.adjusted(-out, 0, out, 0);
 }
 
 void ComboBoxLook::paint(QPainter &painter, const QStyleOptionComboBox &option, const QWidget *)

@@ -21,6 +21,10 @@ public:
     // The chosen entry's text and icon in the field, cut at its end.
     static void paintLabel(QPainter &painter, const QStyleOptionComboBox &option, const QWidget *widget);
     static QRect capsuleRect(const QRect &rect);
+    // Where the open list lies: its entries' text over the box's text, the
+    // list as much wider on the right; `shadowRoom` the room its window
+    // keeps around the card.
+    static QRect popupRect(const QStyleOptionComboBox &option, const QWidget *widget, int shadowRoom);
 };
 
 } // namespace quorvel

@@ -76,6 +76,11 @@ QRegion MenuLook::mask(const QRect &rect, const QWidget *menu)
     return QRegion(outline.toFillPolygon().toPolygon());
 }
 
+int MenuLook::listTextInset()
+{
+    return padding + itemPaddingH + markColumn + columnGap;
+}
+
 QColor MenuLook::cardColor(const UiPalette &palette)
 {
     const QColor base = MaterialSurface::opaqueColor(palette, UiMaterial::card);

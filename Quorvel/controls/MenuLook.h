@@ -40,6 +40,10 @@ public:
     // The card's colour: a little lighter than the window it opens over.
     static QColor cardColor(const UiPalette &palette);
 
+    // From a pop-up list's card to the text of its entries, which carry the
+    // check mark column.
+    static int listTextInset();
+
     static void paintPanel(QPainter &painter, const QStyleOption &option, const QWidget *menu);
     static void paintItem(QPainter &painter, const QStyleOptionMenuItem &option);
     static QSize itemSize(const QStyleOptionMenuItem &option, const QSize &contents);

@@ -2,7 +2,6 @@
 
 #include "Quorvel/controls/ComboBoxLook.h"
 #include "Quorvel/controls/FieldLook.h"
-#include "Quorvel/controls/GlassLook.h"
 #include "Quorvel/controls/IndicatorLook.h"
 #include "Quorvel/controls/MaterialSurface.h"
 #include "Quorvel/controls/MenuLook.h"
@@ -128,6 +127,12 @@ void QuorvelStyle::polish(QWidget *widget)
             if (MenuLook::hasShadow(popup)) {
                 const int room = MenuLook::shadowRoom;
                 popup->setContentsMargins(room, room, room, room);
+            } else {
+                // Cut to its rounded shape, it paints no card: its own
+                // background is the card's colour.
+                QPalette card = popup->palette();
+                card.setColor(QPalette::Window, MenuLook::cardColor(UiColors::forPalette(card)));
+                popup->setPalette(card);
             }
         }
     }
@@ -190,6 +195,9 @@ int QuorvelStyle::styleHint(StyleHint hint, const QStyleOption *option, const QW
         return QFrame::NoFrame;
     case SH_ScrollBar_Transient:
         return 0;
+    case SH_DialogButtonBox_ButtonsHaveIcons:
+        // Dialog buttons are glass capsules with their titles, as ours are.
+        return 0;
     case SH_Menu_Mask: {
         // Without a shadow the rounded corners are cut from the window.
         const QWidget *window = menuWindow(widget);
@@ -210,11 +218,9 @@ QRect QuorvelStyle::subControlRect(ComplexControl control, const QStyleOptionCom
 {
     if (control == CC_ComboBox && isPopUp(option)) {
         const auto &combo = *qstyleoption_cast<const QStyleOptionComboBox *>(option);
-        if (subControl == SC_ComboBoxListBoxPopup && MenuLook::hasShadow(menuWindow(widget))) {
-            // The list's card lines up with the capsule; its shadow lies outside.
-            const int out = MenuLook::shadowRoom - GlassMetrics::shadowMargins().left();
-            return combo.rect.adjusted(-out, 0, out, 0);
-        }
+        if (subControl == SC_ComboBoxListBoxPopup)
+            return ComboBoxLook::popupRect(combo, widget,
+                                           MenuLook::hasShadow(menuWindow(widget)) ? MenuLook::shadowRoom : 0);
         return ComboBoxLook::subControlRect(subControl, combo, widget);
     }
     if (control == CC_ScrollBar) {
