@@ -64,7 +64,7 @@ UiPalette makeDark()
     p.blue = rgba(136, 194, 255);
     p.accentFill = rgba(0, 86, 184);
     p.redFill = rgba(200, 18, 8);
-    p.greyFill = rgba(84, 84, 88);
+    p.greyFill = rgba(100, 100, 105);
     p.fieldBase = rgba(30, 30, 32);
     return p;
 }
