@@ -10,6 +10,8 @@ namespace quorvel {
 class FieldLook {
 public:
     static constexpr double cornerRadius = 6;
+    // Between the field's edge and its text, beyond the frame.
+    static constexpr int textInset = 3;
 
     static void paint(QPainter &painter, const QStyleOption &option);
 };

@@ -262,6 +262,17 @@ QSize QuorvelStyle::sizeFromContents(ContentsType type, const QStyleOption *opti
     return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
 
+QRect QuorvelStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
+{
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    // Text keeps clear of a field's rounded corners.
+    if (element == SE_LineEditContents) {
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option); frame && frame->lineWidth > 0)
+            rect.adjust(FieldLook::textInset, 0, -FieldLook::textInset, 0);
+    }
+    return rect;
+}
+
 void QuorvelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                  const QWidget *widget) const
 {
