@@ -38,11 +38,24 @@ struct IndicatorState {
     bool focused;
 };
 
-IndicatorState stateOf(const QStyleOption &option)
+struct Indicator {
+    const UiPalette &palette;
+    IndicatorState state;
+    QRectF box;
+};
+
+// Saves the painter and sets it up as both indicators draw.
+Indicator begin(QPainter &painter, const QStyleOption &option)
 {
-    return {bool(option.state & QStyle::State_On), bool(option.state & QStyle::State_NoChange),
-            bool(option.state & QStyle::State_Sunken),
-            (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!(option.state & QStyle::State_Enabled))
+        painter.setOpacity(disabledOpacity);
+    const IndicatorState state{bool(option.state & QStyle::State_On), bool(option.state & QStyle::State_NoChange),
+                               bool(option.state & QStyle::State_Sunken),
+                               (option.state & QStyle::State_HasFocus)
+                                   && (option.state & QStyle::State_KeyboardFocusChange)};
+    return {UiColors::forPalette(option.palette), state, indicatorBox(option.rect)};
 }
 } // namespace
 
@@ -53,13 +66,7 @@ QColor IndicatorLook::offColor(const UiPalette &palette)
 
 void IndicatorLook::paintCheckBox(QPainter &painter, const QStyleOption &option)
 {
-    const UiPalette &palette = UiColors::forPalette(option.palette);
-    const IndicatorState state = stateOf(option);
-    const QRectF box = indicatorBox(option.rect);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!(option.state & QStyle::State_Enabled))
-        painter.setOpacity(disabledOpacity);
+    const auto [palette, state, box] = begin(painter, option);
     const QPainterPath shape = GlassPainter::roundedRect(box, cornerRadius);
     const bool filled = state.on || state.partly;
     painter.fillPath(shape, filled ? palette.accentFill : offColor(palette));
@@ -81,13 +88,7 @@ void IndicatorLook::paintCheckBox(QPainter &painter, const QStyleOption &option)
 
 void IndicatorLook::paintRadioButton(QPainter &painter, const QStyleOption &option)
 {
-    const UiPalette &palette = UiColors::forPalette(option.palette);
-    const IndicatorState state = stateOf(option);
-    const QRectF box = indicatorBox(option.rect);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!(option.state & QStyle::State_Enabled))
-        painter.setOpacity(disabledOpacity);
+    const auto [palette, state, box] = begin(painter, option);
     painter.setPen(Qt::NoPen);
     painter.setBrush(state.on ? palette.accentFill : offColor(palette));
     painter.drawEllipse(box);
