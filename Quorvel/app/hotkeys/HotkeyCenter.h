@@ -76,6 +76,9 @@ private:
     };
 
     void releaseAll();
+    // What the desktop says triggers the grab of these keys; empty when it
+    // says nothing (or nothing is grabbed).
+    QString triggerText(const Hotkey &hotkey) const;
     void keymapDidChange();
     void bindingsDidChange();
     // The last registration's failures as they stand now.
