@@ -28,8 +28,15 @@ JoinedText keepTogether(const QString &text, const QFont &font, double width)
     QList<bool> inside(text.size(), false);
     const QFontMetricsF metrics(font);
     for (const QRegularExpressionMatch &match : TextElision::keptTogether().globalMatch(text)) {
-        // One longer than a line must break somewhere after all.
-        if (metrics.horizontalAdvance(match.captured()) > width)
+        // One longer than a line, with the marks that stick to it ("(", ");"),
+        // must break somewhere after all.
+        qsizetype start = match.capturedStart();
+        qsizetype end = match.capturedEnd();
+        while (start > 0 && !text[start - 1].isSpace())
+            --start;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        if (metrics.horizontalAdvance(text.mid(start, end - start)) > width)
             continue;
         for (qsizetype i = match.capturedStart(); i < match.capturedEnd(); ++i)
             inside[i] = true;
@@ -74,9 +81,11 @@ QList<qsizetype> lineStarts(const QString &text, const QFont &font, double width
 
 const QRegularExpression &TextElision::keptTogether()
 {
-    // A command from "sudo" to the punctuation that ends it, and any word
-    // with a slash in it (./run.sh, /usr/local, ~/.local).
-    static const QRegularExpression spans(QStringLiteral(R"(\bsudo\s[^,;:]*?(?=[,;:]|\.\s|\.$|$)|[^\s(]*/[^\s,;)]*)"));
+    // A command from "sudo" or "systemctl" to the punctuation that ends it,
+    // and any word that holds a slash, a hyphen, an underscore or an equals
+    // sign (./run.sh, /usr/local, xdg-desktop-portal, --user, exclusive_caps=1).
+    static const QRegularExpression spans(
+        QStringLiteral(R"(\b(?:sudo|systemctl)\s[^,;:()]*?(?=[,;:()]|\.\s|\.$|$)|[^\s(]*[/\-_=][^\s,;)]*)"));
     return spans;
 }
 

@@ -17,8 +17,9 @@ public:
     static QStringList fit(const QString &text, const QFont &font, double width, int maxLines, Qt::TextElideMode mode);
     // The text wrapped to lines of the width, no line limit.
     static QStringList wrap(const QString &text, const QFont &font, double width);
-    // What is kept on one line: commands ("sudo usermod -aG video $USER")
-    // and words with a slash (./run.sh, /usr/local).
+    // What is kept on one line: commands ("sudo usermod -aG video $USER",
+    // "systemctl --user start pipewire") and words with a slash, a hyphen,
+    // an underscore or an equals sign (./run.sh, xdg-desktop-portal).
     static const QRegularExpression &keptTogether();
 };
 

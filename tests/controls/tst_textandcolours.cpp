@@ -137,13 +137,25 @@ void TestTextAndColours::commandsAndPathsStayOnOneLine_data()
         "Quorvel can't open the camera. Make sure your user may use video devices: on Debian, sudo usermod -aG "
         "video $USER, then log in again.")
                                     << QStringLiteral("sudo usermod -aG video $USER");
+    const QString bridges = QStringLiteral(
+        "For browsers and PipeWire apps, start PipeWire (systemctl --user start pipewire wireplumber); browsers also "
+        "need the desktop portal (xdg-desktop-portal).");
+    QTest::newRow("a systemctl command") << bridges << QStringLiteral("systemctl --user start pipewire wireplumber");
+    QTest::newRow("a hyphenated name") << bridges << QStringLiteral("xdg-desktop-portal");
 }
 
 void TestTextAndColours::commandsAndPathsStayOnOneLine()
 {
     QFETCH(QString, text);
     QFETCH(QString, kept);
-    const double keptWidth = QFontMetricsF(m_font).horizontalAdvance(kept);
+    // With the marks that stick to it, as "(xdg-desktop-portal)."
+    qsizetype start = text.indexOf(kept);
+    qsizetype end = start + kept.size();
+    while (start > 0 && !text[start - 1].isSpace())
+        --start;
+    while (end < text.size() && !text[end].isSpace())
+        ++end;
+    const double keptWidth = QFontMetricsF(m_font).horizontalAdvance(text.mid(start, end - start));
     for (double width = std::ceil(keptWidth) + 1; width < 600; width += 7) {
         const QStringList lines = TextElision::wrap(text, m_font, width);
         QCOMPARE(lines.join(QString()), text);
