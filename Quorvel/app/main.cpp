@@ -3,6 +3,7 @@
 #include "Quorvel/app/services/ProductionServices.h"
 #include "Quorvel/app/services/SystemFontCatalog.h"
 #include "Quorvel/app/ui/QuorvelApp.h"
+#include "Quorvel/controls/QuorvelStyle.h"
 #include "platform/FontConfiguration.h"
 #include "platform/Logger.h"
 #include "platform/ProgramPath.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvel/quorvel.svg")));
+    // One look for every control; light or dark as the desktop is.
+    QApplication::setStyle(new QuorvelStyle);
 
     TerminationSignals::ignoreBrokenPipes();
     TerminationSignals stopRequests(stopDeadlineSeconds);

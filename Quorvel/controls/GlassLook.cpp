@@ -21,7 +21,7 @@ GlassLook resolveGlassLook(const GlassButtonState &state, const UiPalette &palet
     if (state.tint)
         look.tint = *state.tint;
     else if (state.prominent)
-        look.tint = palette.accent;
+        look.tint = palette.accentFill;
     look.label = state.prominent ? QColor(Qt::white) : palette.primaryLabel;
     const bool pressed = state.enabled && state.pressed;
     const bool hovered = state.enabled && state.hovered;

@@ -5,7 +5,6 @@
 #include "Quorvel/controls/GlassLook.h"
 #include "Quorvel/controls/GlassPainter.h"
 #include "Quorvel/controls/GlassStyle.h"
-#include "Quorvel/controls/SymbolIcon.h"
 #include "Quorvel/controls/TextStyles.h"
 
 #include <QEvent>
@@ -17,12 +16,10 @@ namespace quorvel {
 namespace {
 constexpr int hoverMs = 150;
 constexpr double chevronSpacing = 5;
-constexpr double chevronTextSize = 9;
-const QString chevronSymbol = QStringLiteral("chevron.down");
 
 double chevronEdge()
 {
-    return SymbolIcon::pixelSizeForText(chevronTextSize);
+    return GlassPainter::chevronEdge();
 }
 } // namespace
 
@@ -122,12 +119,8 @@ void GlassMenuButton::paintEvent(QPaintEvent *)
     CapsuleLabel::paint(painter, QRectF(left, capsule.top(), label.width(), capsule.height()), text(), m_symbol, font,
                         palette.primaryLabel);
     const double edge = chevronEdge();
-    const double chevronLeft = left + content.width() - edge;
-    // The chevron is drawn bold: its glyph a little heavier than the label's.
-    QPainterPath chevron
-        = SymbolIcon::path(chevronSymbol, edge).translated(chevronLeft, capsule.center().y() - edge / 2);
-    painter.fillPath(chevron, palette.secondaryLabel);
-    painter.strokePath(chevron, QPen(palette.secondaryLabel, 0.6));
+    GlassPainter::paintChevron(painter, QRectF(left + content.width() - edge, capsule.top(), edge, capsule.height()),
+                               palette.secondaryLabel);
     GlassPainter::paintEdge(painter, glass);
     if (hasFocus()) {
         painter.setPen(QPen(UiColors::withOpacity(palette.accent, 0.6), 2.0));

@@ -1,5 +1,7 @@
 #include "Quorvel/controls/GlassPainter.h"
 
+#include "Quorvel/controls/SymbolIcon.h"
+
 #include <QPainter>
 
 namespace quorvel {
@@ -63,6 +65,33 @@ void GlassPainter::paintEdge(QPainter &painter, const GlassBackground &glass)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(glass.shape);
+    painter.restore();
+}
+
+double GlassPainter::chevronEdge()
+{
+    return SymbolIcon::pixelSizeForText(9);
+}
+
+void GlassPainter::paintChevron(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    const double edge = chevronEdge();
+    const QPainterPath chevron = SymbolIcon::path(QStringLiteral("chevron.down"), edge)
+                                     .translated(box.center().x() - edge / 2, box.center().y() - edge / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(chevron, color);
+    painter.strokePath(chevron, QPen(color, 0.6));
+    painter.restore();
+}
+
+void GlassPainter::paintFocusRing(QPainter &painter, const QPainterPath &ring, const UiPalette &palette)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(UiColors::withOpacity(palette.accent, 0.6), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ring);
     painter.restore();
 }
 

@@ -32,6 +32,14 @@ public:
     // A soft shadow of a shape, outside it only.
     static void paintShadow(QPainter &painter, const QPainterPath &shape, QColor color, double radius, QPointF offset);
 
+    // The small chevron of pull-down menus and pop-ups, a little bolder than
+    // its glyph, centred in the box.
+    static void paintChevron(QPainter &painter, const QRectF &box, const QColor &color);
+    static double chevronEdge();
+
+    // The keyboard focus: an accent ring just outside a control's outline.
+    static void paintFocusRing(QPainter &painter, const QPainterPath &ring, const UiPalette &palette);
+
     static QPainterPath capsule(const QRectF &rect);
     static QPainterPath roundedRect(const QRectF &rect, double radius);
 };

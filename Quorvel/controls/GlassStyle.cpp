@@ -19,7 +19,8 @@ void GlassStyle::setCompactDefault(QWidget *root, std::optional<bool> compact)
     // below to do so again.
     const QList<QWidget *> below = root->findChildren<QWidget *>();
     for (QWidget *widget : below) {
-        if (widget->inherits("quorvel::GlassButton") || widget->inherits("quorvel::GlassMenuButton")) {
+        if (widget->inherits("quorvel::GlassButton") || widget->inherits("quorvel::GlassMenuButton")
+            || widget->inherits("QComboBox")) {
             widget->updateGeometry();
             widget->update();
         }

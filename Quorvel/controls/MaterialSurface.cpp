@@ -21,12 +21,7 @@ void MaterialSurface::setMaterial(UiMaterial material)
 
 QColor MaterialSurface::opaqueColor(const UiPalette &palette, UiMaterial material)
 {
-    const QColor top = palette.material(material);
-    const QColor base = palette.window;
-    const double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + base.redF() * (1 - a)),
-                            float(top.greenF() * a + base.greenF() * (1 - a)),
-                            float(top.blueF() * a + base.blueF() * (1 - a)));
+    return UiColors::over(palette.material(material), palette.window);
 }
 
 void MaterialSurface::paintEvent(QPaintEvent *event)

@@ -1,5 +1,6 @@
 #include "Quorvel/controls/Spinner.h"
 
+#include "Quorvel/controls/ControlAnimation.h"
 #include "Quorvel/controls/UiColors.h"
 
 #include <QPainter>
@@ -49,7 +50,9 @@ void Spinner::paintEvent(QPaintEvent *)
 
 void Spinner::showEvent(QShowEvent *event)
 {
-    m_timer->start();
+    // Where control animations are off (the screenshots), it stands still.
+    if (ControlAnimation::enabled())
+        m_timer->start();
     QWidget::showEvent(event);
 }
 

@@ -6,7 +6,8 @@ class QTimer;
 
 namespace quorvel {
 
-// A small indeterminate progress indicator: spokes that turn while shown.
+// A small indeterminate progress indicator: spokes that turn while shown
+// (and while control animations are on).
 class Spinner : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "Quorvel/controls/SwitchRow.h"
 
+#include "Quorvel/controls/IndicatorLook.h"
 #include "Quorvel/controls/PlainText.h"
 #include "Quorvel/controls/TextStyles.h"
 #include "Quorvel/controls/UiColors.h"
@@ -75,7 +76,7 @@ void SwitchRow::paintEvent(QPaintEvent *)
     }
     const bool on = isChecked();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(on ? palette.accent : UiColors::withOpacity(palette.primaryLabel, palette.dark ? 0.25 : 0.14));
+    painter.setBrush(on ? palette.accentFill : IndicatorLook::offColor(palette));
     painter.drawRoundedRect(trackF, radius, radius);
     if (isDown()) {
         painter.setBrush(UiColors::withOpacity(Qt::black, 0.08));

@@ -190,6 +190,7 @@ const QHash<QString, SymbolGlyph> &SymbolIcon::table()
         {QStringLiteral("camera.filters"), SymbolGlyph{0xE8FC, SymbolStyle::filled, "camera_enhance"}},
         {QStringLiteral("checkmark.circle.fill"), SymbolGlyph{0xE86C, SymbolStyle::filled, "check_circle"}},
         {QStringLiteral("chevron.down"), SymbolGlyph{0xE5CF, SymbolStyle::filled, "expand_more"}},
+        {QStringLiteral("chevron.right"), SymbolGlyph{0xE5CC, SymbolStyle::filled, "chevron_right"}},
         {QStringLiteral("circle.lefthalf.filled"), SymbolGlyph{0xEB37, SymbolStyle::filled, "contrast"}},
         {QStringLiteral("clock"), SymbolGlyph{0xE8B5, SymbolStyle::filled, "schedule"}},
         {QStringLiteral("dot.radiowaves.left.and.right"), SymbolGlyph{0xE51E, SymbolStyle::filled, "sensors"}},

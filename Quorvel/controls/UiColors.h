@@ -32,6 +32,11 @@ enum class UiMaterial {
 
 // One table of the look's colours. Nothing assumes a compositor: every
 // window paints an opaque base, and glass is translucent only over that.
+//
+// Text reads on every base and on glass over it: labels and the hues reach
+// a contrast of 4.5:1 (darker shades of the hues on light, lighter on dark);
+// the fills carry white labels at 4.5:1, also under the hover highlight.
+// Tertiary is for marks beside text (chevrons, handles), not for text.
 struct UiPalette {
     bool dark = false;
 
@@ -47,13 +52,26 @@ struct UiPalette {
     QColor tertiaryLabel;
     QColor separator;
 
+    // The hues as text and marks.
     QColor accent;
     QColor orange;
     QColor green;
     QColor red;
     QColor blue;
 
+    // The hues behind white labels: prominent buttons, the selection, the
+    // live tiles, switches that are on.
+    QColor accentFill;
+    QColor redFill;
+    QColor greyFill;
+
+    // The house palette's bases of text fields and lists.
+    QColor fieldBase;
+
     QColor color(UiColorRole role) const;
+    // The hue's fill behind white labels (accent, red); the colour itself for
+    // the others.
+    QColor fill(UiColorRole role) const;
     QColor material(UiMaterial material) const;
 };
 
@@ -70,6 +88,11 @@ public:
 
     // A colour at a given opacity (multiplied into its own alpha).
     static QColor withOpacity(QColor color, double opacity);
+    // A translucent colour laid over an opaque one.
+    static QColor over(const QColor &top, const QColor &base);
+    // The contrast ratio of text in `foreground` (laid over the background)
+    // on an opaque `background`: 1 to 21.
+    static double contrast(const QColor &foreground, const QColor &background);
 };
 
 } // namespace quorvel

@@ -108,7 +108,7 @@ void EditorStatusHeader::apply(Form &form)
         button->setToolTip(state.help);
         button->setEnabled(state.enabled);
         button->setProminent(state.prominent);
-        button->setTint(state.tint ? std::optional<QColor>(palette.color(*state.tint)) : std::nullopt);
+        button->setTint(state.tint ? std::optional<QColor>(palette.fill(*state.tint)) : std::nullopt);
         button->setVisible(state.shown);
     }
 }

@@ -191,7 +191,7 @@ ToolbarItems::State EditorToolbar::state() const
 void EditorToolbar::refresh()
 {
     const ToolbarItems::State now = state();
-    QColor tint = UiColors::of(this).accent;
+    QColor tint = UiColors::of(this).accentFill;
     tint.setAlphaF(float(ToolbarItems::tintOpacity));
     for (const QHash<Item, QAbstractButton *> &controls : std::as_const(m_controls)) {
         for (auto it = controls.cbegin(); it != controls.cend(); ++it) {

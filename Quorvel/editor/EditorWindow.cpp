@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 
@@ -65,6 +66,9 @@ EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &cl
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
     m_splitter->setChildrenCollapsible(false);
+    // A hairline between the columns (still a few pixels to grab), so the
+    // columns and their bars reach it.
+    m_splitter->setHandleWidth(1);
 
     m_sidebarPane = holder(m_splitter);
     m_sidebarPane->setMinimumWidth(sidebarMinimum);
@@ -91,6 +95,10 @@ EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &cl
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
+
+    // Ctrl+W closes the window, as the desktop's windows do.
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
 
     connect(m_selection.get(), &EditorSelection::openTemplateIDChanged, this, &EditorWindow::refreshDetail);
     connect(m_selection.get(), &EditorSelection::selectedTemplateIDsChanged, this, &EditorWindow::refreshDetail);

@@ -49,7 +49,7 @@ SaveAsSheet::SaveAsSheet(const QString &name, bool isBuiltIn, SaveAction onSave,
 
     m_field = new QLineEdit(name, this);
     m_field->setPlaceholderText(QStringLiteral("Template name"));
-    m_field->setToolTip(QStringLiteral("The name shown in the menu bar and the template list"));
+    m_field->setToolTip(QStringLiteral("The name shown in the panel and the template list"));
     m_field->setFont(TextStyles::font(UiTextStyle::body));
     m_field->setMinimumHeight(30);
     column->addWidget(m_field);

@@ -28,7 +28,7 @@ public:
     static inline const QString header = QStringLiteral("Webcam");
     static inline const QString footer
         = QStringLiteral("Drag it to move, use the handles to resize, and move it down the layer list to put things "
-                         "in front of it. Mirroring follows the setting in the menu bar.");
+                         "in front of it. Mirroring follows the setting in the panel.");
     static inline const QString shapeLabel = QStringLiteral("Shape");
     static inline const QString shapeHelp = QStringLiteral("The shape of the webcam window");
     static inline const QString cornerRadiusTitle = QStringLiteral("Corner radius");

@@ -30,7 +30,7 @@ public:
 
     static inline const QString templateHeader = QStringLiteral("Template");
     static inline const QString nameTitle = QStringLiteral("Name");
-    static inline const QString nameHelp = QStringLiteral("The name shown in the menu bar and the template list");
+    static inline const QString nameHelp = QStringLiteral("The name shown in the panel and the template list");
     static inline const QString lockedNameHelp = QStringLiteral(
         "Built-in templates keep their name. Use Save As\u2026 to make your own copy with a new name.");
     static inline const QString shortcutTitle = QStringLiteral("Shortcut");

@@ -22,7 +22,8 @@ CameraAccessRow::CameraAccessRow(QWidget *parent)
     row->addWidget(new SymbolView(QStringLiteral("video.slash.fill"), UiColorRole::orange), 0, Qt::AlignVCenter);
     auto *text = new ElidedLabel(PanelTexts::cameraAccessOff());
     text->setTextStyle(UiTextStyle::caption);
-    text->setMaximumLines(2);
+    // Every line: it says what to do.
+    text->setMaximumLines(6);
     row->addWidget(text, 1, Qt::AlignVCenter);
 }
 

@@ -36,6 +36,7 @@ CameraControls::CameraControls(MenuPanelModel &panel, QWidget *parent)
     row->addWidget(camera, 0, Qt::AlignVCenter);
     row->addWidget(m_picker, 1, Qt::AlignVCenter);
     row->addWidget(m_effects, 0, Qt::AlignVCenter);
+    m_effects->setVisible(panel.showsVideoEffectsButton());
     row->addWidget(m_mirror, 0, Qt::AlignVCenter);
     column->addLayout(row);
     m_warning->setToolTip(PlainText::toolTip(PanelTexts::videoEffectsWarningToolTip()));

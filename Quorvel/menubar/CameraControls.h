@@ -10,8 +10,8 @@ class MenuPanelModel;
 class PlainLinkButton;
 
 // The camera row of the panel: the picker of the real camera, the
-// video-effects and mirror buttons, and a warning while camera effects are
-// in force.
+// video-effects button (where the system has an effects panel) and the
+// mirror button, and a warning while camera effects are in force.
 class CameraControls : public GlassFrame {
     Q_OBJECT
 public:

@@ -4,15 +4,8 @@
 #include "Quorvel/menubar/PanelTexts.h"
 
 #include <QSignalBlocker>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
-#include <QWheelEvent>
 
 namespace quorvel {
-
-namespace {
-constexpr int largeHeight = 28;
-}
 
 CameraPicker::CameraPicker(QWidget *parent) : QComboBox(parent)
 {
@@ -21,9 +14,6 @@ CameraPicker::CameraPicker(QWidget *parent) : QComboBox(parent)
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
-    // The large control size, as tall as the symbol buttons beside it.
-    setMinimumHeight(largeHeight);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= m_list.items.size())
             return;
@@ -47,22 +37,6 @@ void CameraPicker::setList(const CameraPickerList &list)
     }
     m_list = list;
     setCurrentIndex(list.selectedIndex);
-}
-
-void CameraPicker::paintEvent(QPaintEvent *)
-{
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    option.currentText = option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, field.width());
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-}
-
-void CameraPicker::wheelEvent(QWheelEvent *event)
-{
-    event->ignore();
 }
 
 } // namespace quorvel

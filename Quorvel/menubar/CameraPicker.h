@@ -22,12 +22,6 @@ public:
 signals:
     void cameraChosen(const QString &cameraID);
 
-protected:
-    // A long camera name is cut with "…" rather than at the arrow.
-    void paintEvent(QPaintEvent *event) override;
-    // A pop-up menu: turning the wheel over it must not switch cameras.
-    void wheelEvent(QWheelEvent *event) override;
-
 private:
     CameraPickerList m_list;
 };

@@ -19,13 +19,13 @@ CameraPickerList cameraPickerItems(const QList<CameraInfo> &cameras, const QStri
     list.items.append({Kind::divider, QString(), QString()});
     list.items.append({Kind::noCamera, PanelTexts::noCamera(), CameraInfo::noCameraID()});
 
-    if (!selectedCameraID.isEmpty()) {
-        const auto chosen = std::find_if(list.items.cbegin(), list.items.cend(), [&](const CameraPickerItem &item) {
-            return item.kind != Kind::divider && item.value == selectedCameraID;
-        });
-        if (chosen != list.items.cend())
-            list.selectedIndex = int(chosen - list.items.cbegin());
-    }
+    // Nothing chosen yet: the overlays go on black, as "No camera" puts them.
+    const QString shown = selectedCameraID.isEmpty() ? CameraInfo::noCameraID() : selectedCameraID;
+    const auto chosen = std::find_if(list.items.cbegin(), list.items.cend(), [&](const CameraPickerItem &item) {
+        return item.kind != Kind::divider && item.value == shown;
+    });
+    if (chosen != list.items.cend())
+        list.selectedIndex = int(chosen - list.items.cbegin());
     return list;
 }
 

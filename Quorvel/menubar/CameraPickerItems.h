@@ -23,8 +23,8 @@ struct CameraPickerItem {
     bool operator==(const CameraPickerItem &) const = default;
 };
 
-// The picker's entries in order and the one selected (-1: none, while
-// nothing has been chosen yet). Shared with the settings window.
+// The picker's entries in order and the one selected (-1: none). Shared
+// with the settings window.
 struct CameraPickerList {
     QList<CameraPickerItem> items;
     int selectedIndex = -1;
@@ -34,7 +34,8 @@ struct CameraPickerList {
 
 // The listed cameras; the stored choice as "Disconnected camera" while it
 // names no listed camera, so it stays the visible choice and is used again
-// when the camera returns; a divider; "No camera (overlay only)".
+// when the camera returns; a divider; "No camera (overlay only)", selected
+// too while nothing has been chosen (the overlays are then on black).
 CameraPickerList cameraPickerItems(const QList<CameraInfo> &cameras, const QString &selectedCameraID);
 
 } // namespace quorvel

@@ -31,11 +31,16 @@ MenuPanelModel::MenuPanelModel(AppModel &model, PanelEnvironment environment, QO
     connect(&model, &AppModel::mirrorCameraChanged, this, &MenuPanelModel::cameraButtonsChanged);
     connect(&model, &AppModel::videoEffectsChanged, this, &MenuPanelModel::cameraButtonsChanged);
     connect(&model, &AppModel::clearHotkeyChanged, this, &MenuPanelModel::clearShortcutChanged);
+    // Key names follow the keyboard layout.
+    connect(&model.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, [this] {
+        refreshGroups();
+        emit clearShortcutChanged();
+    });
 
     m_liveBadgeName = model.activeTemplate() ? std::optional(model.activeTemplate()->name) : std::nullopt;
     m_extensionRow = extensionRowContent(model.extensionManager().status());
     m_cameraPicker = cameraPickerItems(model.cameras(), model.selectedCameraID());
-    m_groups = panelGroups(model.templates());
+    m_groups = panelGroups(model.templates(), [this](const Hotkey &hotkey) { return shortcutLabel(hotkey); });
 }
 
 QString MenuPanelModel::statusText() const
@@ -52,6 +57,11 @@ bool MenuPanelModel::showsCameraAccessRow() const
 {
     const CameraAuthorizationStatus access = m_model.cameraAccess();
     return access == CameraAuthorizationStatus::denied || access == CameraAuthorizationStatus::restricted;
+}
+
+bool MenuPanelModel::showsVideoEffectsButton() const
+{
+    return m_model.hasVideoEffectsPanel();
 }
 
 bool MenuPanelModel::mirroring() const
@@ -82,11 +92,17 @@ bool MenuPanelModel::isActive(const QUuid &templateID) const
     return m_model.activeTemplateID() == templateID;
 }
 
-std::optional<QString> MenuPanelModel::clearShortcut() const
+std::optional<ShortcutLabel> MenuPanelModel::clearShortcut() const
 {
     if (!m_model.clearHotkey())
         return std::nullopt;
-    return m_model.clearHotkey()->display;
+    return shortcutLabel(*m_model.clearHotkey());
+}
+
+ShortcutLabel MenuPanelModel::shortcutLabel(const Hotkey &hotkey) const
+{
+    const HotkeyCenter &center = m_model.hotkeyCenter();
+    return ShortcutLabel{center.displayKeys(hotkey), center.displayText(hotkey)};
 }
 
 void MenuPanelModel::openWindowAndActivate(const QString &windowID)
@@ -191,7 +207,8 @@ void MenuPanelModel::refreshCameraPicker()
 
 void MenuPanelModel::refreshGroups()
 {
-    QList<TemplateGroup> groups = panelGroups(m_model.templates());
+    QList<TemplateGroup> groups
+        = panelGroups(m_model.templates(), [this](const Hotkey &hotkey) { return shortcutLabel(hotkey); });
     if (groups == m_groups)
         return;
     m_groups = std::move(groups);

@@ -43,6 +43,9 @@ public:
     // Only while access is denied or restricted.
     bool showsCameraAccessRow() const;
     const CameraPickerList &cameraPicker() const { return m_cameraPicker; }
+    // The video-effects button only where the system has an effects panel
+    // for it to open.
+    bool showsVideoEffectsButton() const;
     bool mirroring() const;
     bool videoEffectsOn() const;
     // The warning button's label; none while no effect is in force.
@@ -56,7 +59,9 @@ public:
     bool isActive(const QUuid &templateID) const;
     // The replay button is there only while a template is live.
     bool showsReplay() const { return activeTemplateID().has_value(); }
-    std::optional<QString> clearShortcut() const;
+    std::optional<ShortcutLabel> clearShortcut() const;
+    // A shortcut in the names of this desktop's keyboard.
+    ShortcutLabel shortcutLabel(const Hotkey &hotkey) const;
 
     // What the panel does.
     void openWindowAndActivate(const QString &windowID);

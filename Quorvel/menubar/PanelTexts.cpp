@@ -69,7 +69,8 @@ QString setUpVirtualCameraToolTip()
 
 QString cameraAccessOff()
 {
-    return QStringLiteral("Camera access is off for Quorvel.");
+    return QStringLiteral("Quorvel can't open the camera. Make sure your user may use video devices: on Debian, "
+                          "sudo usermod -aG video $USER, then log in again.");
 }
 
 QString cameraPickerTitle()
@@ -94,8 +95,8 @@ QString noCamera()
 
 QString videoEffectsToolTip()
 {
-    return QStringLiteral("Video effects \u2013 opens Settings, where you can check and change macOS Portrait "
-                          "(background blur), Studio Light and Center Stage for Quorvel's camera");
+    return QStringLiteral("Video effects \u2013 opens Settings, where you can check and change camera video effects "
+                          "(background blur, lighting, framing) for Quorvel's camera");
 }
 
 QString mirrorToolTip(bool mirroring)
@@ -111,8 +112,8 @@ QString videoEffectsWarning(const QString &note)
 
 QString videoEffectsWarningToolTip()
 {
-    return QStringLiteral("macOS applies these effects to the webcam before Quorvel sees it. Click to open Video "
-                          "Effects and switch them off.");
+    return QStringLiteral("The system applies these effects to the webcam before Quorvel sees it. Click to open "
+                          "Video Effects and switch them off.");
 }
 
 QString templatesHeader()
@@ -135,16 +136,25 @@ QString noOverlay()
     return QStringLiteral("No Overlay");
 }
 
-QString noOverlayToolTip()
+namespace {
+QString withShortcut(const QString &help, const QString &shortcut)
 {
-    return QStringLiteral("Remove all overlays from the camera");
+    return shortcut.isEmpty() ? help : help + QStringLiteral(" (") + shortcut + u')';
+}
+} // namespace
+
+QString noOverlayToolTip(const QString &shortcut)
+{
+    return withShortcut(QStringLiteral("Remove all overlays from the camera"), shortcut);
 }
 
-QString templateTileToolTip(const QString &name, bool active)
+QString templateTileToolTip(const QString &name, bool active, const QString &shortcut)
 {
     if (active)
-        return QStringLiteral("\u201C") + name + QStringLiteral("\u201D is on the camera \u2013 click to take it off");
-    return QStringLiteral("Put \u201C") + name + QStringLiteral("\u201D on the camera");
+        return withShortcut(QStringLiteral("\u201C") + name
+                                + QStringLiteral("\u201D is on the camera \u2013 click to take it off"),
+                            shortcut);
+    return withShortcut(QStringLiteral("Put \u201C") + name + QStringLiteral("\u201D on the camera"), shortcut);
 }
 
 QString editTemplates()

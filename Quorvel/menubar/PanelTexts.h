@@ -41,8 +41,9 @@ QString templatesHeader();
 QString replayToolTip();
 QString noTemplates();
 QString noOverlay();
-QString noOverlayToolTip();
-QString templateTileToolTip(const QString &name, bool active);
+// The help texts name the shortcut in parentheses, if there is one.
+QString noOverlayToolTip(const QString &shortcut = {});
+QString templateTileToolTip(const QString &name, bool active, const QString &shortcut = {});
 
 QString editTemplates();
 QString editTemplatesToolTip();

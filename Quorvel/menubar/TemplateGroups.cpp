@@ -8,24 +8,24 @@ namespace quorvel {
 
 namespace {
 
-TemplateTile tileOf(const Template &tpl)
+TemplateTile tileOf(const Template &tpl, const ShortcutNames &names)
 {
     TemplateTile tile{tpl.id, tpl.name, std::nullopt};
     if (tpl.hotkey)
-        tile.shortcut = tpl.hotkey->display;
+        tile.shortcut = names(*tpl.hotkey);
     return tile;
 }
 
 } // namespace
 
-QList<TemplateGroup> panelGroups(const QList<Template> &templates)
+QList<TemplateGroup> panelGroups(const QList<Template> &templates, const ShortcutNames &names)
 {
     QList<TemplateGroup> groups;
     TemplateGroup unfiled;
     QList<TemplateGroup> folders;
     for (const Template &tpl : templates) {
         if (!tpl.folder) {
-            unfiled.tiles.append(tileOf(tpl));
+            unfiled.tiles.append(tileOf(tpl, names));
             continue;
         }
         auto folder = std::find_if(folders.begin(), folders.end(),
@@ -34,7 +34,7 @@ QList<TemplateGroup> panelGroups(const QList<Template> &templates)
             folders.append(TemplateGroup{true, *tpl.folder, {}});
             folder = folders.end() - 1;
         }
-        folder->tiles.append(tileOf(tpl));
+        folder->tiles.append(tileOf(tpl, names));
     }
     if (!unfiled.tiles.isEmpty())
         groups.append(unfiled);

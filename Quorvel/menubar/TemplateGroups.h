@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Quorvel/controls/ShortcutKeycaps.h"
 #include "Quorvel/model/Template.h"
 
 #include <QList>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -14,8 +16,8 @@ namespace quorvel {
 struct TemplateTile {
     QUuid id;
     QString name;
-    // The shortcut's display text; none without a shortcut.
-    std::optional<QString> shortcut;
+    // The shortcut in the names users read; none without a shortcut.
+    std::optional<ShortcutLabel> shortcut;
 
     bool operator==(const TemplateTile &) const = default;
 };
@@ -38,10 +40,13 @@ enum class TemplateBodyMode {
     scrollingGrid, // a scrolling box of fixed height
 };
 
+// How a stored shortcut reads on this desktop (the hot-key centre's names).
+using ShortcutNames = std::function<ShortcutLabel(const Hotkey &)>;
+
 // The templates in no folder first (when there are any), then one group per
 // folder in the order of the folder's first template; tiles in list order.
 // Empty without templates.
-QList<TemplateGroup> panelGroups(const QList<Template> &templates);
+QList<TemplateGroup> panelGroups(const QList<Template> &templates, const ShortcutNames &names);
 TemplateBodyMode templateBodyMode(qsizetype templateCount);
 qsizetype tileCount(const QList<TemplateGroup> &groups);
 

@@ -12,7 +12,6 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QScrollArea>
-#include <QScrollBar>
 
 namespace quorvel {
 
@@ -20,18 +19,6 @@ namespace {
 
 constexpr int sectionSpacing = 8;
 constexpr int folderHeaderPadding = 4;
-
-// A slim scroll indicator that leaves the tiles nearly their full width.
-const char *slimScrollBar = "QScrollBar:vertical { width: 7px; background: transparent; margin: 0; }"
-                            "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.55);"
-                            " border-radius: 3px; min-height: 24px; margin: 0 1px; }"
-                            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
-
-QColor noOverlayTint()
-{
-    return QColor::fromRgbF(142 / 255.0f, 142 / 255.0f, 147 / 255.0f, 0.6f);
-}
 
 } // namespace
 
@@ -44,8 +31,9 @@ TemplateSection::TemplateSection(MenuPanelModel &panel, QWidget *parent)
       m_bodyColumn(new QVBoxLayout(m_body)),
       m_empty(new ElidedLabel(PanelTexts::noTemplates())),
       m_scroll(new QScrollArea),
-      m_noOverlay(new TileButton(
-          TileLabel{PanelTexts::noOverlay(), std::nullopt, true, QStringLiteral("rectangle.slash")}, noOverlayTint()))
+      m_noOverlay(
+          new TileButton(TileLabel{PanelTexts::noOverlay(), std::nullopt, true, QStringLiteral("rectangle.slash")},
+                         UiColors::current().greyFill))
 {
     const QMargins room = PanelMetrics::glassRoom();
     // Room above the header as the glass sections around have.
@@ -80,12 +68,10 @@ TemplateSection::TemplateSection(MenuPanelModel &panel, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFixedHeight(PanelMetrics::scrollHeight);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setStyleSheet(QString::fromLatin1(slimScrollBar));
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_bodyColumn->addWidget(m_scroll);
     m_column->addWidget(m_body);
 
-    m_noOverlay->setToolTip(PlainText::toolTip(PanelTexts::noOverlayToolTip()));
     m_column->addWidget(m_noOverlay);
 
     connect(m_replay, &QAbstractButton::clicked, &panel, &MenuPanelModel::replayFades);
@@ -126,7 +112,7 @@ QWidget *TemplateSection::buildGrid()
     layout->setVerticalSpacing(PanelMetrics::tileSpacing - room.top() - room.bottom());
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
-    const QColor accent = UiColors::of(this).accent;
+    const QColor accent = UiColors::of(this).accentFill;
     int row = 0;
     for (const TemplateGroup &group : m_panel.groups()) {
         if (group.isFolder) {
@@ -201,8 +187,9 @@ void TemplateSection::refreshActive()
     for (auto it = m_tileByID.cbegin(); it != m_tileByID.cend(); ++it) {
         const bool active = m_panel.isActive(it.key());
         it.value()->setActive(active);
-        it.value()->setToolTip(
-            PlainText::toolTip(PanelTexts::templateTileToolTip(it.value()->tileLabel().name, active)));
+        const TileLabel &label = it.value()->tileLabel();
+        it.value()->setToolTip(PlainText::toolTip(
+            PanelTexts::templateTileToolTip(label.name, active, label.shortcut ? label.shortcut->text : QString())));
     }
     m_replay->setHidden(!m_panel.showsReplay());
     refreshNoOverlay();
@@ -210,8 +197,10 @@ void TemplateSection::refreshActive()
 
 void TemplateSection::refreshNoOverlay()
 {
-    m_noOverlay->setTileLabel(TileLabel{PanelTexts::noOverlay(), m_panel.clearShortcut(),
-                                        !m_panel.activeTemplateID().has_value(), QStringLiteral("rectangle.slash")});
+    const std::optional<ShortcutLabel> shortcut = m_panel.clearShortcut();
+    m_noOverlay->setTileLabel(TileLabel{PanelTexts::noOverlay(), shortcut, !m_panel.activeTemplateID().has_value(),
+                                        QStringLiteral("rectangle.slash")});
+    m_noOverlay->setToolTip(PlainText::toolTip(PanelTexts::noOverlayToolTip(shortcut ? shortcut->text : QString())));
 }
 
 } // namespace quorvel

@@ -17,23 +17,18 @@ namespace {
 
 constexpr int hoverMs = 150;
 constexpr int pressMs = 100;
-constexpr double paddingH = 12;
+constexpr double paddingH = 10;
 constexpr double spacing = 7;
 constexpr double dotEdge = 7;
-constexpr double minimumGap = 4;
 constexpr double pressedHighlight = 0.22;
 constexpr double hoverHighlight = 0.12;
 constexpr double pressedScale = 0.98;
 constexpr double nameSize = 13;
+constexpr double lineGap = 2;
 
 QFont nameFont()
 {
     return TextStyles::system(nameSize, QFont::Medium);
-}
-
-QFont shortcutFont()
-{
-    return TextStyles::monospaced(UiTextStyle::caption2);
 }
 
 double mix(double a, double b, double t)
@@ -46,7 +41,7 @@ double mix(double a, double b, double t)
 struct TileButton::Geometry {
     QRectF marker; // the dot or the symbol
     QRectF name;
-    QRectF shortcut;
+    QRectF shortcut; // empty while the shortcut gives way
     QString shownName;
 };
 
@@ -106,9 +101,9 @@ QSize TileButton::sizeHint() const
 {
     const QFontMetricsF name(nameFont());
     const QMargins room = PanelMetrics::glassRoom();
-    double width = 2 * paddingH + dotEdge + spacing + name.horizontalAdvance(m_label.name) + minimumGap;
+    double width = 2 * paddingH + dotEdge + spacing + name.horizontalAdvance(m_label.name);
     if (m_label.shortcut)
-        width += QFontMetricsF(shortcutFont()).horizontalAdvance(*m_label.shortcut);
+        width = std::max(width, 2 * paddingH + dotEdge + spacing + ShortcutKeycaps::width(m_label.shortcut->keys));
     const int height = std::max<int>(PanelMetrics::tileMinimumHeight, int(std::ceil(name.height())));
     return QSize(int(std::ceil(width)) + room.left() + room.right(), height + room.top() + room.bottom());
 }
@@ -127,14 +122,26 @@ TileButton::Geometry TileButton::layoutFor(const QRectF &glass) const
     const double markerEdge = m_label.systemImage ? SymbolIcon::pixelSizeForText(nameSize) : dotEdge;
     g.marker = QRectF(content.left(), content.center().y() - markerEdge / 2, markerEdge, markerEdge);
     double right = content.right();
-    if (m_label.shortcut) {
-        const QFontMetricsF fm(shortcutFont());
-        const double width = fm.horizontalAdvance(*m_label.shortcut);
-        g.shortcut = QRectF(right - width, content.top(), width, content.height());
-        right = g.shortcut.left() - minimumGap;
-    }
     const double nameLeft = g.marker.right() + spacing;
-    g.name = QRectF(nameLeft, content.top(), std::max(0.0, right - nameLeft), content.height());
+    QRectF nameBand = content;
+    if (m_label.shortcut) {
+        const double caps = ShortcutKeycaps::width(m_label.shortcut->keys);
+        const QFontMetricsF metrics(nameFont());
+        const double name = metrics.horizontalAdvance(m_label.name);
+        const double stacked = metrics.height() + lineGap + ShortcutKeycaps::height();
+        if (caps <= right - nameLeft && stacked <= content.height()) {
+            // Under the name, which keeps the tile's whole width; every tile
+            // with a shortcut alike.
+            const double top = content.center().y() - stacked / 2;
+            nameBand = QRectF(content.left(), top, content.width(), metrics.height());
+            g.shortcut = QRectF(nameLeft, nameBand.bottom() + lineGap, caps, ShortcutKeycaps::height());
+            g.marker.moveCenter(QPointF(g.marker.center().x(), nameBand.center().y()));
+        } else if (ShortcutKeycaps::fitBeside(name, caps, right - nameLeft)) {
+            g.shortcut = QRectF(right - caps, content.top(), caps, content.height());
+            right = g.shortcut.left() - ShortcutKeycaps::gapToName;
+        }
+    }
+    g.name = QRectF(nameLeft, nameBand.top(), std::max(0.0, right - nameLeft), nameBand.height());
     const QStringList lines = TextElision::fit(m_label.name, nameFont(), g.name.width(), 1, Qt::ElideRight);
     g.shownName = lines.value(0);
     return g;
@@ -143,6 +150,11 @@ TileButton::Geometry TileButton::layoutFor(const QRectF &glass) const
 QString TileButton::shownName() const
 {
     return layoutFor(QRectF(glassRect())).shownName;
+}
+
+bool TileButton::showsShortcut() const
+{
+    return !layoutFor(QRectF(glassRect())).shortcut.isEmpty();
 }
 
 bool TileButton::hitButton(const QPoint &pos) const
@@ -185,11 +197,9 @@ void TileButton::paintEvent(QPaintEvent *)
     painter.setPen(foreground);
     painter.setFont(nameFont());
     painter.drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter, g.shownName);
-    if (m_label.shortcut) {
-        painter.setPen(m_label.isActive ? QColor::fromRgbF(1, 1, 1, 0.85f) : palette.secondaryLabel);
-        painter.setFont(shortcutFont());
-        painter.drawText(g.shortcut, Qt::AlignRight | Qt::AlignVCenter, *m_label.shortcut);
-    }
+    if (m_label.shortcut && !g.shortcut.isEmpty())
+        ShortcutKeycaps::paint(painter, g.shortcut, m_label.shortcut->keys,
+                               m_label.isActive ? QColor(Qt::white) : palette.secondaryLabel);
     GlassPainter::paintEdge(painter, glass);
     if (hasFocus()) {
         painter.setPen(QPen(UiColors::withOpacity(palette.accent, 0.6), 2.0));

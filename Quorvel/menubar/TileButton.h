@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvel/controls/ShortcutKeycaps.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -9,11 +11,14 @@ namespace quorvel {
 
 class ControlAnimation;
 
-// What a tile shows: a dot (or a symbol), the name cut at its end when too
-// long, and the shortcut at the trailing edge, always whole.
+// What a tile shows: a dot (or a symbol), the name, and the shortcut as
+// keycaps under the name, which so keeps the tile's width; in a tile too low
+// for two lines, beside the name while the whole name fits; else the
+// shortcut gives way. The name is cut at its end only when it is longer
+// than the whole tile; the shortcut is never cut.
 struct TileLabel {
     QString name;
-    std::optional<QString> shortcut;
+    std::optional<ShortcutLabel> shortcut;
     bool isActive = false;
     // Shown instead of the dot.
     std::optional<QString> systemImage;
@@ -37,8 +42,9 @@ public:
     QColor activeTint() const { return m_activeTint; }
     bool isHovering() const { return m_hovering; }
 
-    // The name as drawn at the current width.
+    // The name as drawn at the current width, and whether the shortcut is.
     QString shownName() const;
+    bool showsShortcut() const;
     QRect glassRect() const;
 
     // The glass's highlight and scale in a state, at rest.

@@ -80,4 +80,11 @@ QString HotkeyText::text(const Hotkey &hotkey, const QString &layoutName)
     return modifierNames(hotkey.modifiers) + keyName(hotkey, layoutName);
 }
 
+QStringList HotkeyText::keys(const Hotkey &hotkey, const QString &layoutName)
+{
+    QStringList names = modifierNames(hotkey.modifiers).split(u'+', Qt::SkipEmptyParts);
+    names << keyName(hotkey, layoutName);
+    return names;
+}
+
 } // namespace quorvel

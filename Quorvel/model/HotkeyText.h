@@ -2,6 +2,8 @@
 
 #include "Quorvel/model/Hotkey.h"
 
+#include <QStringList>
+
 namespace quorvel {
 
 // A shortcut as Linux users read it: "Ctrl+Alt+Shift+Super+" followed by the
@@ -17,6 +19,8 @@ public:
     // display, else "?".
     static QString keyName(const Hotkey &hotkey, const QString &layoutName = QString());
     static QString text(const Hotkey &hotkey, const QString &layoutName = QString());
+    // The same names one by one, for keycaps: "Ctrl", "Alt", "1".
+    static QStringList keys(const Hotkey &hotkey, const QString &layoutName = QString());
     // The stored display without its leading modifier symbols.
     static QString storedKeyPart(const QString &display);
 };

@@ -47,6 +47,7 @@ private slots:
     void suspendedRegistersNothing();
     void keymapChangeRegistersAgain();
     void displayTextUsesTheLayout();
+    void displayKeysFollowTheDesktop();
     void adapter_data();
     void adapter();
     void adapterMakesShortcuts();
@@ -284,6 +285,25 @@ void TestHotkeyCenter::displayTextUsesTheLayout()
     QCOMPARE(center.unavailableReason(), QString());
     fakes.hotkeys.reason = QStringLiteral("no grabs here");
     QCOMPARE(center.unavailableReason(), QStringLiteral("no grabs here"));
+}
+
+void TestHotkeyCenter::displayKeysFollowTheDesktop()
+{
+    FakeServices fakes;
+    HotkeyCenter center(fakes.hotkeys, fakes.scheduler);
+    const Hotkey clear{29, 0x900, QStringLiteral("\u2325\u23180")};
+    QCOMPARE(center.displayKeys(clear),
+             (QStringList{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("0")}));
+    center.registerBindings({HotkeyBinding{clear, [] {}, QStringLiteral("clear")}});
+    // Keys the desktop chose: its names, one cap each, as displayText says them.
+    fakes.hotkeys.triggers.insert({clear.keyCode, clear.modifiers}, QStringLiteral("Meta+Shift+X"));
+    QCOMPARE(center.displayText(clear), QStringLiteral("Meta+Shift+X"));
+    QCOMPARE(center.displayKeys(clear),
+             (QStringList{QStringLiteral("Meta"), QStringLiteral("Shift"), QStringLiteral("X")}));
+    // Words that are no list of keys stay whole.
+    fakes.hotkeys.triggers.insert({clear.keyCode, clear.modifiers}, QStringLiteral("Press the Copilot key"));
+    QCOMPARE(center.displayKeys(clear), QStringList{QStringLiteral("Press the Copilot key")});
+    QCOMPARE(center.displayKeys(clear).join(u'+'), center.displayText(clear));
 }
 
 void TestHotkeyCenter::adapter_data()

@@ -117,7 +117,7 @@ void TestQuorvelApp::windowsOpenOnce_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("title");
     QTest::newRow("editor") << WindowRouter::editor << QStringLiteral("Template Editor");
-    QTest::newRow("settings") << WindowRouter::settings << QStringLiteral("Quorvel Settings");
+    QTest::newRow("settings") << WindowRouter::settings << QStringLiteral("Settings");
 }
 
 void TestQuorvelApp::windowsOpenOnce()

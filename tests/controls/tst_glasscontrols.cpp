@@ -78,7 +78,7 @@ void TestGlassControls::glassLook_data()
 
     QTest::newRow("plain") << state(false) << GlassLook{std::nullopt, primary, 0, 1, 1, normal};
     QTest::newRow("prominent: accent glass, white label")
-        << state(true, std::nullopt) << GlassLook{palette().accent, white, 0, 1, 1, normal};
+        << state(true, std::nullopt) << GlassLook{palette().accentFill, white, 0, 1, 1, normal};
     QTest::newRow("prominent with tint: the tint") << state(true, red) << GlassLook{red, white, 0, 1, 1, normal};
     QTest::newRow("tinted, not prominent: primary label")
         << state(false, red) << GlassLook{red, primary, 0, 1, 1, normal};
@@ -91,7 +91,7 @@ void TestGlassControls::glassLook_data()
     QTest::newRow("disabled: faded, never highlighted") << state(false, std::nullopt, false, false, true, false)
                                                         << GlassLook{std::nullopt, primary, 0, 1, 0.45, normal};
     QTest::newRow("disabled prominent") << state(true, std::nullopt, false, false, false, false)
-                                        << GlassLook{palette().accent, white, 0, 1, 0.45, normal};
+                                        << GlassLook{palette().accentFill, white, 0, 1, 0.45, normal};
     QTest::newRow("compact") << state(false, std::nullopt, true) << GlassLook{std::nullopt, primary, 0, 1, 1, compact};
 }
 

@@ -22,10 +22,16 @@ private slots:
     void twoLinesCutInTheMiddle();
     void twoLinesCutAtTheEnd();
     void labelShowsLinesForItsWidth();
+    void commandsAndPathsStayOnOneLine_data();
+    void commandsAndPathsStayOnOneLine();
     void textStyleSizes_data();
     void textStyleSizes();
     void paletteFollowsTheWidgetsColours();
     void materialsAreOpaqueBases();
+    void textReadsOnEveryBase_data();
+    void textReadsOnEveryBase();
+    void whiteLabelsReadOnFills_data();
+    void whiteLabelsReadOnFills();
     void plainTextStaysPlain_data();
     void plainTextStaysPlain();
 
@@ -116,6 +122,53 @@ void TestTextAndColours::labelShowsLinesForItsWidth()
     QVERIFY(single.sizeHint().width() > single.minimumSizeHint().width());
 }
 
+void TestTextAndColours::commandsAndPathsStayOnOneLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("the run command") << QStringLiteral(
+        "Quorvel installs its camera extension only when it runs from an installed location (/usr, /usr/local, /opt "
+        "or ~/.local). Quit Quorvel, install it with ./run.sh, then open it from there.")
+                                     << QStringLiteral("./run.sh");
+    QTest::newRow("a folder") << QStringLiteral("It runs from an installed location (/usr, /usr/local, /opt or "
+                                                "~/.local) only.")
+                              << QStringLiteral("/usr/local");
+    QTest::newRow("a sudo command") << QStringLiteral(
+        "Quorvel can't open the camera. Make sure your user may use video devices: on Debian, sudo usermod -aG "
+        "video $USER, then log in again.")
+                                    << QStringLiteral("sudo usermod -aG video $USER");
+    const QString bridges = QStringLiteral(
+        "For browsers and PipeWire apps, start PipeWire (systemctl --user start pipewire wireplumber); browsers also "
+        "need the desktop portal (xdg-desktop-portal).");
+    QTest::newRow("a systemctl command") << bridges << QStringLiteral("systemctl --user start pipewire wireplumber");
+    QTest::newRow("a hyphenated name") << bridges << QStringLiteral("xdg-desktop-portal");
+}
+
+void TestTextAndColours::commandsAndPathsStayOnOneLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    // With the marks that stick to it, as "(xdg-desktop-portal)."
+    qsizetype start = text.indexOf(kept);
+    qsizetype end = start + kept.size();
+    while (start > 0 && !text[start - 1].isSpace())
+        --start;
+    while (end < text.size() && !text[end].isSpace())
+        ++end;
+    const double keptWidth = QFontMetricsF(m_font).horizontalAdvance(text.mid(start, end - start));
+    for (double width = std::ceil(keptWidth) + 1; width < 600; width += 7) {
+        const QStringList lines = TextElision::wrap(text, m_font, width);
+        QCOMPARE(lines.join(QString()), text);
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.contains(kept); }),
+                 qPrintable(QString::number(width) + QStringLiteral(": ") + lines.join(u'|')));
+        for (const QString &line : lines)
+            QVERIFY(QFontMetricsF(m_font).horizontalAdvance(line.trimmed()) <= width + 0.5);
+    }
+    // Narrower than the command itself, it breaks where it must.
+    const QStringList narrow = TextElision::wrap(text, m_font, keptWidth / 2);
+    QCOMPARE(narrow.join(QString()), text);
+}
+
 void TestTextAndColours::textStyleSizes_data()
 {
     QTest::addColumn<int>("style");
@@ -171,6 +224,92 @@ void TestTextAndColours::materialsAreOpaqueBases()
         // The glass itself is translucent: it shows the base it lies on.
         QVERIFY(palette->regularMaterial.alpha() < 255);
     }
+}
+
+namespace {
+
+// Every opaque base text lies on, and glass laid over the window and the
+// card (buttons, rows and pills on either).
+QList<std::pair<QString, QColor>> textBases(const UiPalette &palette)
+{
+    QList<std::pair<QString, QColor>> bases;
+    for (auto [name, material] : {std::pair{"window", UiMaterial::window},
+                                  {"under page", UiMaterial::underPage},
+                                  {"card", UiMaterial::card},
+                                  {"bar", UiMaterial::bar}})
+        bases.append({QString::fromLatin1(name), MaterialSurface::opaqueColor(palette, material)});
+    for (auto [name, material] : {std::pair{"window", UiMaterial::window}, {"card", UiMaterial::card}}) {
+        const QColor base = MaterialSurface::opaqueColor(palette, material);
+        bases.append(
+            {QStringLiteral("glass on ") + QString::fromLatin1(name), UiColors::over(palette.regularMaterial, base)});
+        bases.append(
+            {QStringLiteral("thin glass on ") + QString::fromLatin1(name), UiColors::over(palette.thinMaterial, base)});
+    }
+    bases.append({QStringLiteral("field"), palette.fieldBase});
+    return bases;
+}
+
+} // namespace
+
+void TestTextAndColours::textReadsOnEveryBase_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<double>("least");
+    // Text at 4.5:1; tertiary marks beside text (chevrons, handles) at the
+    // 3:1 of things that are not text.
+    for (const UiPalette *palette : {&UiColors::light(), &UiColors::dark()}) {
+        const QString look = palette->dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QList<std::pair<QString, QColor>> texts = {
+            {QStringLiteral("primary"), palette->primaryLabel},
+            {QStringLiteral("secondary"), palette->secondaryLabel},
+            {QStringLiteral("accent"), palette->accent},
+            {QStringLiteral("orange"), palette->orange},
+            {QStringLiteral("green"), palette->green},
+            {QStringLiteral("red"), palette->red},
+            {QStringLiteral("blue"), palette->blue},
+        };
+        for (const auto &[baseName, base] : textBases(*palette)) {
+            for (const auto &[textName, text] : texts)
+                QTest::addRow("%s %s on %s", qPrintable(look), qPrintable(textName), qPrintable(baseName))
+                    << text << base << 4.5;
+            QTest::addRow("%s tertiary mark on %s", qPrintable(look), qPrintable(baseName))
+                << palette->tertiaryLabel << base << 3.0;
+        }
+    }
+}
+
+void TestTextAndColours::textReadsOnEveryBase()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, base);
+    QFETCH(double, least);
+    const double contrast = UiColors::contrast(text, base);
+    QVERIFY2(contrast >= least, qPrintable(QString::number(contrast, 'f', 2)));
+}
+
+void TestTextAndColours::whiteLabelsReadOnFills_data()
+{
+    QTest::addColumn<QColor>("fill");
+    for (const UiPalette *palette : {&UiColors::light(), &UiColors::dark()}) {
+        const QString look = palette->dark ? QStringLiteral("dark") : QStringLiteral("light");
+        // Prominent glass lies at 0.92 over the window; hovering lays white
+        // over it, which must not take the label below readable either.
+        for (const auto &[name, fill] :
+             {std::pair{"accent", palette->accentFill}, {"red", palette->redFill}, {"grey", palette->greyFill}}) {
+            const QColor glass = UiColors::over(UiColors::withOpacity(fill, 0.92), palette->window);
+            QTest::addRow("%s %s", qPrintable(look), name) << glass;
+            QTest::addRow("%s %s hovered", qPrintable(look), name)
+                << UiColors::over(UiColors::withOpacity(Qt::white, 0.13), glass);
+        }
+    }
+}
+
+void TestTextAndColours::whiteLabelsReadOnFills()
+{
+    QFETCH(QColor, fill);
+    const double contrast = UiColors::contrast(Qt::white, fill);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast, 'f', 2)));
 }
 
 void TestTextAndColours::plainTextStaysPlain_data()

@@ -136,7 +136,7 @@ void EditorWidgetsTest::headerButtonsFollowState()
     QVERIFY(save->isEnabled() && save->isProminent());
     GlassButton *live = header.button(EditorStatusHeader::Action::goLive);
     QCOMPARE(live->text(), QStringLiteral("On Air"));
-    QCOMPARE(live->tint(), std::optional<QColor>(UiColors::of(&header).red));
+    QCOMPARE(live->tint(), std::optional<QColor>(UiColors::of(&header).redFill));
     QCOMPARE(live->toolTip(), QStringLiteral("Take this template off the camera"));
     QTRY_VERIFY(save->isVisible());
     QTest::mouseClick(save, Qt::LeftButton, {}, save->capsuleRect().center());

@@ -71,6 +71,7 @@ class EditorWindowTest : public QObject {
 private slots:
     void windowIsSized();
     void showingAndHidingArePaired();
+    void ctrlWCloses();
     void opensLiveElseFirst_data();
     void opensLiveElseFirst();
     void everyOpenedTemplateGetsItsOwnEditor();
@@ -140,6 +141,18 @@ void EditorWindowTest::showingAndHidingArePaired()
     QCOMPARE(rig.model().previewDemand(), 0);
     QCOMPARE(rig.model().snapshotDemand(), 0);
     QCOMPARE(windows.count(), before);
+}
+
+void EditorWindowTest::ctrlWCloses()
+{
+    Rig rig({userTemplate("A")});
+    rig.window->show();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.window.get(), Qt::Key_W,
+                    Qt::ControlModifier);
+    QVERIFY(!rig.window->isVisible());
+    QCOMPARE(rig.model().previewDemand(), 0);
 }
 
 void EditorWindowTest::opensLiveElseFirst_data()
@@ -363,7 +376,7 @@ void EditorWindowTest::goLiveTogglesTheCamera()
     press();
     QCOMPARE(rig.model().activeTemplateID(), std::optional<QUuid>(rig.id(0)));
     QCOMPARE(button->text(), QStringLiteral("On Air"));
-    QCOMPARE(button->tint(), std::optional<QColor>(UiColors::of(header).red));
+    QCOMPARE(button->tint(), std::optional<QColor>(UiColors::of(header).redFill));
     QCOMPARE(button->toolTip(), QStringLiteral("Take this template off the camera"));
     press();
     QCOMPARE(rig.model().activeTemplateID(), std::nullopt);

@@ -233,8 +233,9 @@ void SidebarRulesTest::rowDecorations()
     // A shortcut shows in the names it is given, only with a shortcut.
     Template withKey = t[0];
     withKey.hotkey = Hotkey{18, 0x100 | 0x800, QStringLiteral("\u2325\u23181")};
-    QCOMPARE(TemplateRowDecoration::of(withKey, live, std::nullopt, {}, false, QStringLiteral("Ctrl+Alt+1")).shortcut,
-             std::optional(QStringLiteral("Ctrl+Alt+1")));
+    const ShortcutLabel keys{{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("1")},
+                             QStringLiteral("Ctrl+Alt+1")};
+    QCOMPARE(TemplateRowDecoration::of(withKey, live, std::nullopt, {}, false, keys).shortcut, std::optional(keys));
 }
 
 void SidebarRulesTest::moreMenu()

@@ -555,41 +555,45 @@ void TemplateSidebarTest::arrowsPassOverHeaders()
 void TemplateSidebarTest::rowLayoutKeepsTheNameFirst_data()
 {
     // How much narrower than the row that just holds everything, in parts
-    // of the shortcut's width.
+    // of the keycaps' width.
+    QTest::addColumn<QStringList>("keys");
     QTest::addColumn<double>("cut");
     QTest::addColumn<bool>("nameWhole");
-    QTest::addColumn<QString>("shortcut");
-    QTest::newRow("room for all") << 0.0 << true << QStringLiteral("Ctrl+Alt+1");
-    QTest::newRow("the shortcut gives way") << 0.4 << true << QStringLiteral("shortened");
-    QTest::newRow("no room for a shortcut") << 1.0 << true << QString();
-    QTest::newRow("then the name") << 3.0 << false << QString();
+    QTest::addColumn<bool>("shortcutShown");
+    const QStringList ctrlAlt1{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("1")};
+    const QStringList ctrlShiftF12{QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("F12")};
+    QTest::newRow("room for all") << ctrlAlt1 << 0.0 << true << true;
+    QTest::newRow("long shortcut, room for all") << ctrlShiftF12 << 0.0 << true << true;
+    QTest::newRow("the shortcut gives way whole") << ctrlAlt1 << 0.1 << true << false;
+    QTest::newRow("long shortcut gives way whole") << ctrlShiftF12 << 0.4 << true << false;
+    QTest::newRow("no room for a shortcut") << ctrlAlt1 << 1.0 << true << false;
+    QTest::newRow("then the name") << ctrlShiftF12 << 2.0 << false << false;
 }
 
 void TemplateSidebarTest::rowLayoutKeepsTheNameFirst()
 {
+    QFETCH(QStringList, keys);
     QFETCH(double, cut);
     QFETCH(bool, nameWhole);
-    QFETCH(QString, shortcut);
+    QFETCH(bool, shortcutShown);
     TemplateRowDecoration decoration;
     decoration.symbol = QStringLiteral("rectangle.on.rectangle");
     decoration.semibold = true;
     decoration.pencil = true;
     decoration.unsavedDot = true;
-    decoration.shortcut = QStringLiteral("Ctrl+Alt+1");
+    decoration.shortcut = ShortcutLabel{keys, keys.join(u'+')};
     const QString name = QStringLiteral("Evening Show");
     const TemplateRowDelegate::RowParts wide = TemplateRowDelegate::layoutRow(QRect(0, 0, 600, 28), name, decoration);
-    const double slack = wide.shortcut.left() - wide.dot.right();
-    const int snug = int(std::ceil(600 - slack + 8));
-    const QRect row(0, 0, snug - int(cut * wide.shortcut.width()), 28);
+    QVERIFY(!wide.shortcut.isEmpty());
+    const double slack = wide.shortcut.left() - ShortcutKeycaps::gapToName - wide.dot.right();
+    const int snug = int(std::ceil(600 - slack));
+    const QRect row(0, 0, snug - int(std::ceil(cut * wide.shortcut.width())), 28);
     const TemplateRowDelegate::RowParts parts = TemplateRowDelegate::layoutRow(row, name, decoration);
     QCOMPARE(parts.elidedName == name, nameWhole);
-    if (shortcut.isEmpty()) {
-        QVERIFY(parts.elidedShortcut.isEmpty());
-    } else if (shortcut == QStringLiteral("shortened")) {
-        QVERIFY(parts.elidedShortcut.endsWith(QChar(0x2026)));
-    } else {
-        QCOMPARE(parts.elidedShortcut, shortcut);
-    }
+    // Whole or not at all: never cut.
+    QCOMPARE(!parts.shortcut.isEmpty(), shortcutShown);
+    if (shortcutShown)
+        QCOMPARE(parts.shortcut.width(), ShortcutKeycaps::width(keys));
     // Nothing overlaps and nothing leaves the row.
     QVERIFY(parts.name.right() <= parts.pencil.left());
     QVERIFY(parts.pencil.right() <= parts.dot.left());

@@ -6,6 +6,7 @@
 #include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/controls/NumberField.h"
+#include "Quorvel/controls/QuorvelStyle.h"
 #include "Quorvel/controls/SliderRow.h"
 #include "Quorvel/editor/EditorKeyFilter.h"
 #include "Quorvel/editor/EditorKeys.h"
@@ -25,17 +26,29 @@
 #include "Quorvel/inspector/TemplatePropertiesSection.h"
 #include "tests/inspector/InspectorRig.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace quorvel;
 using namespace quorvel::testing;
 
 namespace {
+
+// One notch of the wheel (down by default) over the middle of a control.
+void turnWheel(QWidget *control, int notch = -120)
+{
+    const QPointF at = QRectF(control->rect()).center();
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(control, &wheel);
+}
 
 struct ViewRig : InspectorRig {
     enum class Open { userTemplate, builtIn };
@@ -78,6 +91,7 @@ struct ViewRig : InspectorRig {
 class TestInspectorView : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void showingEveryKindWritesNothing();
     void userTemplateHasANameFieldBuiltInALockRow();
     void typingTheNameWhileTheModelRefreshesKeepsTheCursor();
@@ -94,7 +108,15 @@ private slots:
     void makeWebcamSmallerSelectsTheNewLayer();
     void controlsTakeFocusByClickTextFieldsByTab();
     void templateGoneLeavesTheColumnQuiet();
+    void wheelOverUnfocusedControlsScrollsAndWritesNothing();
+    void wheelOverFocusedPopUpChooses();
 };
+
+void TestInspectorView::initTestCase()
+{
+    // As the application runs: its style guards pop-ups and sliders.
+    QApplication::setStyle(new QuorvelStyle);
+}
 
 void TestInspectorView::showingEveryKindWritesNothing()
 {
@@ -479,6 +501,63 @@ void TestInspectorView::templateGoneLeavesTheColumnQuiet()
     rig.view->layerList()->duplicateLayer(bar);
     QCOMPARE(rig.model().templates(), templates);
     QVERIFY(!rig.model().editableTemplate(rig.show.id));
+}
+
+void TestInspectorView::wheelOverUnfocusedControlsScrollsAndWritesNothing()
+{
+    ViewRig rig;
+    rig.view->resize(300, 400);
+    rig.view->show();
+    QScrollBar *column = rig.view->scrollArea()->verticalScrollBar();
+    for (const QString &layer : {QStringLiteral("Name"), QStringLiteral("Bar"), QStringLiteral("Logo"),
+                                 QStringLiteral("Time"), QStringLiteral("Webcam")}) {
+        rig.select(layer);
+        QCoreApplication::sendPostedEvents();
+        const Template before = rig.editable();
+        const TemplateDrafts drafts = rig.model().drafts();
+        QList<QWidget *> controls;
+        for (QComboBox *box : rig.view->findChildren<QComboBox *>())
+            controls << box;
+        for (QSlider *slider : rig.view->findChildren<QSlider *>())
+            controls << slider;
+        QVERIFY(!controls.isEmpty());
+        for (QWidget *control : std::as_const(controls)) {
+            if (!control->isVisible())
+                continue;
+            const QString what = layer + QStringLiteral(": ") + control->accessibleName();
+            QVERIFY2(!control->hasFocus(), qPrintable(what));
+            const auto *box = qobject_cast<QComboBox *>(control);
+            const int index = box ? box->currentIndex() : -1;
+            column->setValue(0);
+            turnWheel(control);
+            // The column scrolled instead of the control changing.
+            QVERIFY2(column->maximum() == 0 || column->value() > 0, qPrintable(what));
+            if (box)
+                QCOMPARE(box->currentIndex(), index);
+        }
+        QCOMPARE(rig.editable(), before);
+        QCOMPARE(rig.model().drafts(), drafts);
+        QVERIFY(!rig.model().canUndo(rig.show.id));
+    }
+}
+
+void TestInspectorView::wheelOverFocusedPopUpChooses()
+{
+    // The control the user is working with takes the wheel.
+    ViewRig rig;
+    rig.select(QStringLiteral("Bar"));
+    rig.showActive();
+    QComboBox *shape = nullptr;
+    for (QComboBox *box : rig.view->layerInspector()->findChildren<QComboBox *>())
+        if (!shape && box->isVisible() && box->currentIndex() + 1 < box->count())
+            shape = box;
+    QVERIFY(shape);
+    const int index = shape->currentIndex();
+    shape->setFocus(Qt::MouseFocusReason);
+    QVERIFY(shape->hasFocus());
+    turnWheel(shape);
+    QCOMPARE(shape->currentIndex(), index + 1);
+    QVERIFY(rig.model().canUndo(rig.show.id));
 }
 
 QTEST_MAIN(TestInspectorView)

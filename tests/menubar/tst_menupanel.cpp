@@ -3,8 +3,10 @@
 // controls, the footer, focus, Esc and the panel's height.
 
 #include "Quorvel/controls/ControlAnimation.h"
+#include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
+#include "Quorvel/controls/QuorvelStyle.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/CameraAccessRow.h"
 #include "Quorvel/menubar/CameraControls.h"
@@ -20,6 +22,7 @@
 #include "tests/menubar/PanelRig.h"
 #include "tests/support/BridgeStates.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 using namespace quorvel;
@@ -32,6 +35,7 @@ Q_DECLARE_METATYPE(CameraAuthorizationStatus)
 class TestMenuPanel : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
 
     void previewDemandIsPairedPerView();
@@ -52,6 +56,12 @@ private slots:
     void escapeClosesTheWindow();
     void heightFollowsTheContent();
 };
+
+void TestMenuPanel::initTestCase()
+{
+    // As the application runs: its style guards the pop-ups against the wheel.
+    QApplication::setStyle(new QuorvelStyle);
+}
 
 void TestMenuPanel::init()
 {
@@ -300,6 +310,16 @@ void TestMenuPanel::cameraAccessRow()
     panel.rig.fakes.cameraAuthorization.current = access;
     MenuContentView &view = panel.make();
     QCOMPARE(!view.cameraAccessRow()->isHidden(), shown);
+    // It says what to do on Linux, in full.
+    view.show();
+    if (shown) {
+        const auto *text = view.cameraAccessRow()->findChild<ElidedLabel *>();
+        QVERIFY(text);
+        QCOMPARE(text->text(),
+                 QStringLiteral("Quorvel can't open the camera. Make sure your user may use video devices: "
+                                "on Debian, sudo usermod -aG video $USER, then log in again."));
+        QCOMPARE(text->shownLines().join(QString()), text->text());
+    }
     // Granted later: the row goes.
     if (access == CameraAuthorizationStatus::notDetermined) {
         panel.rig.fakes.cameraAuthorization.answer(CameraAuthorizationStatus::denied);
@@ -372,7 +392,16 @@ void TestMenuPanel::mirrorButtonTogglesAndSays()
 
 void TestMenuPanel::videoEffectsButtonAndWarning()
 {
+    {
+        // As on Linux: no effects panel for the button to open, no button.
+        Panel linux;
+        MenuContentView &view = linux.make();
+        view.show();
+        QVERIFY(!view.cameraControls()->videoEffectsButton()->isVisible());
+        QVERIFY(view.cameraControls()->mirrorButton()->isVisible());
+    }
     Panel panel;
+    panel.rig.fakes.camera.effectsPanel = true;
     MenuContentView &view = panel.make();
     CameraControls *controls = view.cameraControls();
     // Linux reports no effects: no warning, a secondary-coloured button.
@@ -448,13 +477,11 @@ void TestMenuPanel::focusByTabNotByClick()
                                                       : focused->accessibleName());
     }
     QCOMPARE(order,
-             (QStringList{QStringLiteral("Video effects \u2013 opens Settings, where you can check and change "
-                                         "macOS Portrait (background blur), Studio Light and Center Stage for "
-                                         "Quorvel's camera"),
-                          QStringLiteral("Mirroring on \u2013 click to turn off"),
+             (QStringList{QStringLiteral("Mirroring on \u2013 click to turn off"),
                           QStringLiteral("Replay the live template's fade-in"), QStringLiteral("A"),
                           QStringLiteral("B"), QStringLiteral("No Overlay"), QStringLiteral("quorvel::GlassButton"),
-                          QStringLiteral("Settings \u2013 camera, shortcuts, virtual camera setup")}));
+                          QStringLiteral("Settings \u2013 camera, shortcuts, virtual camera setup"),
+                          QStringLiteral("quorvel::GlassButton")}));
 }
 
 void TestMenuPanel::escapeClosesTheWindow()

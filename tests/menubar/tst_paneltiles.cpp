@@ -59,11 +59,13 @@ void TestPanelTiles::tilesFollowTheGroupsOnly()
     QCOMPARE(section.tileBuilds(), builds);
     QVERIFY(first);
 
-    // A shortcut does.
-    edited[0].hotkey = Hotkey{18, 0x100, QStringLiteral("Ctrl+1")};
+    // A shortcut does, stored as the recorder stores it and shown in the
+    // names of this desktop's keys.
+    edited[0].hotkey = Hotkey{18, 0x100, QStringLiteral("\u23181")};
     panel.model().setTemplates(edited);
     QCOMPARE(section.tileBuilds(), builds + 1);
-    QCOMPARE(section.tiles()[0]->tileLabel().shortcut, std::optional(QStringLiteral("Ctrl+1")));
+    QCOMPARE(section.tiles()[0]->tileLabel().shortcut,
+             std::optional(ShortcutLabel{{QStringLiteral("Ctrl"), QStringLiteral("1")}, QStringLiteral("Ctrl+1")}));
 }
 
 void TestPanelTiles::bodySwitchesToScrollingAtNine()
@@ -111,10 +113,14 @@ void TestPanelTiles::noTemplates()
     QVERIFY(section.replayButton()->isHidden());
     QCOMPARE(shownToolTip(noOverlay->toolTip()), QStringLiteral("Remove all overlays from the camera"));
 
-    // The clear shortcut shows on the "No Overlay" tile.
+    // The clear shortcut shows on the "No Overlay" tile in Linux names, and
+    // its help text names it.
     QVERIFY(!noOverlay->tileLabel().shortcut);
-    panel.model().setClearHotkey(Hotkey{29, 0x100, QStringLiteral("Ctrl+0")});
-    QCOMPARE(noOverlay->tileLabel().shortcut, std::optional(QStringLiteral("Ctrl+0")));
+    panel.model().setClearHotkey(Hotkey{29, 0x1000 | 0x800, QStringLiteral("\u2303\u23250")});
+    QCOMPARE(noOverlay->tileLabel().shortcut,
+             std::optional(ShortcutLabel{{QStringLiteral("Alt"), QStringLiteral("Super"), QStringLiteral("0")},
+                                         QStringLiteral("Alt+Super+0")}));
+    QCOMPARE(shownToolTip(noOverlay->toolTip()), QStringLiteral("Remove all overlays from the camera (Alt+Super+0)"));
 }
 
 void TestPanelTiles::liveTileReplayAndNoOverlay()
@@ -246,9 +252,13 @@ void TestPanelTiles::tileTextsArePlainAndWhole()
 {
     Panel panel;
     Template markup = templateNamed(QStringLiteral("<b>Q&A</b> night"));
+    Template lower = templateNamed(QStringLiteral("Lower Third"));
+    lower.hotkey = Hotkey{18, 0x100 | 0x800, QStringLiteral("\u2325\u23181")};
+    Template guest = templateNamed(QStringLiteral("Guest Name"));
+    guest.hotkey = Hotkey{23, 0x1000 | 0x800, QStringLiteral("\u2303\u23255")};
     Template longName = templateNamed(QStringLiteral("Quarterly results with the whole leadership team and guests"));
-    longName.hotkey = Hotkey{18, 0x100 | 0x200, QStringLiteral("Ctrl+Shift+F12")};
-    panel.storeTemplates({markup, longName});
+    longName.hotkey = Hotkey{111, 0x100 | 0x200, QStringLiteral("\u21E7\u2318F12")};
+    panel.storeTemplates({markup, lower, guest, longName});
     MenuContentView &view = panel.make();
     view.show();
     TemplateSection &section = *view.templateSection();
@@ -259,11 +269,27 @@ void TestPanelTiles::tileTextsArePlainAndWhole()
              QStringLiteral("Put \u201C<b>Q&A</b> night\u201D on the camera"));
     QCOMPARE(section.tiles()[0]->accessibleName(), markup.name);
 
-    // A long name is cut at its end; the shortcut stays whole.
-    TileButton *tile = section.tiles()[1];
+    // Names of a usual length stay whole beside their shortcut, in Linux
+    // names, never in the stored symbols.
+    for (TileButton *tile : {section.tiles()[1], section.tiles()[2]}) {
+        QCOMPARE(tile->shownName(), tile->tileLabel().name);
+        QVERIFY(tile->showsShortcut());
+        QVERIFY(!tile->tileLabel().shortcut->text.contains(QChar(0x2318)));
+    }
+    QCOMPARE(section.tiles()[2]->tileLabel().shortcut->keys,
+             (QStringList{QStringLiteral("Alt"), QStringLiteral("Super"), QStringLiteral("5")}));
+
+    // A name too long for the tile keeps the tile's width: the shortcut
+    // stands under it, whole; the name is cut at its end, the help text has
+    // both.
+    TileButton *tile = section.tiles()[3];
+    QVERIFY(tile->showsShortcut());
     QVERIFY(tile->shownName().endsWith(QStringLiteral("\u2026")));
-    QVERIFY(tile->shownName().size() < longName.name.size());
-    QCOMPARE(tile->tileLabel().shortcut, std::optional(QStringLiteral("Ctrl+Shift+F12")));
+    QVERIFY(tile->shownName().size() > 12);
+    QCOMPARE(tile->tileLabel().shortcut->text, QStringLiteral("Ctrl+Shift+F12"));
+    QCOMPARE(shownToolTip(tile->toolTip()),
+             QStringLiteral("Put \u201CQuarterly results with the whole leadership team and guests\u201D on the camera "
+                            "(Ctrl+Shift+F12)"));
     QVERIFY(tile->width() < 200);
 }
 

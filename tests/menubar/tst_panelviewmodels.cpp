@@ -7,6 +7,7 @@
 #include "Quorvel/menubar/PanelTexts.h"
 #include "Quorvel/menubar/StatusPillContent.h"
 #include "Quorvel/menubar/TemplateGroups.h"
+#include "Quorvel/model/HotkeyText.h"
 #include "tests/support/BridgeStates.h"
 
 #include <QtTest>
@@ -23,6 +24,11 @@ Q_DECLARE_METATYPE(PillState)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
+
+// The names of HotkeyCenter without a keyboard layout.
+const ShortcutNames linuxNames = [](const Hotkey &hotkey) {
+    return ShortcutLabel{HotkeyText::keys(hotkey), HotkeyText::text(hotkey)};
+};
 
 const QString desk = QStringLiteral("usb-Desk-video-index0");
 const QString room = QStringLiteral("usb-Room-video-index0");
@@ -200,10 +206,13 @@ void TestPanelViewModels::cameraPicker_data()
     QTest::addColumn<int>("selectedIndex");
     const QString divider = QStringLiteral("---");
     const QString none = QStringLiteral("No camera (overlay only)");
+    // Nothing chosen: the output has no camera, and says so.
     QTest::newRow("nothing chosen yet") << twoCameras << QString()
                                         << QStringList{QStringLiteral("Desk Camera"), QStringLiteral("Room Camera"),
                                                        divider, none}
-                                        << -1;
+                                        << 3;
+    QTest::newRow("fresh install, no camera listed")
+        << QList<CameraInfo>{} << QString() << QStringList{divider, none} << 1;
     QTest::newRow("listed camera") << twoCameras << room
                                    << QStringList{QStringLiteral("Desk Camera"), QStringLiteral("Room Camera"), divider,
                                                   none}
@@ -282,7 +291,7 @@ void TestPanelViewModels::groups()
 {
     QFETCH(QList<Template>, templates);
     QFETCH(QString, expected);
-    const QList<TemplateGroup> groups = panelGroups(templates);
+    const QList<TemplateGroup> groups = panelGroups(templates, linuxNames);
     QCOMPARE(describe(groups), expected);
     QCOMPARE(tileCount(groups), templates.size());
     // Groups are told apart by (folder or not, title).
@@ -294,20 +303,23 @@ void TestPanelViewModels::groups()
 void TestPanelViewModels::groupsCarryShortcutsAndIds()
 {
     Template withKeys = named(QStringLiteral("Keys"));
-    withKeys.hotkey = Hotkey{18, 0x100, QStringLiteral("Ctrl+1")};
+    // As the recorder stores it; tiles show the names of the desktop's keys.
+    withKeys.hotkey = Hotkey{18, 0x100, QStringLiteral("\u23181")};
     const Template without = named(QStringLiteral("None"));
-    const QList<TemplateGroup> groups = panelGroups({withKeys, without});
+    const QList<TemplateGroup> groups = panelGroups({withKeys, without}, linuxNames);
     QCOMPARE(groups.size(), 1);
-    QCOMPARE(groups[0].tiles[0], (TemplateTile{withKeys.id, withKeys.name, QStringLiteral("Ctrl+1")}));
+    QCOMPARE(groups[0].tiles[0],
+             (TemplateTile{withKeys.id, withKeys.name,
+                           ShortcutLabel{{QStringLiteral("Ctrl"), QStringLiteral("1")}, QStringLiteral("Ctrl+1")}}));
     QCOMPARE(groups[0].tiles[1], (TemplateTile{without.id, without.name, std::nullopt}));
 
     // What a tile does not show leaves the groups equal, so no tile is rebuilt.
     Template edited = withKeys;
     edited.layers << Layer();
     edited.transitionDuration = 2;
-    QCOMPARE(panelGroups({edited, without}), groups);
+    QCOMPARE(panelGroups({edited, without}, linuxNames), groups);
     edited.name = QStringLiteral("Renamed");
-    QVERIFY(panelGroups({edited, without}) != groups);
+    QVERIFY(panelGroups({edited, without}, linuxNames) != groups);
 }
 
 void TestPanelViewModels::bodyMode_data()

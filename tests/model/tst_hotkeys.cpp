@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <bit>
+
 using namespace quorvel;
 namespace M = HotkeyModifiers;
 
@@ -206,7 +208,12 @@ void TestHotkeys::linuxText()
     QFETCH(QString, display);
     QFETCH(QString, layoutName);
     QFETCH(QString, text);
-    QCOMPARE(HotkeyText::text(Hotkey{keyCode, modifiers, display}, layoutName), text);
+    const Hotkey hotkey{keyCode, modifiers, display};
+    QCOMPARE(HotkeyText::text(hotkey, layoutName), text);
+    // Keycaps name the same keys one by one ("Page Down" is one key).
+    const QStringList keys = HotkeyText::keys(hotkey, layoutName);
+    QCOMPARE(keys.join(u'+'), text);
+    QCOMPARE(keys.size(), qsizetype(std::popcount(modifiers & 0x1B00u)) + 1);
 }
 
 void TestHotkeys::linuxNamesHaveNoPortableSymbols()

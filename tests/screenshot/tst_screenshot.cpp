@@ -24,6 +24,7 @@ class TestScreenshot : public QObject {
 private slots:
     void options_data();
     void options();
+    void darkOption();
     void everyRegisteredViewRenders_data();
     void everyRegisteredViewRenders();
     void registryRefusesTakenAndUnusableNames();
@@ -53,7 +54,9 @@ const ScreenshotRegistration testRegistration(
                         root->setProperty("clockNow", context.clock ? context.clock->now() : -1.0);
                         return root;
                     }},
-     ScreenshotView{QStringLiteral("test.asked-width"), QStringLiteral("as wide as it is asked to be, or 111"), 0,
+     ScreenshotView{QStringLiteral("test.asked-width"),
+                    QStringLiteral("as wide as it is asked to be, or 111"),
+                    0,
                     {},
                     [](ScreenshotContext &context) -> std::unique_ptr<QWidget> {
                         auto root = std::make_unique<QWidget>();
@@ -114,6 +117,17 @@ void TestScreenshot::options()
     QCOMPARE(parsed.options->width, width);
     QCOMPARE(parsed.options->scale, scale);
     QCOMPARE(parsed.options->fixture, fixture);
+}
+
+void TestScreenshot::darkOption()
+{
+    const ParsedScreenshotOptions dark = ScreenshotOptions::parse({"v", "o.png", "--dark", "--scale", "2"});
+    QVERIFY(dark.options);
+    QVERIFY(dark.options->dark);
+    QCOMPARE(dark.options->scale, 2.0);
+    const ParsedScreenshotOptions light = ScreenshotOptions::parse({"v", "o.png"});
+    QVERIFY(light.options);
+    QVERIFY(!light.options->dark);
 }
 
 void TestScreenshot::everyRegisteredViewRenders_data()
@@ -249,11 +263,22 @@ void TestScreenshot::toolListsAndRendersTheGallery()
         render.finish();
         QCOMPARE(render.process.exitCode(), 0);
     }
+    const QString dark = dir.filePath(QStringLiteral("dark.png"));
+    {
+        testing::ChildProcess render(tool,
+                                     {QStringLiteral("controls.values"), dark, QStringLiteral("--width"),
+                                      QStringLiteral("600"), QStringLiteral("--dark")});
+        render.finish();
+        QCOMPARE(render.process.exitCode(), 0);
+    }
     const QImage small(one);
     const QImage large(two);
     QCOMPARE(small.width(), 600);
     QCOMPARE(large.width(), 1200);
     QCOMPARE(large.height(), 2 * small.height());
+    // The same view on the dark palette: a dark window behind it.
+    QVERIFY(QColor(small.pixel(2, 2)).lightness() > 128);
+    QVERIFY(QColor(QImage(dark).pixel(2, 2)).lightness() < 128);
     {
         testing::ChildProcess bad(tool, {QStringLiteral("no.such.view"), dir.filePath(QStringLiteral("x.png"))});
         bad.finish();

@@ -1,12 +1,11 @@
 #include "tools/screenshot/ScreenshotEnvironment.h"
 
 #include "Quorvel/controls/ControlAnimation.h"
+#include "Quorvel/controls/QuorvelStyle.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
-#include <QStyle>
-#include <QStyleFactory>
 
 #include <ctime>
 
@@ -27,13 +26,11 @@ void ScreenshotEnvironment::prepareProcess(double scale)
     tzset();
 }
 
-void ScreenshotEnvironment::prepareApplication()
+void ScreenshotEnvironment::prepareApplication(bool dark)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
-        QApplication::setPalette(fusion->standardPalette());
-    }
+    QApplication::setStyle(new QuorvelStyle);
+    QApplication::setPalette(QuorvelStyle::palette(dark));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     QApplication::setFont(font);

@@ -6,7 +6,7 @@ namespace quorvel {
 
 QString ScreenshotOptions::usage()
 {
-    return QStringLiteral("usage: quorvel-screenshot <view> <out.png> [--width W] [--scale S] [--fixture F]\n"
+    return QStringLiteral("usage: quorvel-screenshot <view> <out.png> [--width W] [--scale S] [--fixture F] [--dark]\n"
                           "       quorvel-screenshot --list");
 }
 
@@ -19,6 +19,10 @@ ParsedScreenshotOptions ScreenshotOptions::parse(const QStringList &arguments)
         const QString &argument = arguments[i];
         if (argument == QLatin1String("--list")) {
             options.list = true;
+            continue;
+        }
+        if (argument == QLatin1String("--dark")) {
+            options.dark = true;
             continue;
         }
         if (argument == QLatin1String("--width") || argument == QLatin1String("--scale")

@@ -17,6 +17,7 @@ struct ScreenshotOptions {
     int width = 0; // 0: the view's own
     double scale = 1;
     QString fixture; // empty: the view's default
+    bool dark = false; // the house palette's dark form
 
     static constexpr int maximumWidth = 8192;
     static constexpr double maximumScale = 4;

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
 
     ScreenshotEnvironment::prepareProcess(options.scale);
     QApplication app(argc, argv);
-    ScreenshotEnvironment::prepareApplication();
+    ScreenshotEnvironment::prepareApplication(options.dark);
 
     for (const QString &problem : ScreenshotRegistry::problems())
         err << "quorvel-screenshot: " << problem << "\n";

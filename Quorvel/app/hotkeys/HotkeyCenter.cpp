@@ -123,19 +123,38 @@ QList<std::uint32_t> HotkeyCenter::registeredIDs() const
     return ids;
 }
 
-QString HotkeyCenter::displayText(const Hotkey &hotkey) const
+QString HotkeyCenter::triggerText(const Hotkey &hotkey) const
 {
     // The desktop may have bound other keys than the stored ones.
     for (const Grab &grab : m_grabs) {
         if (grab.hotkey.keyCode == hotkey.keyCode
-            && (grab.hotkey.modifiers & HotkeyModifiers::all) == (hotkey.modifiers & HotkeyModifiers::all)) {
-            const QString trigger = m_backend.triggerText(grab.registration);
-            if (!trigger.isEmpty())
-                return trigger;
-            break;
-        }
+            && (grab.hotkey.modifiers & HotkeyModifiers::all) == (hotkey.modifiers & HotkeyModifiers::all))
+            return m_backend.triggerText(grab.registration);
     }
+    return QString();
+}
+
+QString HotkeyCenter::displayText(const Hotkey &hotkey) const
+{
+    const QString trigger = triggerText(hotkey);
+    if (!trigger.isEmpty())
+        return trigger;
     return HotkeyText::text(hotkey, m_backend.keyName(hotkey.keyCode));
+}
+
+QStringList HotkeyCenter::displayKeys(const Hotkey &hotkey) const
+{
+    const QString trigger = triggerText(hotkey);
+    if (trigger.isEmpty())
+        return HotkeyText::keys(hotkey, m_backend.keyName(hotkey.keyCode));
+    // The desktop's words for its keys: one cap each where it joins them
+    // with "+", else its text in one.
+    QStringList keys;
+    for (const QString &part : trigger.split(u'+'))
+        keys << part.trimmed();
+    if (keys.size() > 1 && !keys.contains(QString()))
+        return keys;
+    return {trigger};
 }
 
 void HotkeyCenter::releaseAll()

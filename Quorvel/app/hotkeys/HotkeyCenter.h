@@ -55,6 +55,8 @@ public:
     // else in Linux names, with the current keyboard layout's name for its
     // key.
     QString displayText(const Hotkey &hotkey) const;
+    // The same names one by one, for a shortcut shown as keycaps.
+    QStringList displayKeys(const Hotkey &hotkey) const;
 
 signals:
     // Names shown for shortcuts may differ now: the keyboard layout changed,
@@ -74,6 +76,9 @@ private:
     };
 
     void releaseAll();
+    // What the desktop says triggers the grab of these keys; empty when it
+    // says nothing (or nothing is grabbed).
+    QString triggerText(const Hotkey &hotkey) const;
     void keymapDidChange();
     void bindingsDidChange();
     // The last registration's failures as they stand now.

@@ -33,11 +33,11 @@ std::unique_ptr<QWidget> AppViews::panel(AppModel &model, WindowRouter &windows)
     return view;
 }
 
-std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings)
+std::unique_ptr<QWidget> AppViews::editor(AppModel &model, ISettings &settings, const Clock &clock)
 {
-    auto window = std::make_unique<EditorWindow>(model, settings);
+    auto window = std::make_unique<EditorWindow>(model, settings, clock);
     window->setInspectorFactory(InspectorView::editorFactory(model, window->selection()));
-    EditorSidebarWiring::install(*window, model);
+    EditorSidebarWiring::install(*window, model, clock);
     return window;
 }
 

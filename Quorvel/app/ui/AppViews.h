@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -19,8 +21,9 @@ public:
     // The menu-bar panel (tray popup, or the window where there is no tray).
     static std::unique_ptr<QWidget> panel(AppModel &model, WindowRouter &windows);
     // The "editor" window's root view; the editor keeps its grid and
-    // inspector settings in `settings`.
-    static std::unique_ptr<QWidget> editor(AppModel &model, ISettings &settings);
+    // inspector settings in `settings`, and its media time follows `clock`.
+    static std::unique_ptr<QWidget> editor(AppModel &model, ISettings &settings,
+                                           const Clock &clock = MonotonicClock::instance());
     // The "settings" window's root view.
     static std::unique_ptr<QWidget> settings(AppModel &model);
 };

@@ -1,5 +1,6 @@
 #include "Quorvel/app/ui/WindowRouter.h"
 
+#include "Quorvel/menubar/settings/SettingsTexts.h"
 #include "platform/Logger.h"
 
 #include <QGuiApplication>
@@ -48,7 +49,7 @@ QString WindowRouter::titleFor(const QString &id)
     if (id == editor)
         return QStringLiteral("Template Editor");
     if (id == settings)
-        return QStringLiteral("Quorvel Settings");
+        return SettingsTexts::windowTitle();
     return QString();
 }
 

@@ -18,7 +18,8 @@ namespace quorvel {
 //
 // "editor": "Template Editor", 1360 × 840 at first, never smaller than
 // 980 × 620 (or its content's minimum), centred on the screen.
-// "settings": "Quorvel Settings", fixed to its content's size.
+// "settings": "Settings", fixed to its content's size (the desktop adds
+// the application's name to both titles).
 class WindowRouter final : public QObject {
     Q_OBJECT
 public:

@@ -12,10 +12,10 @@ namespace quorvel {
 
 namespace {
 
-std::unique_ptr<QWidget> buttonsGallery(bool dark)
+std::unique_ptr<QWidget> buttonsGallery()
 {
     QBoxLayout *column = nullptr;
-    std::unique_ptr<QWidget> root = gallery::makeRoot(dark, &column);
+    std::unique_ptr<QWidget> root = gallery::makeRoot(&column);
     column->addWidget(gallery::sectionTitle(QStringLiteral("Glass buttons")));
     column->addWidget(gallery::buttonStates(false));
     column->addWidget(gallery::sectionTitle(QStringLiteral("Compact glass buttons")));
@@ -32,10 +32,10 @@ std::unique_ptr<QWidget> buttonsGallery(bool dark)
     return root;
 }
 
-std::unique_ptr<QWidget> valuesGallery(bool dark)
+std::unique_ptr<QWidget> valuesGallery()
 {
     QBoxLayout *column = nullptr;
-    std::unique_ptr<QWidget> root = gallery::makeRoot(dark, &column);
+    std::unique_ptr<QWidget> root = gallery::makeRoot(&column);
     column->addWidget(gallery::sectionTitle(QStringLiteral("Slider rows and number fields")));
     column->addWidget(gallery::valueRows());
     column->addWidget(gallery::sectionTitle(QStringLiteral("Adaptive rows")));
@@ -53,17 +53,17 @@ std::unique_ptr<QWidget> valuesGallery(bool dark)
 std::unique_ptr<QWidget> symbolsGallery()
 {
     QBoxLayout *column = nullptr;
-    std::unique_ptr<QWidget> root = gallery::makeRoot(false, &column);
+    std::unique_ptr<QWidget> root = gallery::makeRoot(&column);
     column->addWidget(gallery::sectionTitle(QStringLiteral("Symbols")));
     column->addWidget(gallery::symbolGrid());
     column->addStretch(1);
     return root;
 }
 
-std::unique_ptr<QWidget> textGallery(bool dark)
+std::unique_ptr<QWidget> textGallery()
 {
     QBoxLayout *column = nullptr;
-    std::unique_ptr<QWidget> root = gallery::makeRoot(dark, &column);
+    std::unique_ptr<QWidget> root = gallery::makeRoot(&column);
     column->addWidget(gallery::sectionTitle(QStringLiteral("Text styles")));
     column->addWidget(gallery::textStyles());
     column->addWidget(gallery::sectionTitle(QStringLiteral("Colours and materials")));
@@ -77,23 +77,13 @@ const ScreenshotRegistration registration({
                    QStringLiteral("glass buttons, icon buttons, menus and surfaces in every state"),
                    760,
                    {},
-                   [](ScreenshotContext &) { return buttonsGallery(false); }},
-    ScreenshotView{QStringLiteral("controls.buttons-dark"),
-                   QStringLiteral("the same on a dark palette"),
-                   760,
-                   {},
-                   [](ScreenshotContext &) { return buttonsGallery(true); }},
+                   [](ScreenshotContext &) { return buttonsGallery(); }},
     ScreenshotView{QStringLiteral("controls.values"),
                    QStringLiteral("slider rows, number fields, adaptive rows, flow layout, checkerboards, "
                                   "elided labels"),
                    640,
                    {},
-                   [](ScreenshotContext &) { return valuesGallery(false); }},
-    ScreenshotView{QStringLiteral("controls.values-dark"),
-                   QStringLiteral("the same on a dark palette"),
-                   640,
-                   {},
-                   [](ScreenshotContext &) { return valuesGallery(true); }},
+                   [](ScreenshotContext &) { return valuesGallery(); }},
     ScreenshotView{QStringLiteral("controls.symbols"),
                    QStringLiteral("every symbol the views name"),
                    760,
@@ -103,12 +93,7 @@ const ScreenshotRegistration registration({
                    QStringLiteral("text styles, colours and materials"),
                    640,
                    {},
-                   [](ScreenshotContext &) { return textGallery(false); }},
-    ScreenshotView{QStringLiteral("controls.text-dark"),
-                   QStringLiteral("the same on a dark palette"),
-                   640,
-                   {},
-                   [](ScreenshotContext &) { return textGallery(true); }},
+                   [](ScreenshotContext &) { return textGallery(); }},
 });
 
 } // namespace

@@ -25,41 +25,12 @@
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QMenu>
-#include <QPalette>
 
 #include <algorithm>
 
 namespace quorvel::gallery {
 
 namespace {
-
-QPalette darkPalette()
-{
-    const UiPalette &ui = UiColors::dark();
-    QPalette p;
-    const QColor text(235, 235, 235);
-    p.setColor(QPalette::Window, ui.window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(30, 30, 31));
-    p.setColor(QPalette::AlternateBase, QColor(44, 44, 46));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(58, 58, 60));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, ui.accent);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(50, 50, 52));
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 100));
-    p.setColor(QPalette::Light, QColor(80, 80, 82));
-    p.setColor(QPalette::Midlight, QColor(66, 66, 68));
-    p.setColor(QPalette::Mid, QColor(44, 44, 46));
-    p.setColor(QPalette::Dark, QColor(20, 20, 21));
-    p.setColor(QPalette::Shadow, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(255, 255, 255, 90));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(90, 90, 92));
-    return p;
-}
 
 QWidget *plain(QLayout *layout)
 {
@@ -99,11 +70,9 @@ const QList<std::pair<QString, State>> states = {
 
 } // namespace
 
-std::unique_ptr<QWidget> makeRoot(bool dark, QBoxLayout **column)
+std::unique_ptr<QWidget> makeRoot(QBoxLayout **column)
 {
     auto root = std::make_unique<MaterialSurface>(UiMaterial::window);
-    if (dark)
-        root->setPalette(darkPalette());
     auto *layout = new QVBoxLayout(root.get());
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(10);

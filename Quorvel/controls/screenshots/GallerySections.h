@@ -15,8 +15,8 @@ class ElidedLabel;
 // Pieces the control galleries are built from.
 namespace gallery {
 
-// A window root of the window material, dark or light, laid out in a column.
-std::unique_ptr<QWidget> makeRoot(bool dark, QBoxLayout **column);
+// A window root of the window material, laid out in a column.
+std::unique_ptr<QWidget> makeRoot(QBoxLayout **column);
 // A section title in the headline style.
 ElidedLabel *sectionTitle(const QString &text);
 // A caption in the secondary colour.

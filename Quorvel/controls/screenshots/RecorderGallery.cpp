@@ -45,13 +45,13 @@ HotkeyRecorder *recorder(AppModel &model, const std::optional<Hotkey> &hotkey)
     return r;
 }
 
-std::unique_ptr<QWidget> recorderGallery(ScreenshotContext &context, bool dark)
+std::unique_ptr<QWidget> recorderGallery(ScreenshotContext &context)
 {
     AppModel *model = context.services.get<AppModel>();
     if (!model)
         return nullptr;
     QBoxLayout *column = nullptr;
-    std::unique_ptr<QWidget> root = gallery::makeRoot(dark, &column);
+    std::unique_ptr<QWidget> root = gallery::makeRoot(&column);
     column->addWidget(gallery::sectionTitle(QStringLiteral("Shortcut recorder")));
 
     auto *grid = new QGridLayout;
@@ -116,11 +116,7 @@ std::unique_ptr<QWidget> recorderGallery(ScreenshotContext &context, bool dark)
 const ScreenshotRegistration registration({
     ScreenshotView{QStringLiteral("controls.recorder"),
                    QStringLiteral("the shortcut recorder: empty, set, hovered, warnings, compact, recording"), 460,
-                   QStringLiteral("app-model"),
-                   [](ScreenshotContext &context) { return recorderGallery(context, false); }},
-    ScreenshotView{QStringLiteral("controls.recorder-dark"), QStringLiteral("the same on a dark palette"), 460,
-                   QStringLiteral("app-model"),
-                   [](ScreenshotContext &context) { return recorderGallery(context, true); }},
+                   QStringLiteral("app-model"), [](ScreenshotContext &context) { return recorderGallery(context); }},
 });
 
 } // namespace

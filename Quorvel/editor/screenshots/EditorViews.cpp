@@ -1,6 +1,7 @@
 // The editor window, registered with quorvel-screenshot: the placeholder, an
 // open user template, a built-in template untouched and edited, and the busy
-// capsule. They run on the "app-model" fixture.
+// capsule, each with the template list and the inspector column as the
+// application builds them. They run on the "app-model" fixture.
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/controls/TemplateBinding.h"
@@ -8,6 +9,7 @@
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
+#include "Quorvel/inspector/InspectorView.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 #include <QLayout>
@@ -25,6 +27,7 @@ std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context, Pose pose)
     if (!model || !settings)
         return nullptr;
     auto window = std::make_unique<EditorWindow>(*model, *settings, *context.clock);
+    window->setInspectorFactory(InspectorView::editorFactory(*model, window->selection()));
     EditorSidebarWiring::install(*window, *model, *context.clock);
     const int width = context.width > 0 ? context.width : EditorWindow::defaultWindowSize.width();
     window->setFixedSize(width,

@@ -72,7 +72,8 @@ QUuid idNamed(const AppModel &model, const QString &name)
 }
 
 // The fixture's list with a built-in template in the "Interviews" folder (so
-// it is listed twice) and a second, collapsed folder.
+// it is listed twice), a second, collapsed folder, and long shortcuts: one
+// beside a short name, one beside a name that leaves them no room.
 void arrangeFolders(AppModel &model)
 {
     QList<Template> list = model.templates();
@@ -81,6 +82,12 @@ void arrangeFolders(AppModel &model)
             t.folder = QStringLiteral("Interviews");
         if (t.name.startsWith(QStringLiteral("Sponsor")))
             t.folder = QStringLiteral("Promos");
+        if (t.name == QStringLiteral("Guest Name"))
+            t.hotkey = Hotkey{111, 0x100 | 0x200, QStringLiteral("\u21E7\u2318F12")};
+        if (t.name == QStringLiteral("Host Name")) {
+            t.name = QStringLiteral("Host Name and Affiliation");
+            t.hotkey = Hotkey{23, 0x1000 | 0x800, QStringLiteral("\u2303\u23255")};
+        }
     }
     model.setTemplates(list);
 }
@@ -107,7 +114,7 @@ std::unique_ptr<QWidget> sidebar(ScreenshotContext &context)
         model->recordEdit(*edited);
     }
     host->selection.setSelectedTemplateIDs(
-        {idNamed(*model, QStringLiteral("Host Name")), idNamed(*model, QStringLiteral("Name Tag"))});
+        {idNamed(*model, QStringLiteral("Host Name and Affiliation")), idNamed(*model, QStringLiteral("Name Tag"))});
     view->sidebarModel().setFolderExpanded(QStringLiteral("Promos"), false);
     view->list()->setFocus();
     return host;

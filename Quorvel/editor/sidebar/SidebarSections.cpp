@@ -86,15 +86,21 @@ QString SidebarSections::emptyMyTemplatesHelp()
     return QStringLiteral("Use + or Save As\u2026 to make your own templates");
 }
 
-QString SidebarSections::rowHelp(const Template &tpl)
+QString SidebarSections::rowHelp(const Template &tpl, const QString &shortcut)
 {
+    QString help;
     if (tpl.libraryID)
-        return QStringLiteral("Built-in template \u2013 use Save As\u2026 to keep changes");
-    if (tpl.folder)
-        return tpl.name
+        help = QStringLiteral("Built-in template \u2013 use Save As\u2026 to keep changes");
+    else if (tpl.folder)
+        help = tpl.name
             + QStringLiteral(" \u2013 click to preview, double-click to edit, or drag onto the canvas to add its "
                              "layers");
-    return tpl.name + QStringLiteral(" \u2013 drag onto the canvas to add its layers to the open template");
+    else
+        help = tpl.name + QStringLiteral(" \u2013 drag onto the canvas to add its layers to the open template");
+    // The row may be too narrow for its shortcut; its help names it.
+    if (!shortcut.isEmpty())
+        help += QStringLiteral(" (") + shortcut + u')';
+    return help;
 }
 
 } // namespace quorvel

@@ -53,7 +53,7 @@ public:
     static QString emptyMyTemplatesText();
     static QString emptyMyTemplatesHelp();
     // A row's help text: built-in first, then in a folder, then any other.
-    static QString rowHelp(const Template &tpl);
+    static QString rowHelp(const Template &tpl, const QString &shortcut = {});
 };
 
 } // namespace quorvel

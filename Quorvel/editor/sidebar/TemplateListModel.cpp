@@ -317,14 +317,17 @@ QVariant TemplateListModel::data(const QModelIndex &index, int role) const
         return tpl->name;
     case Qt::ToolTipRole:
         // Names are the user's: shown as written, never read as markup.
-        return PlainText::toolTip(SidebarSections::rowHelp(*tpl));
+        return PlainText::toolTip(
+            SidebarSections::rowHelp(*tpl, tpl->hotkey ? m_model.hotkeyCenter().displayText(*tpl->hotkey) : QString()));
     case RowKindRole:
         return QVariant::fromValue(RowKind::templateRow);
     case TemplateIDRole:
         return QVariant::fromValue(id);
     case DecorationRole: {
-        const std::optional<QString> shortcut
-            = tpl->hotkey ? std::optional(m_model.hotkeyCenter().displayText(*tpl->hotkey)) : std::nullopt;
+        const HotkeyCenter &center = m_model.hotkeyCenter();
+        const std::optional<ShortcutLabel> shortcut = tpl->hotkey
+            ? std::optional(ShortcutLabel{center.displayKeys(*tpl->hotkey), center.displayText(*tpl->hotkey)})
+            : std::nullopt;
         return QVariant::fromValue(TemplateRowDecoration::of(*tpl, m_live == id, m_selection.openTemplateID(),
                                                              m_selection.selectedTemplateIDs(), m_unsaved.value(id),
                                                              shortcut));

@@ -38,14 +38,6 @@ TemplateListView::TemplateListView(TemplateSidebarModel &sidebar, TemplateListMo
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // A slim indicator, as in the panel's template list; its own sheet, so
-    // the list's palette (light or dark) stays the window's.
-    verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 7px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.55); border-radius: 3px;"
-                       " min-height: 24px; margin: 0 1px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setModel(model);
 
     m_menuRunner

@@ -5,7 +5,7 @@ namespace quorvel {
 TemplateRowDecoration TemplateRowDecoration::of(const Template &tpl, bool live,
                                                 const std::optional<QUuid> &openTemplateID,
                                                 const QSet<QUuid> &selection, bool hasUnsavedChanges,
-                                                const std::optional<QString> &shortcutText)
+                                                const std::optional<ShortcutLabel> &shortcut)
 {
     TemplateRowDecoration row;
     if (live) {
@@ -19,7 +19,7 @@ TemplateRowDecoration TemplateRowDecoration::of(const Template &tpl, bool live,
     row.pencil = open && selection != QSet<QUuid>{tpl.id};
     row.unsavedDot = hasUnsavedChanges;
     if (tpl.hotkey)
-        row.shortcut = shortcutText;
+        row.shortcut = shortcut;
     return row;
 }
 

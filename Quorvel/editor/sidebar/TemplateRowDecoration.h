@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvel/controls/ShortcutKeycaps.h"
 #include "Quorvel/controls/UiColors.h"
 #include "Quorvel/model/Template.h"
 
@@ -21,15 +22,14 @@ struct TemplateRowDecoration {
     // The pencil marks the open template while the selection is elsewhere.
     bool pencil = false;
     bool unsavedDot = false;
-    // The shortcut as shown; none without one.
-    std::optional<QString> shortcut;
+    // The shortcut in the names users read; none without one.
+    std::optional<ShortcutLabel> shortcut;
 
     bool operator==(const TemplateRowDecoration &) const = default;
 
-    // `shortcutText` is the template's shortcut in the names users read.
     static TemplateRowDecoration of(const Template &tpl, bool live, const std::optional<QUuid> &openTemplateID,
                                     const QSet<QUuid> &selection, bool hasUnsavedChanges,
-                                    const std::optional<QString> &shortcutText);
+                                    const std::optional<ShortcutLabel> &shortcut);
 
     static QString pencilHelp();
     static QString unsavedHelp();

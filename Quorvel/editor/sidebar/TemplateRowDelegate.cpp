@@ -1,5 +1,6 @@
 #include "Quorvel/editor/sidebar/TemplateRowDelegate.h"
 
+#include "Quorvel/controls/ShortcutKeycaps.h"
 #include "Quorvel/controls/SymbolIcon.h"
 #include "Quorvel/controls/TextStyles.h"
 #include "Quorvel/controls/UiColors.h"
@@ -62,11 +63,6 @@ QFont TemplateRowDelegate::nameFont(bool semibold)
     return TextStyles::system(nameTextSize, semibold ? QFont::DemiBold : QFont::Normal);
 }
 
-QFont TemplateRowDelegate::shortcutFont()
-{
-    return TextStyles::monospaced(UiTextStyle::caption);
-}
-
 QFont TemplateRowDelegate::headerFont()
 {
     return TextStyles::system(headerTextSize, QFont::DemiBold);
@@ -86,8 +82,8 @@ TemplateRowDelegate::RowParts TemplateRowDelegate::layoutRow(const QRect &rect, 
     double left = content.left() + symbolFrame + spacing;
     double right = content.right();
 
-    // The name keeps its width first; the marks after it keep theirs; the
-    // shortcut takes what is left, shortened, or steps aside.
+    // The name and the marks after it keep their width; the shortcut stands
+    // beside them whole while they fit, else it gives way (never cut).
     const double pencilEdge = SymbolIcon::pixelSizeForText(pencilTextSize);
     double trailing = 0;
     if (decoration.pencil)
@@ -97,16 +93,10 @@ TemplateRowDelegate::RowParts TemplateRowDelegate::layoutRow(const QRect &rect, 
     const QFontMetricsF metrics(nameFont(decoration.semibold));
     const double fullName = metrics.horizontalAdvance(name);
     if (decoration.shortcut) {
-        const QFontMetricsF shortcutMetrics(shortcutFont());
-        const double wanted = shortcutMetrics.horizontalAdvance(*decoration.shortcut);
-        const double leftOver = right - left - trailing - fullName - spacing;
-        const double width = std::min(wanted, leftOver);
-        // Less than a few characters says nothing: then none.
-        const double least = std::min(wanted, shortcutMetrics.horizontalAdvance(QStringLiteral("\u2026")) * 3);
-        if (width >= least && width > 0) {
-            parts.elidedShortcut = shortcutMetrics.elidedText(*decoration.shortcut, Qt::ElideRight, width);
-            parts.shortcut = QRectF(right - width, content.top(), width, content.height());
-            right = parts.shortcut.left() - spacing;
+        const double caps = ShortcutKeycaps::width(decoration.shortcut->keys);
+        if (ShortcutKeycaps::fitBeside(fullName + trailing, caps, right - left)) {
+            parts.shortcut = QRectF(right - caps, content.top(), caps, content.height());
+            right = parts.shortcut.left() - ShortcutKeycaps::gapToName;
         }
     }
     const double room = std::max(0.0, right - left - trailing);
@@ -201,7 +191,7 @@ void TemplateRowDelegate::paintSection(QPainter &painter, const QStyleOptionView
         painter.drawText(QRectF(left, content.top(), nameWidth + 1, content.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         left += nameWidth + 5;
-        painter.setPen(palette.tertiaryLabel);
+        painter.setPen(palette.secondaryLabel);
         painter.drawText(QRectF(left, content.top(), countWidth + 1, content.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, count);
         return;
@@ -237,7 +227,7 @@ void TemplateRowDelegate::paintTemplate(QPainter &painter, const QStyleOptionVie
     const bool onAccent = selected && focused;
     if (selected) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(onAccent ? palette.accent : UiColors::withOpacity(palette.secondaryLabel, 0.35));
+        painter.setBrush(onAccent ? palette.accentFill : UiColors::withOpacity(palette.secondaryLabel, 0.35));
         painter.drawRoundedRect(parts.highlight, 6, 6);
     } else if (option.state & QStyle::State_MouseOver) {
         painter.setPen(Qt::NoPen);
@@ -258,12 +248,8 @@ void TemplateRowDelegate::paintTemplate(QPainter &painter, const QStyleOptionVie
         painter.setBrush(colors.accent);
         painter.drawEllipse(parts.dot);
     }
-    if (!parts.elidedShortcut.isEmpty()) {
-        painter.setFont(shortcutFont());
-        painter.setPen(colors.secondary);
-        painter.drawText(parts.shortcut.adjusted(-1, 0, 1, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         parts.elidedShortcut);
-    }
+    if (decoration.shortcut && !parts.shortcut.isEmpty())
+        ShortcutKeycaps::paint(painter, parts.shortcut, decoration.shortcut->keys, colors.secondary);
 }
 
 bool TemplateRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

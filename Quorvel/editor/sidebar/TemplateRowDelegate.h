@@ -31,13 +31,11 @@ public:
         QRectF name;
         QRectF pencil; // empty when not shown
         QRectF dot;
-        QRectF shortcut; // empty when there is no room left for it
+        QRectF shortcut; // empty when it gives way to the name
         QString elidedName;
-        QString elidedShortcut;
     };
     static RowParts layoutRow(const QRect &rect, const QString &name, const TemplateRowDecoration &decoration);
     static QFont nameFont(bool semibold);
-    static QFont shortcutFont();
     static QFont headerFont();
 
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -52,7 +52,7 @@ void LinearProgress::paintEvent(QPaintEvent *)
         return;
     // Never narrower than its own rounded ends.
     const double filled = std::max(track.height(), track.width() * m_fraction);
-    painter.setBrush(palette.accent);
+    painter.setBrush(palette.accentFill);
     painter.drawRoundedRect(QRectF(track.left(), track.top(), filled, track.height()), radius, radius);
 }
 

@@ -5,10 +5,14 @@
 // the "app-model" fixture and draw the whole form, unscrolled.
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/services/IFontCatalog.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/TemplateEditor.h"
+#include "Quorvel/inspector/ClockInspector.h"
+#include "Quorvel/inspector/ContentInspectors.h"
+#include "Quorvel/inspector/ContentLens.h"
 #include "Quorvel/inspector/InspectorView.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
@@ -151,11 +155,23 @@ std::size_t kindOf(Pose pose)
     }
 }
 
+// Clock layers' previews show the fixed date and time, not the real one.
+void useFixedWallClock(const QDateTime &wall)
+{
+    ContentInspectors::setMaker(contentCase<ClockContent>(),
+                                [wall](const ContentInspectorContext &context, QWidget *parent) -> InspectorPart * {
+                                    return new ClockInspector(
+                                        contentLens<ClockContent>(context.layer), context.model.fonts().familyCache(),
+                                        [wall] { return wall; }, {}, parent);
+                                });
+}
+
 std::unique_ptr<QWidget> inspector(ScreenshotContext &context, Pose pose)
 {
     AppModel *model = context.services.get<AppModel>();
     if (!model)
         return nullptr;
+    useFixedWallClock(context.wallClock);
     std::optional<Template> tpl = firstWhere(*model, pose == Pose::builtIn);
     if (!tpl)
         return nullptr;

@@ -16,19 +16,27 @@ namespace {
 const QString deskCamera = QStringLiteral("usb-Desk_Camera-video-index0");
 const QString roomCamera = QStringLiteral("usb-Room_Camera-video-index0");
 
-Template named(const QString &name, std::optional<QString> folder = std::nullopt, std::optional<QString> keys = {})
+// Shortcuts as the recorder stores them: key code, modifier mask and the
+// portable symbols; the panel shows the names of the desktop's keys.
+const Hotkey ctrlAlt1{18, 0x100 | 0x800, QStringLiteral("\u2325\u23181")};
+const Hotkey ctrlAlt2{19, 0x100 | 0x800, QStringLiteral("\u2325\u23182")};
+const Hotkey superAlt5{23, 0x1000 | 0x800, QStringLiteral("\u2303\u23255")};
+const Hotkey ctrlShiftF12{111, 0x100 | 0x200, QStringLiteral("\u21E7\u2318F12")};
+const Hotkey f9{101, 0, QStringLiteral("F9")};
+
+Template named(const QString &name, std::optional<QString> folder = std::nullopt,
+               std::optional<Hotkey> keys = std::nullopt)
 {
     Template tpl(name);
     tpl.folder = std::move(folder);
-    if (keys)
-        tpl.hotkey = Hotkey{18, 0x100 | 0x800, *keys};
+    tpl.hotkey = std::move(keys);
     return tpl;
 }
 
 // A lower third: a dark band with a name on it.
 Template lowerThird()
 {
-    Template tpl = named(QStringLiteral("Lower Third"), std::nullopt, QStringLiteral("Ctrl+Alt+1"));
+    Template tpl = named(QStringLiteral("Lower Third"), std::nullopt, ctrlAlt1);
     ShapeContent band;
     band.shape = ShapeType::roundedRectangle;
     band.cornerRadius = 18;
@@ -57,7 +65,7 @@ QList<Template> PanelScene::templates(Templates which)
     case Templates::none:
         return {};
     case Templates::three:
-        return {lowerThird(), named(QStringLiteral("Be Right Back"), std::nullopt, QStringLiteral("Ctrl+Alt+2")),
+        return {lowerThird(), named(QStringLiteral("Be Right Back"), std::nullopt, ctrlAlt2),
                 named(QStringLiteral("Sponsor Logo"), QStringLiteral("Stream"))};
     case Templates::many:
         break;
@@ -65,18 +73,17 @@ QList<Template> PanelScene::templates(Templates which)
     const QString interviews = QStringLiteral("Interviews");
     const QString podcast = QStringLiteral("Podcast & Radio");
     return {lowerThird(),
-            named(QStringLiteral("Be Right Back"), std::nullopt, QStringLiteral("Ctrl+Alt+2")),
+            named(QStringLiteral("Be Right Back"), std::nullopt, ctrlAlt2),
             named(QStringLiteral("Starting Soon")),
-            named(QStringLiteral("Quarterly results with the whole leadership team"), std::nullopt,
-                  QStringLiteral("Ctrl+Shift+F12")),
-            named(QStringLiteral("Guest Name"), interviews, QStringLiteral("Ctrl+Alt+5")),
+            named(QStringLiteral("Quarterly results with the whole leadership team"), std::nullopt, ctrlShiftF12),
+            named(QStringLiteral("Guest Name"), interviews, superAlt5),
             named(QStringLiteral("Host Name"), interviews),
             named(QStringLiteral("Topic Banner"), interviews),
             named(QStringLiteral("Intro"), podcast),
             named(QStringLiteral("Outro"), podcast),
             named(QStringLiteral("Sponsor <b>Spot</b>"), podcast),
             named(QStringLiteral("Chapter Title"), podcast),
-            named(QStringLiteral("Live Clock"), podcast, QStringLiteral("F9"))};
+            named(QStringLiteral("Live Clock"), podcast, f9)};
 }
 
 QImage PanelScene::previewPicture(const std::optional<Template> &live)

@@ -51,7 +51,7 @@ CameraSection::CameraSection(AppModel &model, QWidget *parent)
     addRow(T::sourceCamera(), m_picker, T::sourceCameraHelp());
     connect(m_picker, &CameraPicker::cameraChosen, &model, &AppModel::setSelectedCameraID);
 
-    addWideRow(m_block);
+    const int blockRow = addWideRow(m_block);
     connect(m_block, &QAbstractButton::clicked, &model, &AppModel::setBlockVideoEffects);
 
     m_modeNote->setTextStyle(UiTextStyle::caption);
@@ -73,8 +73,10 @@ CameraSection::CameraSection(AppModel &model, QWidget *parent)
     const int effectsRowIndex = addRow(T::videoEffects(), effects, T::videoEffectsHelp());
     connect(m_effectsButton, &QAbstractButton::clicked, &model, [&model] { model.openVideoEffects(0); });
     const int explanationRow = addWideRow(explanation(T::videoEffectsExplanation()));
-    // Both are about the system's effects panel: where there is none, a button
-    // that opens nothing and directions to it would only mislead.
+    // All three are about the system's effects: where it has no effects
+    // panel, a switch that changes nothing, a button that opens nothing and
+    // directions to it would only mislead.
+    setRowVisible(blockRow, model.hasVideoEffectsPanel());
     setRowVisible(effectsRowIndex, model.hasVideoEffectsPanel());
     setRowVisible(explanationRow, model.hasVideoEffectsPanel());
     addWideRow(m_mirror);

@@ -12,9 +12,10 @@
 namespace quorvel {
 
 // The "Source camera" picker: the listed cameras, a divider and "No camera
-// (overlay only)". Unlike the panel's picker it offers no entry for a chosen
-// camera that is not listed (unplugged, or nothing chosen yet): the picker
-// then shows no selection, and the model keeps the identifier.
+// (overlay only)", which is selected while nothing has been chosen yet.
+// Unlike the panel's picker it offers no entry for a chosen camera that is
+// not listed (unplugged): the picker then shows no selection, and the model
+// keeps the identifier.
 CameraPickerList settingsCameraPicker(const QList<CameraInfo> &cameras, const QString &selectedCameraID);
 
 // The "Camera mode" row's value: the model's note, orange while the camera's

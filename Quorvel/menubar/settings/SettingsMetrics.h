@@ -18,7 +18,7 @@ struct SettingsMetrics {
     static constexpr int rowPaddingY = 9;
     static constexpr int labelGap = 16;
     // Pop-ups grow with their entries up to this width, then cut them.
-    static constexpr int pickerMaximumWidth = 290;
+    static constexpr int pickerMaximumWidth = 320;
 
     // The Virtual Camera section's status row.
     static constexpr int statusIconFrame = 30;

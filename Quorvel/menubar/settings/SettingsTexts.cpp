@@ -4,7 +4,8 @@ namespace quorvel::SettingsTexts {
 
 QString windowTitle()
 {
-    return QStringLiteral("Quorvel Settings");
+    // The desktop adds the application's name: "Settings — Quorvel".
+    return QStringLiteral("Settings");
 }
 
 QString virtualCameraSection()
@@ -50,7 +51,7 @@ QString blockVideoEffects()
 
 QString blockVideoEffectsHelp()
 {
-    return QStringLiteral("Runs the webcam in a mode that macOS Portrait (background blur) and Studio Light can't "
+    return QStringLiteral("Runs the webcam in a mode that camera video effects (background blur, lighting) can't "
                           "be applied to. Turn off if you want those effects.");
 }
 
@@ -71,8 +72,8 @@ QString videoEffects()
 
 QString videoEffectsHelp()
 {
-    return QStringLiteral("macOS applies Portrait, Studio Light and Center Stage per app. Turning them off in Zoom "
-                          "doesn't turn them off for Quorvel.");
+    return QStringLiteral("The system applies camera video effects (background blur, lighting, framing) per app. "
+                          "Turning them off in Zoom doesn't turn them off for Quorvel.");
 }
 
 QString videoEffectsButton()
@@ -82,17 +83,16 @@ QString videoEffectsButton()
 
 QString videoEffectsButtonHelp()
 {
-    return QStringLiteral("Open macOS Video Effects for Quorvel's camera \u2013 switch Portrait (background blur), "
-                          "Studio Light and Center Stage on or off");
+    return QStringLiteral("Open the camera video effects for Quorvel's camera \u2013 switch background blur, "
+                          "lighting and framing on or off");
 }
 
 QString videoEffectsExplanation()
 {
-    return QStringLiteral("Quorvel sends 2560 \u00D7 1440 video, which is too large for macOS to blur, so Portrait "
-                          "set in Zoom, Meet or FaceTime can't affect it. To change effects on Quorvel's own webcam "
-                          "feed, use Video Effects\u2026 above. If its panel doesn't appear, keep this window open "
-                          "and click the green camera icon in the menu bar (or Control Center \u2192 Video "
-                          "Effects).");
+    return QStringLiteral("Quorvel sends 2560 \u00D7 1440 video, which is too large for the system to blur, so "
+                          "background blur set in Zoom or Meet can't affect it. To change effects on Quorvel's own "
+                          "webcam feed, use Video Effects\u2026 above. If its panel doesn't appear, keep this window "
+                          "open and open the camera video effects from the system's own settings.");
 }
 
 QString mirrorCamera()

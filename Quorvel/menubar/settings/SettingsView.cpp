@@ -11,11 +11,9 @@
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QScrollArea>
-#include <QScrollBar>
+#include <QShortcut>
 
 namespace quorvel {
 
@@ -60,12 +58,14 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     column->addStretch(1);
     m_scroll->setWidget(page);
 
-    // A turn of the wheel over a pop-up scrolls the form; it never picks an
-    // entry (which would write the model).
-    for (QComboBox *box : page->findChildren<QComboBox *>())
-        box->installEventFilter(this);
-
     setFixedSize(M::windowSize);
+
+    // The desktop's ways to close a settings window: Esc and Ctrl+W. A
+    // recorder that records takes Esc first, and a pop-up that is open.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
 }
 
 SettingsGroup *SettingsView::makeGeneralSection(AppModel &model)
@@ -102,15 +102,6 @@ void SettingsView::showEvent(QShowEvent *event)
     // so no control is focused when it opens.
     if (!window()->focusWidget())
         setFocus(Qt::OtherFocusReason);
-}
-
-bool SettingsView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched)) {
-        QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), event);
-        return true;
-    }
-    return MaterialSurface::eventFilter(watched, event);
 }
 
 } // namespace quorvel

@@ -16,7 +16,7 @@ class ShortcutsSection;
 class ViewDemand;
 class VirtualCameraSection;
 
-// The settings window's root view, "Quorvel Settings": one grouped form of
+// The settings window's root view, "Settings": one grouped form of
 // four sections (Virtual Camera, Camera, Global Shortcuts, General) framed at
 // exactly 560 × 720 and scrolling inside. Every control writes straight into
 // the application model; there is no Save, Apply or Cancel.
@@ -25,7 +25,8 @@ class VirtualCameraSection;
 // (so the camera runs whatever the camera mode), and each showing asks the
 // extension manager for fresh properties of the installed extension
 // (ViewDemand: minimising gives both back, restoring takes them again). It
-// opens with no control focused; Tab reaches every control. Main thread only.
+// opens with no control focused; Tab reaches every control; Esc and Ctrl+W
+// close it. Main thread only.
 class SettingsView : public MaterialSurface {
     Q_OBJECT
 public:
@@ -50,7 +51,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     SettingsGroup *makeGeneralSection(AppModel &model);

@@ -88,7 +88,7 @@ VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
     m_reports->setToolTip(PlainText::toolTip(SettingsTexts::systemReportsHelp()));
     texts->addWidget(m_reports);
     m_runningFrom->setFont(TextStyles::monospaced(UiTextStyle::caption));
-    m_runningFrom->setRole(UiColorRole::tertiaryLabel);
+    m_runningFrom->setRole(UiColorRole::secondaryLabel);
     m_runningFrom->setMaximumLines(runningFromLines);
     m_runningFrom->setElideMode(Qt::ElideMiddle);
     texts->addWidget(m_runningFrom);

@@ -1,6 +1,7 @@
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/HotkeyRecorder.h"
+#include "Quorvel/controls/QuorvelStyle.h"
 #include "Quorvel/menubar/CameraPicker.h"
 #include "Quorvel/menubar/settings/CameraSection.h"
 #include "Quorvel/menubar/settings/SettingsToggle.h"
@@ -26,6 +27,7 @@ using namespace quorvel::testing;
 class TestSettingsControls : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void pickerShowsNoSelectionForUnknownCamera();
     void pickerWritesChoice();
     void cameraModeRowFollowsTheNote();
@@ -44,6 +46,12 @@ private slots:
     void loginToggleWritesTheModel();
 };
 
+void TestSettingsControls::initTestCase()
+{
+    // As the application runs: its style guards the pop-ups against the wheel.
+    QApplication::setStyle(new QuorvelStyle);
+}
+
 void TestSettingsControls::pickerShowsNoSelectionForUnknownCamera()
 {
     for (const QString &stored : {QStringLiteral("usb-Gone-video-index0"), QString()}) {
@@ -58,9 +66,11 @@ void TestSettingsControls::pickerShowsNoSelectionForUnknownCamera()
         SettingsView view(model);
         view.show();
         CameraPicker *picker = view.cameraSection()->cameraPicker();
-        QCOMPARE(picker->currentIndex(), -1);
         QCOMPARE(picker->count(), 2); // no camera is listed yet: a divider, "No camera"
         QCOMPARE(picker->itemText(1), QStringLiteral("No camera (overlay only)"));
+        // An unplugged camera shows no selection; on a fresh install, with
+        // nothing chosen, the overlays are on black as "No camera" says.
+        QCOMPARE(picker->currentIndex(), stored.isEmpty() ? 1 : -1);
         // A camera plugged in while shown: listed, still not selected.
         if (!stored.isEmpty()) {
             model.refreshCameras();
@@ -170,8 +180,11 @@ void TestSettingsControls::noEffectsPanelNoEffectsButton()
     view.show();
     CameraSection *camera = view.cameraSection();
     QVERIFY(!camera->videoEffectsButton()->isVisible());
+    // A switch that changes nothing is not shown either.
+    QVERIFY(!camera->blockToggle()->isVisible());
+    QVERIFY(camera->mirrorToggle()->isVisible());
     for (const ElidedLabel *label : camera->findChildren<ElidedLabel *>())
-        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Control Center")),
+        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Video Effects")),
                  qPrintable(label->text()));
     view.hide();
 }
@@ -179,6 +192,7 @@ void TestSettingsControls::noEffectsPanelNoEffectsButton()
 void TestSettingsControls::switchesAndModeWriteTheModel()
 {
     AppModelRig rig;
+    rig.fakes.camera.effectsPanel = true;
     AppModel &model = rig.started();
     SettingsView view(model);
     view.show();

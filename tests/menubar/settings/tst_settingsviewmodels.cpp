@@ -249,7 +249,8 @@ void TestSettingsViewModels::cameraPicker_data()
                              QStringLiteral("No camera (overlay only)")};
     QTest::newRow("a listed camera") << roomCamera << listed << 1;
     QTest::newRow("no camera") << QStringLiteral("__none__") << listed << 3;
-    QTest::newRow("nothing chosen yet") << QString() << listed << -1;
+    // Nothing chosen yet: the overlays are on black, as "No camera" says.
+    QTest::newRow("nothing chosen yet") << QString() << listed << 3;
     QTest::newRow("unplugged: no entry of its own") << QStringLiteral("usb-Gone-video-index0") << listed << -1;
 }
 

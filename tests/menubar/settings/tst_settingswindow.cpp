@@ -1,6 +1,7 @@
 #include "Quorvel/app/CameraReach.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
+#include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 #include "Quorvel/controls/SymbolView.h"
 #include "Quorvel/menubar/CameraPicker.h"
@@ -8,6 +9,7 @@
 #include "Quorvel/menubar/settings/SettingsGroup.h"
 #include "Quorvel/menubar/settings/SettingsToggle.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
+#include "Quorvel/menubar/settings/ShortcutsSection.h"
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 #include "Quorvel/menubar/settings/WarningLabel.h"
 #include "tests/app/AppModelRig.h"
@@ -116,6 +118,8 @@ private slots:
     void minimisingGivesBackWhatItAsked();
     void destroyedWhileShown();
     void opensWithNoControlFocusedAndTabReachesControls();
+    void escapeAndCtrlWClose_data();
+    void escapeAndCtrlWClose();
 
     void everyStatus_data();
     void everyStatus();
@@ -133,7 +137,7 @@ void TestSettingsWindow::windowFrame()
 {
     AppModelRig rig;
     SettingsView view(rig.started());
-    QCOMPARE(view.windowTitle(), QStringLiteral("Quorvel Settings"));
+    QCOMPARE(view.windowTitle(), QStringLiteral("Settings"));
     QCOMPARE(view.size(), QSize(560, 720));
     QCOMPARE(view.sizeHint(), QSize(560, 720));
     QCOMPARE(view.minimumSize(), QSize(560, 720));
@@ -261,8 +265,8 @@ void TestSettingsWindow::opensWithNoControlFocusedAndTabReachesControls()
     CameraSection *camera = view.cameraSection();
     const QList<GlassButton *> buttons = view.virtualCameraSection()->shownButtons();
     QCOMPARE(buttons.size(), 2);
-    const QList<QWidget *> expected{buttons[0], buttons[1], camera->cameraPicker(), camera->blockToggle(),
-                                    // no effects button: the fake system has no effects panel
+    const QList<QWidget *> expected{buttons[0], buttons[1], camera->cameraPicker(),
+                                    // no effects switch or button: the fake system has no effects panel
                                     camera->mirrorToggle(), camera->cameraModePicker()};
     const QList<QWidget *> chain = tabChain(&view, expected.size());
     QCOMPARE(chain, expected);
@@ -271,6 +275,36 @@ void TestSettingsWindow::opensWithNoControlFocusedAndTabReachesControls()
     QVERIFY(rest.contains(view.loginToggle()));
     // The form scrolled to the focused control.
     QVERIFY(view.scrollArea()->verticalScrollBar()->value() > 0);
+}
+
+void TestSettingsWindow::escapeAndCtrlWClose_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void TestSettingsWindow::escapeAndCtrlWClose()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    AppModelRig rig;
+    AppModel &model = rig.started();
+    SettingsView view(model);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    // A recorder that records takes Esc for itself: the window stays.
+    HotkeyRecorder *recorder = view.shortcutsSection()->recorder(ShortcutSettings::Row::next);
+    recorder->startRecording();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!recorder->isRecording());
+    QVERIFY(view.isVisible());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!view.isVisible());
+    QCOMPARE(model.previewDemand(), 0);
 }
 
 void TestSettingsWindow::everyStatus_data()

@@ -32,7 +32,8 @@ std::unique_ptr<QWidget> editorView(ScreenshotContext &context)
     ISettings *settings = context.services.get<ISettings>();
     if (!model || !settings)
         return nullptr;
-    std::unique_ptr<QWidget> root = AppViews::editor(*model, *settings);
+    // The fixed media clock: the ticker stands where it stood last time.
+    std::unique_ptr<QWidget> root = AppViews::editor(*model, *settings, *context.clock);
     auto *window = qobject_cast<EditorWindow *>(root.get());
     if (!window)
         return nullptr;

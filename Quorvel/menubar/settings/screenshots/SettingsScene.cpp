@@ -45,10 +45,6 @@ SettingsScene::SettingsScene(const Options &options)
         fakes.hotkeys.reason = HotkeySession::waylandReason();
     if (options.shortcutDesktop == ShortcutDesktop::plasma5)
         fakes.hotkeys.reason = HotkeySession::plasma5Reason();
-    if (options.videoEffects) {
-        fakes.camera.effects = {true, true, false};
-        fakes.camera.effectsPanel = true;
-    }
 
     model = std::make_unique<AppModel>(fakes.services());
     // Before the start-up has looked at the extension nothing is known.
@@ -62,16 +58,8 @@ SettingsScene::SettingsScene(const Options &options)
     answerShortcuts(options.shortcutDesktop);
     if (options.extension == Kind::unknown)
         return;
-    if (options.videoEffects)
-        model->cameraFormatChosen(QStringLiteral("1920\u00D71080, standard mode"), true);
-    else
-        model->cameraFormatChosen(QStringLiteral("1280\u00D7720, video-effect-free mode"), false);
+    model->cameraFormatChosen(QStringLiteral("1280\u00D7720, video-effect-free mode"), false);
     QCoreApplication::sendPostedEvents();
-    if (options.videoEffects) {
-        model->setBlockVideoEffects(false);
-        model->beginPreview(false);
-        model->pollOutput();
-    }
     if (!installed)
         fakes.answerActivationAs(options.extension);
     if (options.systemReport)

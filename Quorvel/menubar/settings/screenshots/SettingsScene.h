@@ -10,9 +10,9 @@ namespace quorvel {
 
 // An application model on the test fakes in a chosen state, for rendering
 // the settings window: the camera extension's status and what the system
-// reports about it, where the program runs from, the camera's mode and
-// effects, shortcuts the registration failed, and what the desktop made of
-// the shortcuts. The fakes live as long as the model.
+// reports about it, where the program runs from, the camera's mode,
+// shortcuts the registration failed, and what the desktop made of the
+// shortcuts. The fakes live as long as the model.
 struct SettingsScene {
     enum class ShortcutDesktop {
         x11, // grabs the stored keys
@@ -28,8 +28,6 @@ struct SettingsScene {
         bool outsidePrefix = false;
         bool failedHotkeys = false;
         ShortcutDesktop shortcutDesktop = ShortcutDesktop::x11;
-        // The camera's mode allows effects, and two are in force.
-        bool videoEffects = false;
         // What the extension says of its bridges; none: it does not say.
         std::optional<testing::Reach> reach;
     };

@@ -55,13 +55,6 @@ SettingsScene::Options outsidePrefix()
     return options;
 }
 
-SettingsScene::Options effects()
-{
-    SettingsScene::Options options;
-    options.videoEffects = true;
-    return options;
-}
-
 SettingsScene::Options reaching(testing::Reach reach)
 {
     SettingsScene::Options options;
@@ -102,7 +95,7 @@ std::unique_ptr<QWidget> makePage(ScreenshotContext &context)
 const QString states
     = QStringLiteral("fixtures settings.*: each camera-extension state, which programs see the camera, "
                      "failed shortcuts, shortcuts through the desktop portal, without it, on Plasma 5, after it "
-                     "stopped, run from outside an installed location, video effects in force");
+                     "stopped, run from outside an installed location");
 
 const ScreenshotRegistration registration(
     {ScreenshotView{QStringLiteral("settings"), QStringLiteral("the settings window as it opens (") + states + u')',
@@ -152,9 +145,7 @@ const ScreenshotRegistration registration(
              shortcutDesktop(SettingsScene::ShortcutDesktop::plasma5)),
      fixture(QStringLiteral("settings.portal-gone"),
              QStringLiteral("the desktop portal stopped after binding the shortcuts"),
-             shortcutDesktop(SettingsScene::ShortcutDesktop::portalGone)),
-     fixture(QStringLiteral("settings.effects"), QStringLiteral("a camera mode with effects, two effects in force"),
-             effects())});
+             shortcutDesktop(SettingsScene::ShortcutDesktop::portalGone))});
 
 } // namespace
 
