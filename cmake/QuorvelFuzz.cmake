@@ -1,5 +1,5 @@
 # quorvel_add_fuzz_test(<name> SOURCES <files...> [INCLUDES <targets...>] [LINK <items...>]
-#                       [SEEDS <folders...>] [ARGS <libFuzzer options...>])
+#                       [SEEDS <folders...>] [ARGS <libFuzzer options...>] [NO_LEAK_CHECK])
 # A libFuzzer target, registered with CTest to run for 30 seconds under the
 # address and undefined-behaviour sanitizers. libFuzzer is clang's, so the
 # target is built with clang beside the main build (which may use another
@@ -7,8 +7,10 @@
 # targets of the folder use it, through the build's compiler launcher), then
 # linked with the LINK items (library files; generator expressions welcome).
 # INCLUDES names targets whose include folders the sources need. The corpus
-# grows in the build folder; SEEDS are read as well. Nothing is built or run
-# where clang is missing, or when QUORVEL_FUZZ is off.
+# grows in the build folder; SEEDS are read as well. NO_LEAK_CHECK: memory
+# that outlives an input by design (caches of the code under test) is no
+# finding. Nothing is built or run where clang is missing, or when
+# QUORVEL_FUZZ is off.
 option(QUORVEL_FUZZ "Build and run the libFuzzer targets (needs clang)" ON)
 if(QUORVEL_FUZZ)
   find_program(QUORVEL_CLANGXX NAMES clang++-14 clang++)
@@ -18,7 +20,7 @@ function(quorvel_add_fuzz_test name)
   if(NOT QUORVEL_FUZZ OR NOT QUORVEL_CLANGXX)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LINK;SEEDS;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "SOURCES;INCLUDES;LINK;SEEDS;ARGS" ${ARGN})
   set(flags -std=c++20 -g -O1 -fPIC -Wall -Wextra -fno-sanitize-recover=undefined)
   set(includes -I${QUORVEL_SOURCE_ROOT})
   foreach(target IN LISTS ARG_INCLUDES)
@@ -59,7 +61,12 @@ function(quorvel_add_fuzz_test name)
 
   set(corpus "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
   file(MAKE_DIRECTORY "${corpus}")
-  add_test(NAME ${name}
-    COMMAND "${binary}" -max_total_time=30 -rss_limit_mb=2048 -print_final_stats=1 ${ARG_ARGS} "${corpus}" ${ARG_SEEDS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(options -max_total_time=30 -rss_limit_mb=2048 -print_final_stats=1)
+  set(environment "QT_QPA_PLATFORM=offscreen")
+  if(ARG_NO_LEAK_CHECK)
+    list(APPEND options -detect_leaks=0)
+    string(APPEND environment ";ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  add_test(NAME ${name} COMMAND "${binary}" ${options} ${ARG_ARGS} "${corpus}" ${ARG_SEEDS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${environment}")
 endfunction()

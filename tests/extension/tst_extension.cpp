@@ -344,21 +344,7 @@ void TestExtension::secondSinkStartEndsTheFirstChain()
     QVERIFY(secondSink);
 
     // Both keep sending; only the latest producer's frames may show.
-    std::atomic<bool> stop{false};
-    std::thread firstSender([&] {
-        while (!stop) {
-            if (firstSink->count() < firstSink->capacity())
-                if (auto slot = firstSink->acquire()) {
-                    fillFrame(*slot, 1);
-                    firstSink->enqueue(*slot, hostTimeNanos());
-                }
-            QThread::msleep(10);
-        }
-    });
-    const auto joinSender = qScopeGuard([&] {
-        stop = true;
-        firstSender.join();
-    });
+    const ContinuousFeeder firstSender(firstSink, 1);
     QDeadlineTimer deadline(120000);
     int fromSecond = 0;
     int fromFirstAfterSwitch = 0;
@@ -577,22 +563,7 @@ void TestExtension::takenOverProducerGetsTheStreamBackWithoutACard()
     auto app = vcam::Connection::open(*device.entry);
     auto appSink = app->startSink(device.sink(), 3);
     QVERIFY(appSink);
-    std::atomic<int> appValue{1};
-    std::atomic<bool> stop{false};
-    std::thread appSender([&] {
-        while (!stop) {
-            if (appSink->count() < appSink->capacity())
-                if (auto slot = appSink->acquire()) {
-                    fillFrame(*slot, std::uint8_t(appValue.load()));
-                    appSink->enqueue(*slot, hostTimeNanos());
-                }
-            QThread::msleep(10);
-        }
-    });
-    const auto joinSender = qScopeGuard([&] {
-        stop = true;
-        appSender.join();
-    });
+    ContinuousFeeder appSender(appSink, 1);
     QDeadlineTimer deadline(60000);
     const auto readUntilValue
         = [&](std::uint8_t wanted, const std::function<bool(const vcam::ReceivedFrame &)> &check) {
@@ -627,7 +598,7 @@ void TestExtension::takenOverProducerGetsTheStreamBackWithoutACard()
                  refeed),
              "the other producer's frames never showed");
     // The application's frames from now on are 3; one of 1 may wait queued.
-    appValue = 3;
+    appSender.setValue(3);
     QVERIFY(refeed());
     QVERIFY(other->stopStream(device.sink()));
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the fuzz targets of the pack readers share: a pack folder with a few
-// files a collection may name (a picture, a text file, a font-less folder),
-// the reader's input written into it, and the checks every scan must pass.
+// files a collection may name (pictures, a text file), the reader's input
+// written into it, and the checks every scan must pass. Each target includes
+// it from its one source, which then only reads the input.
 
 #include "Quorvel/importer/FileIndex.h"
 #include "Quorvel/importer/PackScan.h"
@@ -22,14 +23,14 @@ namespace quorvel::fuzz {
 class PackFolder {
 public:
     // Text items are measured with fonts, which need the application.
-    static PackFolder &make(int *argc, char ***argv)
+    static PackFolder &instance(int *argc = nullptr, char ***argv = nullptr)
     {
+        static int noArguments = 0;
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication app(*argc, *argv);
+        static QGuiApplication app(argc ? *argc : noArguments, argv ? *argv : nullptr);
         static PackFolder folder;
         return folder;
     }
-    static PackFolder &instance() { return *s_instance; }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
     const FileIndex &index() const { return *m_index; }
@@ -84,7 +85,6 @@ private:
         QDir(m_dir.path()).mkpath(QStringLiteral("images"));
         logo.save(path(QStringLiteral("images/badge.png")));
         m_index = std::make_unique<FileIndex>(m_dir.path());
-        s_instance = this;
     }
 
     static bool finite(double value) { return std::isfinite(value); }
@@ -96,7 +96,12 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<FileIndex> m_index;
-    static inline PackFolder *s_instance = nullptr;
 };
 
 } // namespace quorvel::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    quorvel::fuzz::PackFolder::instance(argc, argv);
+    return 0;
+}

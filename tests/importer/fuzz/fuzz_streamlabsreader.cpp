@@ -8,12 +8,6 @@
 
 using namespace quorvel;
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    fuzz::PackFolder::make(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const fuzz::PackFolder &folder = fuzz::PackFolder::instance();
