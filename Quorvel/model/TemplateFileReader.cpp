@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <array>
 
 namespace quorvel {
@@ -86,6 +87,11 @@ private:
     }
 
     static bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    static bool isAscii(QByteArrayView text)
+    {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
 
     // At an opening quote: the body's range, escapes checked.
     bool string(qsizetype *begin, qsizetype *end)
@@ -179,6 +185,11 @@ private:
             if (peek() == '"') {
                 const qsizetype quote = m_pos;
                 if (!string(&begin, &end))
+                    return false;
+                // Cut out, the text is never checked as UTF-8 by the JSON
+                // reader; Base64 is ASCII, anything else is read the slow way,
+                // which refuses what is no UTF-8 wherever it stands.
+                if (!isAscii(m_text.sliced(begin, end - begin)))
                     return false;
                 m_skeleton.json.append(m_text.sliced(m_copied, quote - m_copied));
                 m_skeleton.json.append("\"\\u0000");
