@@ -20,11 +20,14 @@ cmake -S . -B "$SANITIZE_DIR" -G Ninja \
   -DQUORVEL_BUILD_BENCH=OFF
 cmake --build "$SANITIZE_DIR" --parallel "$JOBS"
 
-# The benchmarks are built here too, so they keep compiling.
+# The benchmarks are built here too, so they keep compiling. The fuzz targets
+# are built with clang the same way whatever the build type, so they are built
+# and run once, in the sanitizer build above.
 cmake -S . -B "$RELEASE_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
   -DQUORVEL_SANITIZE=OFF \
-  -DQUORVEL_BUILD_BENCH=ON
+  -DQUORVEL_BUILD_BENCH=ON \
+  -DQUORVEL_FUZZ=OFF
 cmake --build "$RELEASE_DIR" --parallel "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen

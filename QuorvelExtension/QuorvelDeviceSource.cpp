@@ -254,23 +254,32 @@ void QuorvelDeviceSource::sinkStarted(vcam::ClientID client)
 
 void QuorvelDeviceSource::sinkStopped(vcam::ClientID client)
 {
-    std::vector<vcam::ClientID> replaced;
+    std::optional<vcam::ClientID> resumed;
+    std::uint64_t generation = 0;
     m_stateQueue.sync([&] {
         // A producer that was replaced by a later start stops only itself.
         if (client != m_sinkClient) {
             std::erase(m_replacedSinkClients, client);
             return;
         }
-        m_sinkStarted = false;
-        m_sinkClient = 0;
-        ++m_sinkGeneration;
-        replaced.swap(m_replacedSinkClients);
+        generation = ++m_sinkGeneration;
+        if (m_replacedSinkClients.empty()) {
+            m_sinkStarted = false;
+            m_sinkClient = 0;
+            return;
+        }
+        // The producer it took over still feeds (the application keeps its
+        // stream started): it is consumed from again at once, so readers
+        // see its next frame rather than cards while it would restart.
+        resumed = m_replacedSinkClients.back();
+        m_replacedSinkClients.pop_back();
+        m_sinkClient = *resumed;
     });
-    // A producer that was taken over would otherwise believe it still feeds
-    // the camera while its frames go nowhere: the device ends its stream and
-    // it starts again, becoming the one consumed from.
-    for (vcam::ClientID producer : replaced)
-        m_provider->endStream(sinkIndex, producer);
+    if (!resumed)
+        return;
+    // What it queued while replaced is stale; its next frame is not.
+    m_provider->discardQueued(sinkIndex, *resumed);
+    consumeSinkBuffer(*resumed, generation);
 }
 
 void QuorvelDeviceSource::consumeSinkBuffer(vcam::ClientID client, std::uint64_t generation)

@@ -53,8 +53,9 @@ public:
     bool hasCard(std::uint32_t card) const { return card == placeholderCard ? m_hasPlaceholder : m_hasStarting; }
 
     // Sink stream start and stop by a producing client. The last producer to
-    // start is consumed from; when it stops, the producers it replaced have
-    // their streams ended by the device so that they start them again.
+    // start is consumed from; when it stops, the stream goes back to the
+    // producer it took it from, if that one is still started, without a card
+    // between them; the frame that producer left waiting meanwhile is dropped.
     void sinkStarted(vcam::ClientID client);
     void sinkStopped(vcam::ClientID client);
 
@@ -99,7 +100,7 @@ private:
     // different generation or client ends, so two producers never interleave.
     std::uint64_t m_sinkGeneration = 0;
     vcam::ClientID m_sinkClient = 0;
-    // Producers still started whose place the current one took.
+    // Producers still started whose place another took, the latest last.
     std::vector<vcam::ClientID> m_replacedSinkClients;
 };
 

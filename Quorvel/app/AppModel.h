@@ -158,6 +158,9 @@ public:
     void setBusyMessage(const std::optional<QString> &message);
     const QList<Layer> &layerClipboard() const { return m_layerClipboard; }
     void setLayerClipboard(const QList<Layer> &layers);
+    // What the start-up could not read of the saved templates, for telling
+    // the user once; none when everything loaded.
+    const std::optional<UnreadableTemplates> &unreadableTemplates() const { return m_unreadableTemplates; }
 
     // Owned and taken objects.
     FrameStore &outputFrames() { return *m_outputFrames; }
@@ -480,6 +483,7 @@ private:
     bool m_isLoading = true;
     QList<std::optional<Hotkey>> m_lastRegisteredHotkeys;
     QList<Layer> m_layerClipboard;
+    std::optional<UnreadableTemplates> m_unreadableTemplates;
     HistoryStacks m_undoStacks;
     HistoryStacks m_redoStacks;
     // Media-clock seconds of each template's last recorded edit.

@@ -58,7 +58,7 @@ void AppModel::loadFonts()
 
 void AppModel::loadTemplates()
 {
-    const std::optional<QList<Template>> loaded = m_services.store.loadTemplates();
+    const std::optional<QList<Template>> loaded = m_services.store.loadTemplates(&m_unreadableTemplates);
     std::optional<int> storedVersion;
     if (const auto version = m_services.settings.integer(AppSettingsKeys::templateLibraryVersion))
         storedVersion

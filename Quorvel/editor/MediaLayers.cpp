@@ -206,27 +206,28 @@ QString nameFilter(Panel panel)
     return kind + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+ImportedPicture importPicture(const QString &path, MediaStore &store)
+{
+    if (!isRegularFile(path))
+        throw ImportError(notARegularFile(path));
+    const QString assetID = store.importImage(path);
+    // An asset that then fails to decode stays in the store until the sweep.
+    const std::optional<QSize> size = store.imageSize(assetID);
+    if (!size || size->isEmpty())
+        throw ImportError(notAPicture(path));
+    return ImportedPicture{assetID, *size};
+}
+
 std::optional<Layer> makeImageLayer(const QString &path, const std::optional<QPointF> &point,
                                     const MediaServices &services)
 {
-    if (!isRegularFile(path)) {
-        services.panels->showError(notARegularFile(path));
-        return std::nullopt;
-    }
-    QString assetID;
     try {
-        assetID = services.store->importImage(path);
+        const ImportedPicture picture = importPicture(path, *services.store);
+        return imageLayer(picture.assetID, layerName(path), picture.pixelSize, point);
     } catch (...) {
         services.panels->showError(failureMessage(std::current_exception()));
-        return std::nullopt;
     }
-    // An asset that then fails to decode stays in the store until the sweep.
-    const std::optional<QSize> size = services.store->imageSize(assetID);
-    if (!size || size->isEmpty()) {
-        services.panels->showError(notAPicture(path));
-        return std::nullopt;
-    }
-    return imageLayer(assetID, layerName(path), *size, point);
+    return std::nullopt;
 }
 
 void makeVideoLayer(const QString &path, const std::optional<QPointF> &point, AppModel &model,

@@ -13,6 +13,7 @@
 namespace quorvel {
 
 class AppModel;
+class MediaStore;
 
 // Pictures and videos as new layers fitted to the design canvas, the texts
 // and filters of the open panels, and the makers that import a file and
@@ -50,6 +51,17 @@ QStringList panelExtensions(Panel panel);
 // The file dialog's filter: the message's kind and every extension in lower
 // and upper case (Linux file names are case-sensitive).
 QString nameFilter(Panel panel);
+
+// A picture file as a new asset, with the checks every way a picture comes
+// in shares (drops, the toolbar, Replace Image…, the background picture): a
+// regular file, which the store takes (within the decoder's bounds) and
+// which decodes. Throws ImportError with the message to show. On the calling
+// (main) thread.
+struct ImportedPicture {
+    QString assetID;
+    QSize pixelSize;
+};
+ImportedPicture importPicture(const QString &path, MediaStore &store);
 
 // Imports the picture and makes its layer, on the calling (main) thread. A
 // file that is no regular file, an import that fails and a picture that

@@ -5,20 +5,33 @@
 
 namespace quorvel {
 
+SharedMediaStore::SharedMediaStore(TemplateStore *store, AssetLibrary *library) : m_store(store), m_library(library)
+{ }
+
 SharedMediaStore &SharedMediaStore::instance()
 {
     static SharedMediaStore store;
     return store;
 }
 
+TemplateStore &SharedMediaStore::store() const
+{
+    return m_store ? *m_store : TemplateStore::shared();
+}
+
+AssetLibrary &SharedMediaStore::library() const
+{
+    return m_library ? *m_library : AssetLibrary::shared();
+}
+
 QString SharedMediaStore::importImage(const QString &path)
 {
-    return TemplateStore::shared().importImage(path);
+    return store().importImage(path);
 }
 
 std::optional<QSize> SharedMediaStore::imageSize(const QString &assetID)
 {
-    const QImage image = AssetLibrary::shared().image(assetID);
+    const QImage image = library().image(assetID);
     if (image.isNull())
         return std::nullopt;
     return image.size();
@@ -26,7 +39,7 @@ std::optional<QSize> SharedMediaStore::imageSize(const QString &assetID)
 
 QFuture<ImportedVideo> SharedMediaStore::importVideo(const QString &path, ProgressCallback progress)
 {
-    return TemplateStore::shared().importVideo(path, std::move(progress));
+    return store().importVideo(path, std::move(progress));
 }
 
 } // namespace quorvel

@@ -1,9 +1,7 @@
 #include "Quorvel/importer/PackFileBytes.h"
 
+#include "platform/files/FileBytes.h"
 #include "platform/files/FileStatus.h"
-#include "platform/files/ReadOnlyFile.h"
-
-#include <algorithm>
 
 namespace quorvel {
 
@@ -19,45 +17,22 @@ PackFileBytes PackFileBytes::readStart(const QString &path, std::int64_t count)
 
 PackFileBytes PackFileBytes::readUpTo(const QString &path, std::int64_t maxBytes, bool wholeFile)
 {
-    maxBytes = std::max<std::int64_t>(maxBytes, 0);
+    files::FileBytes file
+        = wholeFile ? files::FileBytes::read(path, maxBytes) : files::FileBytes::readStart(path, maxBytes);
     PackFileBytes result;
-    int error = 0;
-    const files::ReadOnlyFile file = files::ReadOnlyFile::open(path, &error);
-    if (!file.isOpen()) {
-        result.reason = files::errorText(error);
-        return result;
-    }
-    if (wholeFile && file.size() > std::uint64_t(maxBytes)) {
+    switch (file.status) {
+    case files::FileBytes::Status::read:
+        result.status = Status::read;
+        result.bytes = std::move(file.bytes);
+        break;
+    case files::FileBytes::Status::tooLarge:
         result.status = Status::tooLarge;
-        return result;
+        break;
+    case files::FileBytes::Status::notRegular:
+    case files::FileBytes::Status::failed:
+        result.reason = files::errorText(file.error);
+        break;
     }
-    constexpr std::size_t chunk = std::size_t(1) << 20;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::min<std::uint64_t>(file.size(), std::uint64_t(maxBytes))));
-    for (;;) {
-        const qsizetype used = bytes.size();
-        // One byte past the limit tells a file that grew meanwhile.
-        const std::size_t want = std::min<std::uint64_t>(chunk, std::uint64_t(maxBytes - used) + 1);
-        bytes.resize(used + qsizetype(want));
-        const std::int64_t got = file.readAt(std::uint64_t(used), bytes.data() + used, want, &error);
-        if (got < 0) {
-            result.reason = files::errorText(error);
-            return result;
-        }
-        bytes.resize(used + qsizetype(got));
-        if (!wholeFile && bytes.size() > maxBytes) {
-            bytes.truncate(qsizetype(maxBytes));
-            break;
-        }
-        if (bytes.size() > maxBytes) {
-            result.status = Status::tooLarge;
-            return result;
-        }
-        if (got == 0)
-            break;
-    }
-    result.status = Status::read;
-    result.bytes = std::move(bytes);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "Quorvel/inspector/PictureAccess.h"
 
+#include "Quorvel/editor/MediaLayers.h"
 #include "Quorvel/editor/MediaPanels.h"
 #include "Quorvel/editor/MediaServices.h"
 #include "Quorvel/editor/MediaStore.h"
@@ -20,7 +21,9 @@ PictureAccess PictureAccess::of(const MediaServices &media)
             return std::nullopt;
         return files.first();
     };
-    access.import = [store](const QString &path) { return store->importImage(path); };
+    // The checks of the editor's drops: a picture that does not decode, or
+    // that is no regular file, is refused with its message.
+    access.import = [store](const QString &path) { return MediaLayers::importPicture(path, *store).assetID; };
     access.report = [panels](const QString &message) { panels->showError(message); };
     access.picture = [](const QString &assetID) { return AssetLibrary::shared().image(assetID); };
     return access;

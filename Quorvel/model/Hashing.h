@@ -62,7 +62,7 @@ public:
     void add(const std::variant<T...> &v)
     {
         add(std::size_t(v.index()));
-        std::visit([this](const auto &content) { add(content); }, v);
+        std::visit([this](const auto &content) { this->add(content); }, v);
     }
 
     template <typename... T>

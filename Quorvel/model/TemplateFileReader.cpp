@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <array>
 
 namespace quorvel {
@@ -29,7 +30,7 @@ const QString markerPrefix = QStringLiteral("\u0000");
 // the full reader. Returns nothing when the text is not what it expects.
 class SkeletonScanner {
 public:
-    explicit SkeletonScanner(QByteArrayView text) : m_text(text) { }
+    SkeletonScanner(QByteArrayView text, qsizetype maxAssets) : m_text(text), m_maxAssets(maxAssets) { }
 
     std::optional<Skeleton> run()
     {
@@ -86,6 +87,11 @@ private:
     }
 
     static bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    static bool isAscii(QByteArrayView text)
+    {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
 
     // At an opening quote: the body's range, escapes checked.
     bool string(qsizetype *begin, qsizetype *end)
@@ -168,6 +174,10 @@ private:
             qsizetype begin = 0, end = 0;
             if (!string(&begin, &end))
                 return false;
+            // Counted as they come: a file of millions of entries is refused
+            // before any of them is kept.
+            if (m_maxAssets >= 0 && ++m_assetCount > m_maxAssets)
+                throw TemplateFileReader::TooManyAssets(m_maxAssets);
             space();
             if (!take(':'))
                 return false;
@@ -175,6 +185,11 @@ private:
             if (peek() == '"') {
                 const qsizetype quote = m_pos;
                 if (!string(&begin, &end))
+                    return false;
+                // Cut out, the text is never checked as UTF-8 by the JSON
+                // reader; Base64 is ASCII, anything else is read the slow way,
+                // which refuses what is no UTF-8 wherever it stands.
+                if (!isAscii(m_text.sliced(begin, end - begin)))
                     return false;
                 m_skeleton.json.append(m_text.sliced(m_copied, quote - m_copied));
                 m_skeleton.json.append("\"\\u0000");
@@ -201,6 +216,8 @@ private:
     }
 
     QByteArrayView m_text;
+    const qsizetype m_maxAssets;
+    qsizetype m_assetCount = 0; // keys of the "assets" object seen
     qsizetype m_pos = 0;
     qsizetype m_copied = 0; // text before this is in the skeleton
     Skeleton m_skeleton;
@@ -318,12 +335,18 @@ Decoded decodeBase64(QByteArrayView text, bool jsonEscapes, const TemplateFileRe
 
 } // namespace
 
-TemplateFileReader::TemplateFileReader(const QByteArray &json) : m_json(json)
+TemplateFileReader::TooManyAssets::TooManyAssets(qsizetype limit)
+    : ImportError(QStringLiteral("The file lists more than %1 assets.").arg(limit))
+{ }
+
+TemplateFileReader::TemplateFileReader(const QByteArray &json, qsizetype maxAssets) : m_json(json)
 {
-    std::optional<Skeleton> skeleton = SkeletonScanner(m_json).run();
+    std::optional<Skeleton> skeleton = SkeletonScanner(m_json, maxAssets).run();
     // A text the scanner does not follow is read the slow way, which also
     // names the fault of one that is not JSON at all.
     const TemplateFileParts parts = decodeTemplateFileParts(skeleton ? skeleton->json : m_json);
+    if (maxAssets >= 0 && parts.assetTexts.size() > maxAssets)
+        throw TooManyAssets(maxAssets);
     m_version = parts.version;
     m_template = parts.templateValue;
     for (auto it = parts.assetTexts.constBegin(); it != parts.assetTexts.constEnd(); ++it) {

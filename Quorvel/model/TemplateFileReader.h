@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvel/model/ImportError.h"
 #include "Quorvel/model/Template.h"
 
 #include <QByteArray>
@@ -21,9 +22,16 @@ class TemplateFileReader {
 public:
     using Sink = std::function<bool(QByteArrayView piece)>;
 
+    // A file with more asset entries than the reader was allowed.
+    class TooManyAssets : public ImportError {
+    public:
+        explicit TooManyAssets(qsizetype limit);
+    };
+
     // Shares `json` (no copy). Throws TemplateJSONError as
-    // TemplateJSON::decodeTemplateFile does.
-    explicit TemplateFileReader(const QByteArray &json);
+    // TemplateJSON::decodeTemplateFile does, and TooManyAssets as soon as
+    // the file is seen to carry more than maxAssets (when not negative).
+    explicit TemplateFileReader(const QByteArray &json, qsizetype maxAssets = -1);
 
     qint64 version() const { return m_version; }
     const Template &templateValue() const { return m_template; }

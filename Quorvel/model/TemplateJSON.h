@@ -25,6 +25,10 @@ public:
     static QByteArray encodeTemplates(const QList<Template> &templates, Style style = Style::pretty,
                                       NonFinite policy = NonFinite::fail, QStringList *replacedPaths = nullptr);
     static QList<Template> decodeTemplates(const QByteArray &json);
+    // templates.json read template by template: one that does not decode is
+    // left out, its error added to `setAside`, and the others are kept. The
+    // text must still be JSON whose top level is an array.
+    static QList<Template> decodeEachTemplate(const QByteArray &json, QList<TemplateJSONError> *setAside);
 
     static QByteArray encodeTemplate(const Template &value, Style style = Style::compact);
     static Template decodeTemplate(const QByteArray &json);

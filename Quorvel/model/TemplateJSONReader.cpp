@@ -478,19 +478,41 @@ QJsonValue topLevel(const QJsonDocument &document)
     return QJsonValue(QJsonValue::Null);
 }
 
+QJsonArray templateArray(const QByteArray &json)
+{
+    const QJsonValue value = topLevel(parse(json));
+    if (!value.isArray())
+        mismatch(value, "an array", Path());
+    return value.toArray();
+}
+
 } // namespace
 
 QList<Template> TemplateJSON::decodeTemplates(const QByteArray &json)
 {
     const Path root;
-    const QJsonValue value = topLevel(parse(json));
-    if (!value.isArray())
-        mismatch(value, "an array", root);
-    const QJsonArray array = value.toArray();
+    const QJsonArray array = templateArray(json);
     QList<Template> templates;
     templates.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
         templates.append(decodeTemplateValue(array.at(i), root.element(i)));
+    return templates;
+}
+
+QList<Template> TemplateJSON::decodeEachTemplate(const QByteArray &json, QList<TemplateJSONError> *setAside)
+{
+    const Path root;
+    const QJsonArray array = templateArray(json);
+    QList<Template> templates;
+    templates.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        try {
+            templates.append(decodeTemplateValue(array.at(i), root.element(i)));
+        } catch (const TemplateJSONError &error) {
+            if (setAside)
+                setAside->append(error);
+        }
+    }
     return templates;
 }
 

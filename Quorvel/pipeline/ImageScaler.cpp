@@ -3,6 +3,7 @@
 #include "Quorvel/pipeline/BandWorkers.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace quorvel {
 
@@ -152,8 +153,11 @@ QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out)
         }
         return std::pair{from, to};
     };
-    const auto [x0, x1] = reach(m_columnTaps, inCrop.left(), inCrop.right());
-    const auto [y0, y1] = reach(m_rows, inCrop.top(), inCrop.bottom());
+    // Plain variables rather than structured bindings: the lambda below uses
+    // x0, and clang before 16 cannot capture a binding.
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    std::tie(x0, x1) = reach(m_columnTaps, inCrop.left(), inCrop.right());
+    std::tie(y0, y1) = reach(m_rows, inCrop.top(), inCrop.bottom());
     if (x0 < 0 || y0 < 0) {
         out = QImage();
         return QRect();

@@ -6,7 +6,9 @@
 #include "Quorvel/store/FontRegistry.h"
 #include "Quorvel/store/ImageDecoder.h"
 #include "Quorvel/store/PngWriter.h"
+#include "Quorvel/store/StoreFiles.h"
 #include "Quorvel/store/VideoProbe.h"
+#include "platform/files/FileStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,17 +70,22 @@ QString AssetImporter::newIdentifier(const QString &extension)
 
 void AssetImporter::copyInto(const QString &sourcePath, const QString &destination) const
 {
-    QFile source(sourcePath);
-    if (source.copy(destination))
+    const QString reason = StoreFiles::copy(sourcePath, destination);
+    if (reason.isEmpty())
         return;
-    const QString reason = source.errorString();
-    QFile::remove(destination);
     throw ImportError(
         QStringLiteral("“%1” couldn't be copied into the assets folder (%2).").arg(fileName(sourcePath), reason));
 }
 
 QString AssetImporter::importImage(const QString &sourcePath) const
 {
+    // Looked at, not opened: a decoder would wait on a FIFO for ever and read
+    // a device without end.
+    const files::FileKind kind = files::fileKindFollowingLinks(sourcePath);
+    if (kind != files::FileKind::regular && kind != files::FileKind::missing) {
+        throw ImportError(QStringLiteral("\u201C%1\u201D couldn\u2019t be added because it isn\u2019t a regular file.")
+                              .arg(fileName(sourcePath)));
+    }
     const QString extension = lowerExtension(sourcePath);
     ImageDecoder decoder(sourcePath);
     const bool multiFrame = decoder.frameCount() >= 2;
@@ -136,6 +143,7 @@ QFuture<ImportedVideo> AssetImporter::importVideo(const QString &sourcePath, Pro
                 };
                 QFuture<QSize> conversion = self.m_converter(sourcePath, destination, progress, cancelled);
                 const QSize size = conversion.result();
+                QFile::setPermissions(pathOf(id), StoreFiles::ownerOnly);
                 return ImportedVideo{id, size};
             }
             self.copyInto(sourcePath, pathOf(id));
@@ -168,10 +176,8 @@ bool AssetImporter::installFont(const QString &sourcePath) const
                 + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         const QString destination = fonts.filePath(name);
         if (!QFileInfo::exists(destination)) {
-            if (!QFile::copy(sourcePath, destination)) {
-                QFile::remove(destination);
+            if (!StoreFiles::copy(sourcePath, destination).isEmpty())
                 return false;
-            }
             if (FontRegistry::registerFontFile(destination))
                 return true;
             QFile::remove(destination); // not a font this process can use

@@ -1,6 +1,7 @@
 #include "Quorvel/store/PngWriter.h"
 
 #include "Quorvel/model/ImportError.h"
+#include "Quorvel/store/StoreFiles.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -16,16 +17,16 @@ void writePNG(const QImage &image, const QString &path)
     };
     if (image.isNull())
         fail(QStringLiteral("there is no picture to save"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        fail(writer.errorString());
-    }
-    if (!file.commit())
-        fail(file.errorString());
+    QString writerError;
+    const QString error = StoreFiles::writeAtomically(path, [&](QSaveFile &file) {
+        QImageWriter writer(&file, "png");
+        if (writer.write(image))
+            return true;
+        writerError = writer.errorString();
+        return false;
+    });
+    if (!error.isEmpty())
+        fail(writerError.isEmpty() ? error : writerError);
 }
 
 } // namespace quorvel

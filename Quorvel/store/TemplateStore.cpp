@@ -2,13 +2,17 @@
 
 #include "Quorvel/model/TemplateFileReader.h"
 #include "Quorvel/model/TemplateJSON.h"
+#include "Quorvel/store/StoreFiles.h"
 #include "platform/Logger.h"
+#include "platform/files/FileBytes.h"
+#include "platform/files/FileStatus.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -26,34 +30,40 @@ QString displayName(const QString &path)
     return QStringLiteral("\u201C%1\u201D").arg(QFileInfo(path).fileName());
 }
 
-// Writes through a temporary file that replaces the destination only once
-// complete; `write` fills the file and says whether it could. Returns an
-// error text, empty on success.
-QString writeAtomically(const QString &path, const std::function<bool(QSaveFile &)> &write)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (!write(file)) {
-        const QString error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                   : QStringLiteral("Its data could not be written.");
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
-}
-
-QString writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    return writeAtomically(path, [&bytes](QSaveFile &file) { return file.write(bytes) == bytes.size(); });
-}
+using StoreFiles::writeAtomically;
 
 QString tooLargeMessage(const QString &name)
 {
     return QStringLiteral("The file %1 is too large to import. Template files of up to %2 GB can be imported.")
         .arg(name, QString::number(TemplateStore::maxTemplateFileBytes >> 30));
+}
+
+QString tooManyAssetsMessage(const QString &name)
+{
+    return QStringLiteral("The file %1 can\u2019t be imported: it lists more than %2 pictures and videos, far more "
+                          "than a template can show.")
+        .arg(name, QLocale::system().toString(TemplateStore::maxTemplateFileAssets));
+}
+
+// The template file's bytes: a regular file only, its size checked before
+// anything is read.
+QByteArray readTemplateFile(const QString &source)
+{
+    const QString name = displayName(source);
+    files::FileBytes file = files::FileBytes::read(source, TemplateStore::maxTemplateFileBytes);
+    switch (file.status) {
+    case files::FileBytes::Status::read:
+        break;
+    case files::FileBytes::Status::tooLarge:
+        throw ImportError(tooLargeMessage(name));
+    case files::FileBytes::Status::notRegular:
+        throw ImportError(
+            QStringLiteral("The file %1 couldn\u2019t be opened because it isn\u2019t a regular file.").arg(name));
+    case files::FileBytes::Status::failed:
+        throw ImportError(
+            QStringLiteral("The file %1 couldn\u2019t be opened. %2").arg(name, files::errorText(file.error)));
+    }
+    return std::move(file.bytes);
 }
 
 std::optional<QByteArray> readWholeFile(const QString &path, QString *error = nullptr)
@@ -127,9 +137,11 @@ QString TemplateStore::templatesFileURL() const
     return m_baseURL + u'/' + templatesFileName;
 }
 
-std::optional<QList<Template>> TemplateStore::loadTemplates()
+std::optional<QList<Template>> TemplateStore::loadTemplates(std::optional<UnreadableTemplates> *unreadable)
 {
     waitForSaves();
+    if (unreadable)
+        unreadable->reset();
     const QString path = templatesFileURL();
     QFileInfo info(path);
     if (!info.exists()) {
@@ -140,30 +152,46 @@ std::optional<QList<Template>> TemplateStore::loadTemplates()
 
     QString readError;
     const std::optional<QByteArray> bytes = readWholeFile(path, &readError);
-    QString problem;
+    QStringList problems;
+    std::optional<QList<Template>> templates;
+    int setAside = 0;
     if (!bytes) {
-        problem = readError;
+        problems << readError;
     } else {
+        // One bad value must not hide every other template.
         try {
-            QList<Template> templates = TemplateJSON::decodeTemplates(*bytes);
-            std::lock_guard lock(m_mutex);
-            m_unreadableNotBackedUp = false;
-            return templates;
+            QList<TemplateJSONError> errors;
+            QList<Template> decoded = TemplateJSON::decodeEachTemplate(*bytes, &errors);
+            for (const TemplateJSONError &error : errors)
+                problems << error.message();
+            setAside = int(errors.size());
+            if (!decoded.isEmpty() || errors.isEmpty())
+                templates = std::move(decoded);
         } catch (const TemplateJSONError &error) {
-            problem = error.message();
+            problems << error.message();
         }
     }
-    // Copy first, so that the caller's next save cannot lose the user's list.
-    backUpUnreadableFile();
-    Logger::log(QStringLiteral("could not read templates: ") + problem);
-    return std::nullopt;
+    if (problems.isEmpty()) {
+        std::lock_guard lock(m_mutex);
+        m_unreadableNotBackedUp = false;
+        return templates;
+    }
+    // Copy first, so that the caller's next save cannot lose what was set aside.
+    const QString backup = backUpUnreadableFile();
+    for (const QString &problem : std::as_const(problems))
+        Logger::log(QStringLiteral("could not read templates: ") + problem);
+    if (unreadable)
+        *unreadable = UnreadableTemplates{setAside, backup};
+    return templates;
 }
 
-TemplateStore::BackupResult TemplateStore::backUpUnreadableFile()
+QString TemplateStore::backUpUnreadableFile()
 {
     const QString source = templatesFileURL();
     const QString backup = m_baseURL + u'/' + backupPrefix + QString::number(m_now()) + QStringLiteral(".json");
     bool done = QFile::copy(source, backup);
+    if (done)
+        QFile::setPermissions(backup, StoreFiles::ownerOnly);
     if (!done && QFileInfo(backup).isFile()) {
         // A copy made earlier in the same second counts when it holds the same bytes.
         const auto original = readWholeFile(source);
@@ -178,7 +206,7 @@ TemplateStore::BackupResult TemplateStore::backUpUnreadableFile()
         Logger::log(QStringLiteral("could not back up the unreadable templates.json to ") + displayName(backup) +
                     QStringLiteral("; it is kept and will not be saved over"));
     }
-    return done ? BackupResult::copied : BackupResult::failed;
+    return done ? backup : QString();
 }
 
 void TemplateStore::saveTemplates(QList<Template> templates)
@@ -247,7 +275,7 @@ bool TemplateStore::writeTemplates(const QList<Template> &templates)
         mustBackUp = m_unreadableNotBackedUp;
     }
     const QString path = templatesFileURL();
-    if (mustBackUp && QFileInfo::exists(path) && backUpUnreadableFile() == BackupResult::failed) {
+    if (mustBackUp && QFileInfo::exists(path) && backUpUnreadableFile().isEmpty()) {
         Logger::log(QStringLiteral("could not save templates: the unreadable templates.json has no backup yet"));
         return false;
     }
@@ -419,8 +447,12 @@ void TemplateStore::exportTemplate(const Template &value, const QString &destina
                 file.assets.insert(id, *bytes);
         }
     }
+    // The user's own file, with the usual rights (not the store's).
     const QByteArray bytes = TemplateJSON::encodeTemplateFile(file);
-    const QString error = writeAtomically(destination, bytes);
+    QSaveFile out(destination);
+    QString error;
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        error = out.errorString();
     if (!error.isEmpty()) {
         throw ImportError(QStringLiteral("The file %1 couldn\u2019t be saved. %2").arg(displayName(destination), error));
     }
@@ -428,33 +460,54 @@ void TemplateStore::exportTemplate(const Template &value, const QString &destina
 
 Template TemplateStore::importTemplate(const QString &source)
 {
-    const QFileInfo info(source);
-    if (info.isFile() && info.size() > maxTemplateFileBytes)
-        throw ImportError(tooLargeMessage(displayName(source)));
-    QString readError;
-    const std::optional<QByteArray> bytes = readWholeFile(source, &readError);
-    if (!bytes) {
-        throw ImportError(QStringLiteral("The file %1 couldn\u2019t be opened. %2").arg(displayName(source), readError));
-    }
-    if (bytes->size() > maxTemplateFileBytes) // it grew since
-        throw ImportError(tooLargeMessage(displayName(source)));
+    ImportedTemplate imported = importTemplateHolding(source);
+    releaseAssets(imported.heldAssets);
+    return std::move(imported.value);
+}
+
+void TemplateStore::releaseAssets(const QStringList &assetIDs)
+{
+    for (const QString &id : assetIDs)
+        releaseAsset(id);
+}
+
+ImportedTemplate TemplateStore::importTemplateHolding(const QString &source)
+{
+    const QByteArray bytes = readTemplateFile(source);
     // Every asset is checked before the first is written, then decoded
     // straight into its file one piece at a time.
-    const TemplateFileReader file(*bytes);
+    const TemplateFileReader file = [&] {
+        try {
+            return TemplateFileReader(bytes, maxTemplateFileAssets);
+        } catch (const TemplateFileReader::TooManyAssets &) {
+            throw ImportError(tooManyAssetsMessage(displayName(source)));
+        }
+    }();
 
-    Template result = file.templateValue().duplicated();
+    ImportedTemplate imported;
+    Template &result = imported.value;
+    result = file.templateValue().duplicated();
     result.name = file.templateValue().name;
 
+    // Only what the template shows is written: entries nothing uses would
+    // only fill the assets folder.
+    const QStringList used = result.assetIDs();
+    const QSet<QString> usedIDs(used.cbegin(), used.cend());
     QHash<QString, QString> renamed;
     for (const QString &oldID : file.assetIDs()) {
+        if (!usedIDs.contains(oldID))
+            continue;
         // The old key comes from outside; only its extension survives, so the
         // new name is always a plain file name inside the assets folder.
         const QString newID = newAssetID(importedExtension(oldID));
+        holdAsset(newID);
+        imported.heldAssets << newID;
         const QString error = writeAtomically(*assetFilePath(newID), [&](QSaveFile &out) {
             return file.readAsset(
                 oldID, [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); });
         });
         if (!error.isEmpty()) {
+            releaseAssets(imported.heldAssets);
             throw ImportError(
                 QStringLiteral("The picture or video of %1 couldn\u2019t be stored. %2").arg(displayName(source), error));
         }
@@ -476,7 +529,7 @@ Template TemplateStore::importTemplate(const QString &source)
     }
     if (result.background)
         remap(result.background->assetID);
-    return result;
+    return imported;
 }
 
 QString TemplateStore::importImage(const QString &sourcePath) const

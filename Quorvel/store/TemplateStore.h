@@ -2,6 +2,8 @@
 
 #include "Quorvel/model/TemplateFile.h"
 #include "Quorvel/store/AssetImporter.h"
+#include "Quorvel/store/ImportedTemplate.h"
+#include "Quorvel/store/UnreadableTemplates.h"
 #include "platform/SerialQueue.h"
 
 #include <QHash>
@@ -45,11 +47,13 @@ public:
     const QString &resourcesURL() const { return m_resourcesURL; }
     QString templatesFileURL() const;
 
-    // The saved list, or absent when there is none or it cannot be read. A
-    // file that exists but cannot be read or decoded is copied to
+    // The saved list, read template by template: a template that does not
+    // decode is set aside and the others are returned. Absent when there is
+    // no file, when the list as a whole cannot be read, or when not one of
+    // its templates decodes. A file that cannot be read whole is copied to
     // "templates-unreadable-<seconds>.json" first; until such a copy exists
-    // no save replaces it.
-    std::optional<QList<Template>> loadTemplates();
+    // no save replaces it. What was set aside is reported in `unreadable`.
+    std::optional<QList<Template>> loadTemplates(std::optional<UnreadableTemplates> *unreadable = nullptr);
     // Hands the list to the save thread, which always writes the newest list
     // it was given, atomically. Failures are logged.
     void saveTemplates(QList<Template> templates);
@@ -88,15 +92,26 @@ public:
     // Throws ImportError (TemplateJSONError for a number that is not finite);
     // nothing is written then.
     void exportTemplate(const Template &value, const QString &destination) const;
-    // Reads a template file, stores its assets under new names and returns a
-    // copy of its template pointing at them. The assets are decoded one at a
-    // time, a piece at a time, so memory stays near the file's size. Throws
-    // ImportError (also for a file larger than maxTemplateFileBytes) or
-    // TemplateJSONError; a file that does not decode writes nothing, asset
-    // files written before a failure to write stay.
+    // Reads a template file, stores the assets that its layers and
+    // background use under new names and returns a copy of its template
+    // pointing at them; entries nothing uses are not written. Only a regular
+    // file is read (a FIFO or a device is refused without waiting), its size
+    // checked first. The assets are decoded one at a time, a piece at a
+    // time, so memory stays near the file's size. Throws ImportError (also
+    // for a file larger than maxTemplateFileBytes or with more asset entries
+    // than maxTemplateFileAssets) or TemplateJSONError; a file that does not
+    // decode writes nothing, asset files written before a failure to write
+    // stay (unheld). Any thread. The new files stay held until releaseAssets.
+    ImportedTemplate importTemplateHolding(const QString &source);
+    // The same, the new files released at once.
     Template importTemplate(const QString &source);
+    void releaseAssets(const QStringList &assetIDs);
     // Largest template file imported (and so exported).
     static constexpr qint64 maxTemplateFileBytes = qint64(1) << 30;
+    // Most asset entries a template file may carry. A template uses at most
+    // one per layer and one for its background; the bound keeps the reading
+    // of a file full of entries nothing uses short.
+    static constexpr qsizetype maxTemplateFileAssets = 100000;
 
     // Imports into "Assets" and "Fonts"; see AssetImporter.
     QString importImage(const QString &sourcePath) const;
@@ -111,8 +126,8 @@ public:
     static QString importedExtension(const QString &oldID);
 
 private:
-    enum class BackupResult { copied, failed };
-    BackupResult backUpUnreadableFile();
+    // The copy's path, empty when it could not be made.
+    QString backUpUnreadableFile();
     void writePendingSave();
     // Written: true when the list reached the file.
     bool writeTemplates(const QList<Template> &templates);

@@ -19,6 +19,13 @@ public:
 
     // The system's cameras.
     static std::shared_ptr<CameraBackend> system();
+    // The system's cameras, or, when QUORVEL_CAMERA is "synthetic", one
+    // synthetic camera (a moving test pattern) in their place: for tests and
+    // demos on machines without a camera. Any other value is logged and
+    // leaves the system's.
+    static std::shared_ptr<CameraBackend> fromEnvironment();
+    static constexpr const char *environmentSwitch = "QUORVEL_CAMERA";
+    static constexpr const char *syntheticCameraID = "synthetic-camera";
 };
 
 } // namespace quorvel

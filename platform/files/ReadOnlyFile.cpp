@@ -59,6 +59,12 @@ ReadOnlyFile ReadOnlyFile::open(const QString &path, int *error)
     return file;
 }
 
+bool ReadOnlyFile::refusedAsNotRegular(int error)
+{
+    // A socket cannot be opened at all (ENXIO).
+    return error == EINVAL || error == EISDIR || error == ENXIO;
+}
+
 std::int64_t ReadOnlyFile::readAt(std::uint64_t offset, char *into, std::size_t count, int *error) const
 {
     const auto last = std::uint64_t(std::numeric_limits<off_t>::max());

@@ -21,6 +21,8 @@ public:
     // Opens without blocking (a FIFO is refused, not waited on). Anything but
     // a regular file fails with EINVAL; other failures give the errno.
     static ReadOnlyFile open(const QString &path, int *error);
+    // Whether open's errno says the path names no regular file.
+    static bool refusedAsNotRegular(int error);
 
     bool isOpen() const { return m_fd >= 0; }
     // The size when the file was opened.

@@ -89,6 +89,9 @@ public:
     static constexpr std::size_t clientCeiling = 256;
     // With no descriptor left, accepting pauses this long.
     static constexpr double acceptPauseSeconds = 0.1;
+    // A connection that has not said hello by then is closed, so silent ones
+    // cannot hold the places of clients for good.
+    static constexpr double helloWaitSeconds = 3.0;
     // A storm of refusals is one log line, not one per client.
     static constexpr int logQuietSeconds = 60;
 
@@ -135,6 +138,10 @@ public:
     // as one is queued, with none after consumeWaitSeconds, with an error when
     // the client is not started on that stream or has gone.
     void consume(int stream, ClientID client, ConsumeCompletion completion);
+    // Drops the frames a producer has queued and not had taken; it hears
+    // SinkRejected for each, which frees their slots. Nothing when the client
+    // feeds no such stream.
+    void discardQueued(int stream, ClientID client);
     void notifyScheduledOutput(int stream, ClientID client, std::uint64_t sequence, std::uint64_t hostNs);
 
     // Stops a client's stream from the device's side, as if the client had
@@ -159,8 +166,10 @@ private:
     bool stopStarted(const std::shared_ptr<Peer> &peer, int index, const QString &why);
     void stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released,
                         std::vector<ConsumeCompletion> &failed);
+    static void rejectQueuedLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released);
     void failConsumes(std::vector<ConsumeCompletion> &failed, const QString &why);
     void sweepReaders();
+    void closeSilentPeers();
     static void revokeExpired(Peer &peer, std::chrono::steady_clock::time_point oldest,
                               std::vector<std::shared_ptr<const void>> &released);
     void notifyObjectPropertyChanged(std::uint32_t object, std::uint32_t selector, const QByteArray &value);

@@ -95,6 +95,7 @@ void Provider::ioLoop()
         if (after - lastSweep >= std::chrono::milliseconds(pollMilliseconds)) {
             lastSweep = after;
             sweepReaders();
+            closeSilentPeers();
         }
     }
 }
@@ -165,6 +166,13 @@ void Provider::readPeer(const std::shared_ptr<Peer> &peer)
             closePassed(fd);
             continue;
         }
+        if (type == MessageType::Hello) {
+            // Noted here, not when answered: a busy client queue must not
+            // make a client that did say hello count as silent.
+            Message<HelloBody> message;
+            if (decode(buffer, std::size_t(length), message) && message.body.protocol == protocolVersion)
+                peer->greeted = true;
+        }
         if (type == MessageType::FrameRelease) {
             Message<FrameBody> message;
             if (decode(buffer, std::size_t(length), message))
@@ -184,6 +192,21 @@ void Provider::readPeer(const std::shared_ptr<Peer> &peer)
                 wake();
         });
     }
+}
+
+void Provider::closeSilentPeers()
+{
+    const auto due = SteadyClock::now()
+        - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(helloWaitSeconds));
+    std::vector<std::shared_ptr<Peer>> silent;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &[id, peer] : m_peers)
+            if (!peer->greeted && peer->connectedAt <= due)
+                silent.push_back(peer);
+    }
+    for (const std::shared_ptr<Peer> &peer : silent)
+        dropPeer(peer);
 }
 
 void Provider::dropPeer(const std::shared_ptr<Peer> &peer)

@@ -69,6 +69,8 @@ struct Provider::Peer {
 
     const ClientID id;
     const int fd;
+    const SteadyClock::time_point connectedAt = SteadyClock::now();
+    std::atomic<bool> greeted{false}; // said hello in the device's protocol
     std::mutex sendMutex;
     bool closed = false;           // under sendMutex
     std::deque<QByteArray> unsent; // under sendMutex; at most one reply per request in flight

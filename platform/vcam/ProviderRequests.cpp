@@ -149,8 +149,7 @@ void Provider::startStream(const std::shared_ptr<Peer> &peer, std::uint32_t requ
     reply(peer, requestID, Status::ok);
 }
 
-void Provider::stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released,
-                              std::vector<ConsumeCompletion> &failed)
+void Provider::rejectQueuedLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released)
 {
     for (SinkFrame &frame : peer.queue) {
         // The producer hears "rejected", which also frees the slot.
@@ -163,6 +162,21 @@ void Provider::stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void
         released.push_back(std::move(frame.lease));
     }
     peer.queue.clear();
+}
+
+void Provider::discardQueued(int stream, ClientID client)
+{
+    std::vector<std::shared_ptr<const void>> released;
+    std::lock_guard lock(m_mutex);
+    const auto it = m_peers.find(client);
+    if (it != m_peers.end() && it->second->sinkStream == stream)
+        rejectQueuedLocked(*it->second, released);
+}
+
+void Provider::stopSinkLocked(Peer &peer, std::vector<std::shared_ptr<const void>> &released,
+                              std::vector<ConsumeCompletion> &failed)
+{
+    rejectQueuedLocked(peer, released);
     if (peer.pending)
         failed.push_back(std::move(peer.pending));
     peer.pending = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/vcam/Registry.h"
 
+#include "platform/ProcessLiveness.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/vcam/VcamProtocol.h"
 
@@ -11,20 +12,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <csignal>
-
 namespace quorvel::vcam {
 
 namespace {
 constexpr qint64 maxEntryBytes = 64 * 1024;
-
-bool processAlive(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
 
 // Only plain identifier characters reach a file name.
 bool safeName(const QString &uid)
@@ -174,7 +165,9 @@ QList<DeviceEntry> Registry::devices()
         const auto entry = fromJson(file.read(maxEntryBytes));
         if (!entry || name != entry->uid + QStringLiteral(".json"))
             continue;
-        if (!processAlive(entry->pid) || !QFileInfo::exists(entry->socketPath))
+        // A crashed extension that its parent has not collected yet is a
+        // zombie: gone, though the system still knows its number.
+        if (!isProcessRunning(entry->pid) || !QFileInfo::exists(entry->socketPath))
             continue;
         result.append(*entry);
     }

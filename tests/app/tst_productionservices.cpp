@@ -21,6 +21,8 @@ private slots:
     void initTestCase();
     void wiresEveryServiceToTheSession();
     void modelRunsOnTheProductionWiring();
+    void syntheticCameraByEnvironment_data();
+    void syntheticCameraByEnvironment();
 
 private:
     QTemporaryDir m_home;
@@ -34,6 +36,42 @@ void TestProductionServices::initTestCase()
     m_env.set("XDG_STATE_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("state"))));
     m_env.set("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
     m_env.set("QUORVEL_SYSEXT_MODE", "process");
+}
+
+void TestProductionServices::syntheticCameraByEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("value"); // empty: unset
+    QTest::addColumn<bool>("synthetic");
+    QTest::newRow("unset") << QByteArray() << false;
+    QTest::newRow("synthetic") << QByteArray("synthetic") << true;
+    QTest::newRow("another word") << QByteArray("fake") << false;
+}
+
+// For tests and demos on machines without a camera: the synthetic camera in
+// place of the system's, and the output runs on its picture.
+void TestProductionServices::syntheticCameraByEnvironment()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, synthetic);
+    RuntimeFolder runtime;
+    ScopedEnvironment env;
+    if (value.isEmpty())
+        env.unset("QUORVEL_CAMERA");
+    else
+        env.set("QUORVEL_CAMERA", value);
+
+    ProductionServices production;
+    AppServices services = production.services();
+    const std::vector<CameraInfo> cameras = services.camera.availableCameras();
+    const CameraInfo syntheticCamera{QStringLiteral("synthetic-camera"), QStringLiteral("Synthetic Camera")};
+    if (!synthetic) {
+        QVERIFY(std::find(cameras.cbegin(), cameras.cend(), syntheticCamera) == cameras.cend());
+        return;
+    }
+    QCOMPARE(cameras, std::vector<CameraInfo>{syntheticCamera});
+    services.pipeline.start(syntheticCamera.id);
+    QTRY_VERIFY(services.camera.isRunning());
+    services.pipeline.stop();
 }
 
 void TestProductionServices::wiresEveryServiceToTheSession()

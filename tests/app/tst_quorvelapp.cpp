@@ -14,6 +14,7 @@
 #include "tests/support/RuntimeFolder.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@ using namespace quorvel;
 using namespace quorvel::testing;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<quorvel::UnreadableTemplates>)
 
 namespace {
 
@@ -87,8 +89,63 @@ private slots:
     void panelFooterOpensWindows();
 
     void secondProcessTellsTheFirstAndLeaves();
+    void unreadableTemplatesAreToldOnce_data();
+    void unreadableTemplatesAreToldOnce();
     void shutdownClosesViewsThenWaitsForSaves();
 };
+
+void TestQuorvelApp::unreadableTemplatesAreToldOnce_data()
+{
+    QTest::addColumn<std::optional<UnreadableTemplates>>("unreadable");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("details");
+    const QString backup = QStringLiteral("/home/sam/.local/share/Quorvel/templates-unreadable-1700000000.json");
+    const QString kept = QStringLiteral("\n\nA copy of the whole template list, as it was, is kept in:\n") + backup;
+    QTest::newRow("everything read") << std::optional<UnreadableTemplates>() << QString() << QString();
+    QTest::newRow("one template") << std::optional(UnreadableTemplates{1, backup})
+                                  << QStringLiteral("1 of your saved templates couldn\u2019t be read.")
+                                  << QStringLiteral("It was left out; the other templates are there as usual.") + kept;
+    QTest::newRow("three templates") << std::optional(UnreadableTemplates{3, backup})
+                                     << QStringLiteral("3 of your saved templates couldn\u2019t be read.")
+                                     << QStringLiteral("They were left out; the other templates are there as usual.")
+            + kept;
+    QTest::newRow("the whole list") << std::optional(UnreadableTemplates{0, backup})
+                                    << QStringLiteral("Your saved templates couldn\u2019t be read.")
+                                    << QStringLiteral("Quorvel started with its built-in templates.") + kept;
+    QTest::newRow("no copy could be made")
+        << std::optional(UnreadableTemplates{2, QString()})
+        << QStringLiteral("2 of your saved templates couldn\u2019t be read.")
+        << QStringLiteral("They were left out; the other templates are there as usual.\n\nThe template list "
+                          "couldn\u2019t be copied, so Quorvel leaves it as it is and saves no changes to your "
+                          "templates until it can.");
+}
+
+// In a window of its own, not only in the log, while the application starts.
+void TestQuorvelApp::unreadableTemplatesAreToldOnce()
+{
+    QFETCH(std::optional<UnreadableTemplates>, unreadable);
+    QFETCH(QString, text);
+    QFETCH(QString, details);
+    FakeServices fakes;
+    fakes.store.stored = QList<Template>();
+    fakes.store.unreadable = unreadable;
+    QuorvelApp app(fakes.services());
+    app.start(false);
+    QCOMPARE(app.model().unreadableTemplates(), unreadable);
+    QMessageBox *alert = app.unreadableTemplatesAlert();
+    QCOMPARE(alert != nullptr, unreadable.has_value());
+    if (!alert)
+        return;
+    QVERIFY(alert->isVisible());
+    QVERIFY(!alert->isModal());
+    QCOMPARE(alert->text(), text);
+    QCOMPARE(alert->informativeText(), details);
+    QCOMPARE(alert->windowTitle(), QStringLiteral("Quorvel"));
+    app.start(false); // once
+    QCOMPARE(app.unreadableTemplatesAlert(), alert);
+    app.shutdown();
+    QVERIFY(!alert->isVisible());
+}
 
 void TestQuorvelApp::cleanup()
 {

@@ -2,12 +2,19 @@
 // selecting, reordering, deleting, folders and their dialogs, template files
 // in and out, and the overlay-pack result.
 
+#include "Quorvel/editor/sidebar/TemplateFilePanels.h"
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
 #include "Quorvel/model/ImportError.h"
+#include "Quorvel/store/TemplateStore.h"
 #include "tests/editor/SidebarRig.h"
 
+#include <QDir>
+#include <QPromise>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -20,6 +27,10 @@ struct FakeFiles {
     std::optional<QString> exportPath;
     // A file's template by path; a path missing here fails to import.
     QHash<QString, Template> files;
+    // Imports that finish when the test says (pending), else at once.
+    bool holdImports = false;
+    QList<std::shared_ptr<QPromise<ImportedTemplate>>> pending;
+    QStringList held; // asset ids held by imports and not yet released
     QStringList alerts;
     QStringList proposals;
     QList<std::pair<Template, QString>> written;
@@ -31,12 +42,28 @@ struct FakeFiles {
         TemplateFileServices made;
         made.chooseImportFiles = [this] { return chosen; };
         made.importTemplate = [this](const QString &path) {
-            if (!files.contains(path))
-                throw ImportError(QStringLiteral("“%1” is not a template file.").arg(path));
-            // The store hands out a copy with fresh ids.
-            Template read = files.value(path);
-            read.id = QUuid::createUuid();
-            return read;
+            auto promise = std::make_shared<QPromise<ImportedTemplate>>();
+            promise->start();
+            if (!files.contains(path)) {
+                promise->setException(
+                    std::make_exception_ptr(ImportError(QStringLiteral("“%1” is not a template file.").arg(path))));
+            } else {
+                // The store hands out a copy with fresh ids, its files held.
+                ImportedTemplate read{files.value(path), {QStringLiteral("asset of ") + path}};
+                read.value.id = QUuid::createUuid();
+                held << read.heldAssets;
+                promise->addResult(read);
+            }
+            if (holdImports) {
+                pending << promise;
+                return promise->future();
+            }
+            promise->finish();
+            return promise->future();
+        };
+        made.releaseAssets = [this](const QStringList &ids) {
+            for (const QString &id : ids)
+                held.removeOne(id);
         };
         made.chooseExportFile = [this](const QString &proposed) {
             proposals << proposed;
@@ -96,7 +123,10 @@ private slots:
     void deleteTexts();
     void confirmDeleteLeavesTheSelectionFirst();
     void importSeveralFilesWithABadOne();
+    void importRunsInTheBackgroundOneFileAfterAnother();
     void importCancelledOrEmpty();
+    void importOfWhatIsNoTemplateFileNeverWaits_data();
+    void importOfWhatIsNoTemplateFileNeverWaits();
     void exportWritesTheSavedVersion();
     void exportFailuresAndVanishing();
     void exportFileName_data();
@@ -355,8 +385,8 @@ void TemplateSidebarModelTest::importSeveralFilesWithABadOne()
     rig.files.chosen = {"/in/show.quorvel", "/in/settings.json", "/in/quiz.json"};
 
     rig.sidebar.importTemplates();
-    QCOMPARE(rig.names(), (QStringList{"Show", "Other", "Show 2", "Quiz"}));
-    QCOMPARE(rig.files.alerts, QStringList{QStringLiteral("“/in/settings.json” is not a template file.")});
+    QTRY_COMPARE(rig.names(), (QStringList{"Show", "Other", "Show 2", "Quiz"}));
+    QTRY_COMPARE(rig.files.alerts, QStringList{QStringLiteral("“/in/settings.json” is not a template file.")});
     QCOMPARE(rig.selectedNames(), QStringList{"Quiz"});
     QCOMPARE(rig.openName(), QStringLiteral("Quiz"));
     QCOMPARE(rig.model().templates().at(2).layers, show.layers);
@@ -365,16 +395,46 @@ void TemplateSidebarModelTest::importSeveralFilesWithABadOne()
     rig.files.alerts.clear();
     rig.files.chosen = {"/in/show.quorvel", "/in/show.quorvel"};
     rig.sidebar.importTemplates();
-    QCOMPARE(rig.names(), (QStringList{"Show", "Other", "Show 2", "Quiz", "Show 3", "Show 4"}));
+    QTRY_COMPARE(rig.names(), (QStringList{"Show", "Other", "Show 2", "Quiz", "Show 3", "Show 4"}));
+    QTRY_COMPARE(rig.selectedNames(), QStringList{"Show 4"});
     QVERIFY(rig.files.alerts.isEmpty());
-    QCOMPARE(rig.selectedNames(), QStringList{"Show 4"});
 
     // Every file bad: an alert each, the selection as it was.
     rig.files.chosen = {"/in/a.json", "/in/b.json"};
     rig.sidebar.importTemplates();
-    QCOMPARE(rig.files.alerts.size(), 2);
+    QTRY_COMPARE(rig.files.alerts.size(), 2);
     QCOMPARE(rig.names().size(), 6);
     QCOMPARE(rig.selectedNames(), QStringList{"Show 4"});
+}
+
+void TemplateSidebarModelTest::importRunsInTheBackgroundOneFileAfterAnother()
+{
+    SidebarModelRig rig({"Show"});
+    rig.files.files.insert(QStringLiteral("/in/quiz.quorvel"), userTemplateNamed(QStringLiteral("Quiz")));
+    rig.files.files.insert(QStringLiteral("/in/news.quorvel"), userTemplateNamed(QStringLiteral("News")));
+    rig.files.chosen = {"/in/quiz.quorvel", "/in/news.quorvel"};
+    rig.files.holdImports = true;
+
+    // The call returns while the first file is read; the busy text names it.
+    rig.sidebar.importTemplates();
+    QCOMPARE(rig.files.pending.size(), 1);
+    QCOMPARE(rig.model().busyMessage(), std::optional<QString>(QStringLiteral("Adding \u201Cquiz\u201D\u2026")));
+    QCOMPARE(rig.names(), QStringList{"Show"});
+
+    // Its template comes in and is opened; its files are let go once it is
+    // in the list, and the next file is read.
+    rig.files.pending.takeFirst()->finish();
+    QTRY_COMPARE(rig.names(), (QStringList{"Show", "Quiz"}));
+    QCOMPARE(rig.openName(), QStringLiteral("Quiz"));
+    QCOMPARE(rig.files.held, QStringList{QStringLiteral("asset of /in/news.quorvel")});
+    QTRY_COMPARE(rig.files.pending.size(), 1);
+    QCOMPARE(rig.model().busyMessage(), std::optional<QString>(QStringLiteral("Adding \u201Cnews\u201D\u2026")));
+
+    rig.files.pending.takeFirst()->finish();
+    QTRY_COMPARE(rig.names(), (QStringList{"Show", "Quiz", "News"}));
+    QCOMPARE(rig.openName(), QStringLiteral("News"));
+    QVERIFY(rig.files.held.isEmpty());
+    QVERIFY(!rig.model().busyMessage());
 }
 
 void TemplateSidebarModelTest::importCancelledOrEmpty()
@@ -390,6 +450,61 @@ void TemplateSidebarModelTest::importCancelledOrEmpty()
     rig.sidebar.importTemplates();
     rig.sidebar.exportTemplate(rig.id("A"));
     QCOMPARE(rig.names(), QStringList{"A"});
+}
+
+void TemplateSidebarModelTest::importOfWhatIsNoTemplateFileNeverWaits_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    const QString notRegular = QStringLiteral("couldn\u2019t be opened because it isn\u2019t a regular file.");
+    QTest::newRow("FIFO") << "fifo" << notRegular;
+    QTest::newRow("link to a FIFO") << "fifo link" << notRegular;
+    QTest::newRow("link to /dev/zero") << "zero link" << notRegular;
+    QTest::newRow("folder") << "folder" << notRegular;
+    QTest::newRow("larger than a template file may be")
+        << "sparse" << QStringLiteral("is too large to import. Template files of up to 1 GB can be imported.");
+    QTest::newRow("missing") << "missing" << QStringLiteral("couldn\u2019t be opened.");
+}
+
+void TemplateSidebarModelTest::importOfWhatIsNoTemplateFileNeverWaits()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("in.quorvel"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("fifo link")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        QVERIFY(QFile::link(target, file));
+    } else if (kind == QLatin1String("zero link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(file));
+    } else if (kind == QLatin1String("sparse")) {
+        QFile sparse(file);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(TemplateStore::maxTemplateFileBytes + 1));
+    }
+
+    SidebarModelRig rig({"Show"});
+    TemplateStore store(dir.filePath(QStringLiteral("store")), QString());
+    TemplateFileServices files = TemplateFilePanels::standard(nullptr, &store);
+    QStringList alerts;
+    files.chooseImportFiles = [file] { return QStringList{file}; };
+    files.showError = [&alerts](const QString &text) { alerts << text; };
+    rig.sidebar.setFileServices(files);
+
+    // The window is never kept waiting (a FIFO read here would never
+    // return): the file is looked at elsewhere.
+    rig.sidebar.importTemplates();
+    QTRY_COMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first().startsWith(QStringLiteral("The file \u201Cin.quorvel\u201D ")), qPrintable(alerts.first()));
+    QVERIFY2(alerts.first().contains(message), qPrintable(alerts.first()));
+    QCOMPARE(rig.names(), QStringList{"Show"});
+    QTRY_VERIFY(!rig.model().busyMessage());
+    QVERIFY(QDir(store.assetsURL()).isEmpty());
 }
 
 void TemplateSidebarModelTest::exportWritesTheSavedVersion()

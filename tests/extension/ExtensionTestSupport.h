@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/vcam/Connection.h"
 #include "platform/vcam/SinkQueue.h"
 #include "tests/support/RuntimeFolder.h"
@@ -10,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace quorvel::testing {
 
@@ -95,5 +98,42 @@ inline bool feed(vcam::SinkQueue &sink, std::uint8_t value, std::uint64_t ptsNs)
     fillFrame(*slot, value);
     return sink.enqueue(*slot, ptsNs);
 }
+
+// A producer that keeps feeding, as the application does: from a thread of
+// its own, a frame of the current value whenever its queue has room, every
+// 10 ms, until it goes.
+class ContinuousFeeder {
+public:
+    ContinuousFeeder(std::shared_ptr<vcam::SinkQueue> sink, std::uint8_t value)
+        : m_sink(std::move(sink)), m_value(value), m_thread([this] { run(); })
+    { }
+    ~ContinuousFeeder()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    ContinuousFeeder(const ContinuousFeeder &) = delete;
+    ContinuousFeeder &operator=(const ContinuousFeeder &) = delete;
+
+    void setValue(std::uint8_t value) { m_value = value; }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            if (m_sink->count() < m_sink->capacity())
+                if (auto slot = m_sink->acquire()) {
+                    fillFrame(*slot, m_value);
+                    m_sink->enqueue(*slot, hostTimeNanos());
+                }
+            QThread::msleep(10);
+        }
+    }
+
+    std::shared_ptr<vcam::SinkQueue> m_sink;
+    std::atomic<std::uint8_t> m_value;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread; // last: it runs on everything above
+};
 
 } // namespace quorvel::testing

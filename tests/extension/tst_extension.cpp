@@ -106,8 +106,9 @@ private slots:
     void withoutCardsTheDeviceStillWorks();
     void cardGeometry();
     void cardMessagesFitTheCard();
-    void producersThatWereTakenOverAreToldWhenTheTakerStops_data();
-    void producersThatWereTakenOverAreToldWhenTheTakerStops();
+    void theStreamGoesBackToTheProducerItWasTakenFrom_data();
+    void theStreamGoesBackToTheProducerItWasTakenFrom();
+    void takenOverProducerGetsTheStreamBackWithoutACard();
 };
 
 void TestExtension::identityIsPublished()
@@ -343,21 +344,7 @@ void TestExtension::secondSinkStartEndsTheFirstChain()
     QVERIFY(secondSink);
 
     // Both keep sending; only the latest producer's frames may show.
-    std::atomic<bool> stop{false};
-    std::thread firstSender([&] {
-        while (!stop) {
-            if (firstSink->count() < firstSink->capacity())
-                if (auto slot = firstSink->acquire()) {
-                    fillFrame(*slot, 1);
-                    firstSink->enqueue(*slot, hostTimeNanos());
-                }
-            QThread::msleep(10);
-        }
-    });
-    const auto joinSender = qScopeGuard([&] {
-        stop = true;
-        firstSender.join();
-    });
+    const ContinuousFeeder firstSender(firstSink, 1);
     QDeadlineTimer deadline(120000);
     int fromSecond = 0;
     int fromFirstAfterSwitch = 0;
@@ -479,29 +466,34 @@ void TestExtension::cardMessagesFitTheCard()
     }
 }
 
-void TestExtension::producersThatWereTakenOverAreToldWhenTheTakerStops_data()
+void TestExtension::theStreamGoesBackToTheProducerItWasTakenFrom_data()
 {
     // Steps: a producer's letter and + (starts the sink), - (stops it) or !
-    // (goes away). Told: the producers whose stream the device ends.
+    // (goes away). Fed: the producer whose frames the readers see afterwards;
+    // none: nobody's.
     QTest::addColumn<QString>("steps");
-    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("fed");
     QTest::newRow("nobody replaced") << QStringLiteral("A+ A-") << QString();
     QTest::newRow("the taker stops") << QStringLiteral("A+ B+ B-") << QStringLiteral("A");
     QTest::newRow("the taker goes away") << QStringLiteral("A+ B+ B!") << QStringLiteral("A");
     QTest::newRow("the replaced one stopped first") << QStringLiteral("A+ B+ A- B-") << QString();
     QTest::newRow("the replaced one went away first") << QStringLiteral("A+ B+ A! B-") << QString();
-    QTest::newRow("a chain of takeovers") << QStringLiteral("A+ B+ C+ C-") << QStringLiteral("AB");
+    QTest::newRow("a chain of takeovers") << QStringLiteral("A+ B+ C+ C-") << QStringLiteral("B");
+    QTest::newRow("back down the chain") << QStringLiteral("A+ B+ C+ C- B-") << QStringLiteral("A");
     QTest::newRow("one of the chain leaves") << QStringLiteral("A+ B+ C+ B- C-") << QStringLiteral("A");
-    QTest::newRow("a replaced one stops the taker not") << QStringLiteral("A+ B+ C+ A-") << QString();
+    QTest::newRow("a replaced one stops, the taker not") << QStringLiteral("A+ B+ C+ A-") << QStringLiteral("C");
+    QTest::newRow("the first starts again") << QStringLiteral("A+ B+ A+ A-") << QStringLiteral("B");
 }
 
-void TestExtension::producersThatWereTakenOverAreToldWhenTheTakerStops()
+void TestExtension::theStreamGoesBackToTheProducerItWasTakenFrom()
 {
     QFETCH(QString, steps);
-    QFETCH(QString, told);
+    QFETCH(QString, fed);
     RuntimeFolder runtime;
     Device device;
     QVERIFY(device.published);
+    auto reader = openReader();
+    QVERIFY(reader);
     struct Producer {
         std::shared_ptr<vcam::Connection> connection;
         std::shared_ptr<vcam::SinkQueue> sink;
@@ -512,10 +504,12 @@ void TestExtension::producersThatWereTakenOverAreToldWhenTheTakerStops()
         Producer &producer = producers[step[0]];
         switch (step[1].toLatin1()) {
         case '+':
-            producer.connection = vcam::Connection::open(*device.entry);
+            if (!producer.connection)
+                producer.connection = vcam::Connection::open(*device.entry);
             QVERIFY(producer.connection);
             producer.sink = producer.connection->startSink(device.sink(), 2);
             QVERIFY(producer.sink);
+            producer.stopped = false;
             break;
         case '-':
             QVERIFY(producer.connection->stopStream(device.sink()));
@@ -527,21 +521,103 @@ void TestExtension::producersThatWereTakenOverAreToldWhenTheTakerStops()
             break;
         }
     }
+    device.source.provider().clientQueue().sync([] {});
+
+    // Nobody is sent away to start again: every producer still started keeps
+    // its stream, and each offers a frame of its own letter.
     for (auto &[name, producer] : producers) {
-        if (!told.contains(name))
+        if (producer.stopped)
             continue;
-        QTRY_VERIFY2_WITH_TIMEOUT(!producer.sink->isOpen(), qPrintable(QStringLiteral("%1 was not told").arg(name)),
-                                  10000);
-        // Its connection stays, and starting again makes it the producer.
-        QVERIFY(producer.connection->isOpen());
+        QVERIFY2(producer.sink->isOpen(), qPrintable(QStringLiteral("%1 was stopped").arg(name)));
+        QVERIFY(feed(*producer.sink, std::uint8_t(name.toLatin1()), hostTimeNanos()));
     }
-    // The others hear nothing.
-    device.source.provider().clientQueue().sync([] {});
-    QTest::qWait(100);
-    device.source.provider().clientQueue().sync([] {});
-    for (auto &[name, producer] : producers)
-        if (!told.contains(name) && !producer.stopped)
-            QVERIFY2(producer.sink->isOpen(), qPrintable(QStringLiteral("%1 was told").arg(name)));
+    QDeadlineTimer deadline(fed.isEmpty() ? 1500 : 20000);
+    std::optional<std::uint8_t> shown;
+    while (!shown && !deadline.hasExpired()) {
+        auto frame = reader->next(100);
+        if (!frame)
+            continue;
+        if (frame->kind == vcam::FrameKind::app)
+            shown = uniformValue(*frame);
+        reader->release(*frame);
+        if (!shown && !fed.isEmpty() && producers[fed[0]].sink->count() == 0)
+            feed(*producers[fed[0]].sink, std::uint8_t(fed[0].toLatin1()), hostTimeNanos());
+    }
+    if (fed.isEmpty()) {
+        QVERIFY2(!shown, qPrintable(QStringLiteral("frame %1 shown").arg(QChar(*shown))));
+        return;
+    }
+    QVERIFY2(shown, "no producer's frame was shown");
+    QCOMPARE(QChar(*shown), fed[0]);
+}
+
+// The application keeps feeding while another producer has taken the camera
+// over; when that one leaves, readers see the application's next frame with
+// no card in between, and never the frame that waited meanwhile.
+void TestExtension::takenOverProducerGetsTheStreamBackWithoutACard()
+{
+    RuntimeFolder runtime;
+    Device device;
+    auto reader = openReader();
+    QVERIFY(reader);
+    auto app = vcam::Connection::open(*device.entry);
+    auto appSink = app->startSink(device.sink(), 3);
+    QVERIFY(appSink);
+    ContinuousFeeder appSender(appSink, 1);
+    QDeadlineTimer deadline(60000);
+    const auto readUntilValue
+        = [&](std::uint8_t wanted, const std::function<bool(const vcam::ReceivedFrame &)> &check) {
+              while (!deadline.hasExpired()) {
+                  auto frame = reader->next(100);
+                  if (!frame)
+                      continue;
+                  const bool ok = check(*frame);
+                  const bool found = frame->kind == vcam::FrameKind::app && uniformValue(*frame) == wanted;
+                  reader->release(*frame);
+                  if (!ok)
+                      return false;
+                  if (found)
+                      return true;
+              }
+              return false;
+          };
+    const auto anything = [](const vcam::ReceivedFrame &) { return true; };
+    QVERIFY2(readUntilValue(1, anything), "the application's frames never showed");
+
+    // Another producer takes over and feeds.
+    auto other = vcam::Connection::open(*device.entry);
+    auto otherSink = other->startSink(device.sink(), 3);
+    QVERIFY(otherSink);
+    const auto refeed = [&] { return feed(*otherSink, 2, hostTimeNanos()); };
+    QVERIFY(refeed());
+    QVERIFY2(readUntil(
+                 *reader, *otherSink, deadline,
+                 [](const vcam::ReceivedFrame &frame) {
+                     return frame.kind == vcam::FrameKind::app && uniformValue(frame) == std::uint8_t(2);
+                 },
+                 refeed),
+             "the other producer's frames never showed");
+    // The application's frames from now on are 3; one of 1 may wait queued.
+    appSender.setValue(3);
+    QVERIFY(refeed());
+    QVERIFY(other->stopStream(device.sink()));
+
+    QString seen;
+    const bool back = readUntilValue(3, [&](const vcam::ReceivedFrame &frame) {
+        if (frame.kind != vcam::FrameKind::app) {
+            seen = QStringLiteral("a card");
+            return false;
+        }
+        if (uniformValue(frame) == std::uint8_t(1) && frame.intact()) {
+            seen = QStringLiteral("the frame that waited");
+            return false;
+        }
+        return true;
+    });
+    QVERIFY2(back,
+             qPrintable(seen.isEmpty() ? QStringLiteral("the application's frames did not come back")
+                                       : QStringLiteral("%1 showed before them").arg(seen)));
+    QVERIFY(appSink->isOpen());
 }
 
 int main(int argc, char **argv)

@@ -1,12 +1,21 @@
 #include "Quorvel/app/TemplateLens.h"
+#include "Quorvel/editor/MediaServices.h"
+#include "Quorvel/editor/SharedMediaStore.h"
 #include "Quorvel/inspector/BackgroundRules.h"
 #include "Quorvel/inspector/ContentLens.h"
 #include "Quorvel/inspector/InspectorRules.h"
 #include "Quorvel/inspector/LayerInspectorRules.h"
 #include "Quorvel/inspector/LayerRowRules.h"
+#include "Quorvel/store/AssetLibrary.h"
+#include "Quorvel/store/TemplateStore.h"
+#include "tests/editor/EditorRig.h"
 #include "tests/inspector/InspectorRig.h"
+#include "tests/store/TestPictures.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -44,6 +53,8 @@ private slots:
     void setKindAsksForAPictureOnlyWhenNoneIsStored();
     void cancelledOrFailedPictureWritesNothing();
     void chooseImageKeepsKindFillAndFit();
+    void picturesComeInAsTheEditorsDropsDo_data();
+    void picturesComeInAsTheEditorsDropsDo();
     void colourMakesTheFillSolid();
     void webcamWarning_data();
     void webcamWarning();
@@ -383,6 +394,93 @@ void TestInspectorRules::withKind()
     compareFills(chosen.fill, fill);
     QCOMPARE(chosen.assetID, from.assetID);
     QCOMPARE(chosen.fit, from.fit);
+}
+
+void TestInspectorRules::picturesComeInAsTheEditorsDropsDo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // empty: the picture comes in
+    const QString notRegular
+        = QStringLiteral("\u201C%1\u201D couldn\u2019t be added because it isn\u2019t a regular file.");
+    const QString notPicture = QStringLiteral(
+        "The file \u201C%1\u201D couldn't be opened because it isn't a picture that Quorvel can read.");
+    QTest::newRow("picture") << "sunset.png"
+                             << "png" << QString();
+    QTest::newRow("text named png") << "junk.png"
+                                    << "text" << notPicture.arg(QStringLiteral("junk.png"));
+    QTest::newRow("FIFO") << "stream.png"
+                          << "fifo" << notRegular.arg(QStringLiteral("stream.png"));
+    QTest::newRow("link to /dev/zero") << "zero.png"
+                                       << "zero" << notRegular.arg(QStringLiteral("zero.png"));
+    QTest::newRow("past the bounds") << "huge.png"
+                                     << "huge"
+                                     << QStringLiteral("The picture \u201Chuge.png\u201D is too large (60000 \u00D7 "
+                                                       "60000 pixels). Pictures can have at most 16384 pixels on each "
+                                                       "side and 134 million pixels in all.");
+}
+
+// Replace Image… and the background picture take a file the way the editor's
+// drops do, and a refusal is shown as the other pickers show theirs.
+void TestInspectorRules::picturesComeInAsTheEditorsDropsDo()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (kind == QLatin1String("png")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(testpictures::encoded(testpictures::solid(QSize(40, 30), Qt::red), "PNG"));
+    } else if (kind == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture\n");
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(testpictures::pngHeaderOnly(QSize(60000, 60000)));
+    }
+    TemplateStore store(dir.filePath(QStringLiteral("store")), QString());
+    AssetLibrary library([&store](const QString &id) { return store.assetURL(id); });
+    SharedMediaStore media(&store, &library);
+    FakeMediaPanels panels;
+    panels.images = {path};
+
+    InspectorRig rig;
+    const PictureAccess access = PictureAccess::of(MediaServices{&media, &panels});
+    const LayerLens logo(rig.model(), rig.show.id, rig.layerID(QStringLiteral("Logo")));
+    const std::optional<QString> replaced = access.chooseAndImport();
+    if (replaced)
+        contentLens<ImageContent>(logo).edit([&](ImageContent &content) { content.assetID = *replaced; });
+    const FieldLens<TemplateBackground> background = BackgroundRules::lens(TemplateLens(rig.model(), rig.show.id));
+    const bool chosen = BackgroundRules::setKind(background, BackgroundKind::image, access);
+
+    const Template result = rig.editable();
+    const auto &picture = std::get<ImageContent>(InspectorRig::layerNamed(result, QStringLiteral("Logo")).content);
+    if (!message.isEmpty()) {
+        QCOMPARE(panels.errors, (QStringList{message, message}));
+        QVERIFY(!replaced && !chosen);
+        QVERIFY(!picture.assetID);
+        QVERIFY(!result.background || !result.background->assetID);
+        return;
+    }
+    QVERIFY(panels.errors.isEmpty());
+    QVERIFY(replaced && chosen);
+    QCOMPARE(picture.assetID, replaced);
+    QCOMPARE(library.image(*replaced).size(), QSize(40, 30));
+    QVERIFY(result.background->assetID && *result.background->assetID != *replaced);
+    // Stored for the user alone, like the rest of the store.
+    for (const QString &id : {*replaced, *result.background->assetID}) {
+        struct stat status { };
+        QCOMPARE(::stat(QFile::encodeName(*store.assetFilePath(id)).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+    }
 }
 
 void TestInspectorRules::setKindAsksForAPictureOnlyWhenNoneIsStored()

@@ -670,10 +670,13 @@ void TestTemplateJSON::templateFileKeysAsJSONReadsThem()
     file = TemplateJSON::decodeTemplateFile("{\"version\":1,\"note\":{\"a\":\"}{\\\"\"},\"template\":" + tpl
                                             + ",\"assets\":{}}");
     QCOMPARE(file.templateValue, bare);
-    // Text that is not JSON fails as such, wherever the fault lies.
+    // Text that is not JSON fails as such, wherever the fault lies: also
+    // bytes that are no UTF-8 in an asset text a later "assets" outweighs.
     for (const QByteArray &broken : {QByteArray("{\"version\":1,\"template\":" + tpl + ",\"assets\":{\"x\":\"QUJD}}"),
                                      QByteArray("{\"version\":1,\"template\":" + tpl + ",\"assets\":{}} x"),
-                                     QByteArray("{\"version\":1,\"template\":" + tpl.chopped(1) + ",\"assets\":{}}")}) {
+                                     QByteArray("{\"version\":1,\"template\":" + tpl.chopped(1) + ",\"assets\":{}}"),
+                                     QByteArray("{\"assets\":{\"x\":\"QU\xE2\xE2JD\"},\"version\":1,\"template\":" + tpl
+                                                + ",\"assets\":{\"y\":\"RA==\"}}")}) {
         try {
             TemplateJSON::decodeTemplateFile(broken);
             QFAIL(broken.constData());

@@ -1,6 +1,8 @@
-// The camera device guarding itself: registry folders it cannot trust, frames
-// that must not wait behind requests, streams the device ends on its own.
+// The camera device guarding itself: registry folders it cannot trust, entries
+// of processes that are gone, connections that never say hello, frames that
+// must not wait behind requests, streams the device ends on its own.
 
+#include "platform/ProcessLiveness.h"
 #include "platform/vcam/Connection.h"
 #include "platform/vcam/FrameRing.h"
 #include "platform/vcam/Provider.h"
@@ -18,7 +20,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -80,6 +84,9 @@ private slots:
 
     void registryRefusesFoldersItCannotTrust_data();
     void registryRefusesFoldersItCannotTrust();
+    void entriesOfProcessesThatAreGone_data();
+    void entriesOfProcessesThatAreGone();
+    void silentConnectionsGiveTheirPlacesBack();
     void sinkFramesNeverWaitBehindRequests();
     void endedStreamClosesTheProducersQueue();
 
@@ -163,6 +170,94 @@ void TestVcamProtection::registryRefusesFoldersItCannotTrust()
     QString publishError;
     QVERIFY(!provider.publish(&publishError));
     QCOMPARE(publishError, error);
+}
+
+void TestVcamProtection::entriesOfProcessesThatAreGone_data()
+{
+    QTest::addColumn<QString>("process");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("running") << "this" << true;
+    QTest::newRow("ended, not yet collected (a zombie)") << "zombie" << false;
+    QTest::newRow("ended and collected") << "reaped" << false;
+}
+
+// A crashed extension whose parent has not collected it yet must not keep a
+// restarted one from publishing.
+void TestVcamProtection::entriesOfProcessesThatAreGone()
+{
+    QFETCH(QString, process);
+    QFETCH(bool, listed);
+    qint64 pid = getpid();
+    const pid_t child = process == QLatin1String("this") ? 0 : fork();
+    if (child == 0 && process != QLatin1String("this"))
+        _exit(0);
+    const auto collect = qScopeGuard([child] {
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+    });
+    if (child > 0) {
+        pid = child;
+        if (process == QLatin1String("reaped")) {
+            QCOMPARE(waitpid(child, nullptr, 0), child);
+        } else {
+            // Ended: its state turns to Z while nobody waits for it.
+            siginfo_t info{};
+            QCOMPARE(waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+        }
+    }
+    QCOMPARE(isProcessRunning(pid), listed);
+
+    QVERIFY(Registry::ensureFolder());
+    Provider earlier(testDevice());
+    DeviceEntry entry = earlier.entry();
+    entry.pid = pid;
+    entry.socketPath = Registry::socketPath(deviceUID);
+    QVERIFY(QFile(entry.socketPath).open(QIODevice::WriteOnly));
+    QVERIFY(Registry::write(entry));
+    QCOMPARE(Registry::find(deviceUID, QString()).has_value(), listed);
+
+    Provider restarted(testDevice());
+    QString error;
+    QCOMPARE(restarted.publish(&error), !listed || pid == getpid());
+}
+
+// Connections that never say hello cannot keep the places of clients: the
+// device closes them after a few seconds and serves new clients again.
+void TestVcamProtection::silentConnectionsGiveTheirPlacesBack()
+{
+    // Room for both ends of every connection in this one process.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 2048));
+    setrlimit(RLIMIT_NOFILE, &limit);
+    const auto restore = qScopeGuard([before] { setrlimit(RLIMIT_NOFILE, &before); });
+
+    Provider provider(testDevice());
+    QVERIFY(provider.publish());
+    const DeviceEntry device = *Registry::find(deviceUID, QString());
+    auto greeted = Connection::open(device);
+    QVERIFY(greeted);
+
+    // More silent connections than the device serves; the last are refused.
+    std::vector<std::unique_ptr<testing::HostileClient>> silent;
+    QDeadlineTimer connecting(20000);
+    while (silent.size() < Provider::clientCeiling + 8 && !connecting.hasExpired()) {
+        if (auto client = testing::HostileClient::connect(device.socketPath))
+            silent.push_back(std::move(client));
+        else
+            QThread::msleep(2); // the backlog is full
+    }
+    QCOMPARE(silent.size(), Provider::clientCeiling + 8);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.back()->closedByDevice(), 5000);
+    QVERIFY(!Connection::open(device, nullptr, 300));
+
+    // Within a few seconds every silent one is closed, and a new client is
+    // served; the one that said hello stays.
+    QTRY_VERIFY_WITH_TIMEOUT(Connection::open(device, nullptr, 300) != nullptr, 10000);
+    for (const auto &client : silent)
+        QVERIFY(client->closedByDevice(1000));
+    QVERIFY(greeted->isOpen());
 }
 
 void TestVcamProtection::sinkFramesNeverWaitBehindRequests()

@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using namespace quorvel;
 using namespace testpictures;
 
@@ -71,7 +73,10 @@ private slots:
     void phonePortraitIsStoredUpright();
     void imageFailures_data();
     void imageFailures();
+    void picturesThatAreNoRegularFiles_data();
+    void picturesThatAreNoRegularFiles();
     void pngWriteFailure();
+    void storedFilesAreTheUsersAlone();
 
     void importVideo_data();
     void importVideo();
@@ -239,6 +244,57 @@ void TestAssetImport::imageFailures()
     const QString path = source(name, bytes);
     QCOMPARE(errorOf([&] { importer.importImage(path); }), message);
     QVERIFY(assets().isEmpty());
+}
+
+void TestAssetImport::picturesThatAreNoRegularFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "stream.png"
+                          << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero.png"
+                                       << "zero";
+    QTest::newRow("link to /dev/zero as a jpeg") << "zero.jpg"
+                                                 << "zero";
+    QTest::newRow("folder") << "folder.gif"
+                            << "folder";
+}
+
+// Refused without being opened: a FIFO would keep the window waiting, a
+// device would be read without end or stored as an empty picture.
+void TestAssetImport::picturesThatAreNoRegularFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const QString path = QDir(m_sources).filePath(name);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else
+        QVERIFY(QDir().mkdir(path));
+    const AssetImporter importer(m_assets, m_fonts);
+    QCOMPARE(errorOf([&] { importer.importImage(path); }),
+             QStringLiteral("\u201C%1\u201D couldn\u2019t be added because it isn\u2019t a regular file.").arg(name));
+    QVERIFY(assets().isEmpty());
+}
+
+void TestAssetImport::storedFilesAreTheUsersAlone()
+{
+    const AssetImporter importer(m_assets, m_fonts);
+    const QString png = source(QStringLiteral("open.png"), encoded(solid(QSize(4, 4), Qt::red), "PNG"));
+    const QString jpeg = source(QStringLiteral("open.jpg"), encoded(solid(QSize(4, 4), Qt::red), "JPEG"));
+    const QString movie = source(QStringLiteral("open.mp4"), fixture(QStringLiteral("plain.mp4")));
+    // Sources open to everyone, as a link to a device would be.
+    for (const QString &path : {png, jpeg, movie})
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const QStringList stored{importer.importImage(png), importer.importImage(jpeg),
+                             importer.importVideo(movie).result().assetID};
+    for (const QString &id : stored) {
+        struct stat status { };
+        QCOMPARE(::stat(QFile::encodeName(QDir(m_assets).filePath(id)).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+    }
 }
 
 void TestAssetImport::pngWriteFailure()

@@ -17,6 +17,8 @@
 #include <limits>
 #include <mutex>
 
+#include <sys/stat.h>
+
 using namespace quorvel;
 using namespace quorvel::testing;
 
@@ -102,6 +104,8 @@ private slots:
     void destructionWritesThePendingSave();
     void undecodableFileIsBackedUp_data();
     void undecodableFileIsBackedUp();
+    void loadSetsAsideWhatDoesNotDecode_data();
+    void loadSetsAsideWhatDoesNotDecode();
     void failedBackupKeepsTheOriginal();
     void unreadableFileIsNotReplaced();
     void nonFiniteNumberDoesNotStopTheSave();
@@ -120,6 +124,10 @@ private slots:
     void importChecksEveryAssetBeforeWritingAny();
     void importReadsFilesOfOtherJSONWriters();
     void filesPastTheSizeLimitAreRefused();
+    void importWritesOnlyTheAssetsTheTemplateUses();
+    void importBoundsTheAssetEntries_data();
+    void importBoundsTheAssetEntries();
+    void storeFilesAreTheUsersAlone();
     void importsLandInTheStoreFolders();
     void sweepKeepsHeldAssetsAndTheirPartialFiles();
     void sweepAfterSaveDeletesOnlyWhatWasUnused();
@@ -244,6 +252,78 @@ void TestTemplateStore::undecodableFileIsBackedUp()
     store->saveTemplates(fresh);
     store->waitForSaves();
     QCOMPARE(store->loadTemplates(), std::optional(fresh));
+    QCOMPARE(readFile(backup), bytes);
+}
+
+void TestTemplateStore::loadSetsAsideWhatDoesNotDecode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("loaded"); // names, in order; absent when empty
+    QTest::addColumn<int>("setAside"); // -1: nothing reported
+
+    const auto listWith = [](int count, const QList<int> &bad) {
+        QJsonArray list
+            = QJsonDocument::fromJson(TemplateJSON::encodeTemplates(namedList(QStringLiteral("T"), count))).array();
+        for (int index : bad) {
+            QJsonObject t = list.at(index).toObject();
+            QJsonArray layers = t.value(QStringLiteral("layers")).toArray();
+            QJsonObject layer = layers.at(0).toObject();
+            layer[QStringLiteral("opacity")] = QStringLiteral("0.5");
+            layers[0] = layer;
+            t[QStringLiteral("layers")] = layers;
+            list[index] = t;
+        }
+        return QJsonDocument(list).toJson();
+    };
+    const auto namesExcept = [](int count, const QList<int> &bad) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            if (!bad.contains(i))
+                names << QStringLiteral("T%1").arg(i);
+        return names;
+    };
+    QTest::newRow("all good") << listWith(3, {}) << namesExcept(3, {}) << -1;
+    QTest::newRow("one text opacity among 64") << listWith(64, {17}) << namesExcept(64, {17}) << 1;
+    QTest::newRow("first and last") << listWith(5, {0, 4}) << namesExcept(5, {0, 4}) << 2;
+    QTest::newRow("every template") << listWith(2, {0, 1}) << QStringList() << 2;
+    QTest::newRow("not a list") << QByteArray("{\"name\": \"T0\"}") << QStringList() << 0;
+    QTest::newRow("cut short") << listWith(3, {}).chopped(20) << QStringList() << 0;
+}
+
+void TestTemplateStore::loadSetsAsideWhatDoesNotDecode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, loaded);
+    QFETCH(int, setAside);
+    LogCapture log;
+    auto store = makeStore();
+    writeFile(store->templatesFileURL(), bytes);
+
+    std::optional<UnreadableTemplates> unreadable;
+    const std::optional<QList<Template>> templates = store->loadTemplates(&unreadable);
+    QStringList names;
+    for (const Template &t : templates.value_or(QList<Template>()))
+        names << t.name;
+    QCOMPARE(names, loaded);
+    // Nothing decoded is no list: the built-in templates take its place.
+    QCOMPARE(templates.has_value(), !loaded.isEmpty());
+    if (setAside < 0) {
+        QVERIFY(!unreadable);
+        QVERIFY(backupsIn(m_base).isEmpty());
+        QVERIFY(log.lines().isEmpty());
+        return;
+    }
+    // The whole file is kept as it was, and the report says where.
+    const QString backup = m_base + "/templates-unreadable-1700000000.json";
+    QCOMPARE(unreadable, std::optional(UnreadableTemplates{setAside, backup}));
+    QCOMPARE(readFile(backup), bytes);
+    QCOMPARE(log.lines().size(), std::max(setAside, 1));
+    for (const QString &line : log.lines())
+        QVERIFY(line.startsWith(QStringLiteral("Quorvel: could not read templates: ")));
+
+    // A save of what loaded leaves the copy alone.
+    store->saveTemplates(templates.value_or(QList<Template>()));
+    store->waitForSaves();
     QCOMPARE(readFile(backup), bytes);
 }
 
@@ -692,6 +772,117 @@ void TestTemplateStore::filesPastTheSizeLimitAreRefused()
     const QString target = m_temp->filePath(QStringLiteral("out.quorvel"));
     QVERIFY_THROWS_EXCEPTION(ImportError, store->exportTemplate(t, target));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestTemplateStore::importWritesOnlyTheAssetsTheTemplateUses()
+{
+    auto store = makeStore();
+    Template t = bareTemplate();
+    Layer hidden = imageLayer(QStringLiteral("hidden.png"));
+    hidden.isHidden = true;
+    t.layers << imageLayer(QStringLiteral("shown.png")) << hidden << videoLayer(QStringLiteral("clip.mov"))
+             << imageLayer(QStringLiteral("shown.png"));
+    TemplateBackground background;
+    background.kind = BackgroundKind::none; // not shown, still kept with the template
+    background.assetID = QStringLiteral("bg.jpg");
+    t.background = background;
+    TemplateFile file{1, t, {}};
+    for (const char *used : {"shown.png", "hidden.png", "clip.mov", "bg.jpg"})
+        file.assets.insert(QString::fromLatin1(used), QByteArray(used));
+    for (int i = 0; i < 2000; ++i)
+        file.assets.insert(QStringLiteral("k%1.png").arg(i), "unused");
+    const QString path = m_temp->filePath(QStringLiteral("padded.quorvel"));
+    writeFile(path, TemplateJSON::encodeTemplateFile(file));
+
+    const ImportedTemplate imported = store->importTemplateHolding(path);
+    const QStringList ids = imported.value.assetIDs();
+    QCOMPARE(ids.size(), 5);
+    QStringList stored = QDir(store->assetsURL()).entryList(QDir::Files);
+    QCOMPARE(stored.size(), 4);
+    QStringList held = imported.heldAssets;
+    stored.sort();
+    held.sort();
+    QCOMPARE(held, stored);
+    QCOMPARE(readFile(*store->assetURL(ids[0])), QByteArray("shown.png"));
+    QCOMPARE(readFile(*store->assetURL(ids[1])), QByteArray("hidden.png"));
+    QCOMPARE(readFile(*store->assetURL(ids[2])), QByteArray("clip.mov"));
+    QCOMPARE(ids[3], ids[0]);
+    QCOMPARE(readFile(*store->assetURL(ids[4])), QByteArray("bg.jpg"));
+
+    // Held until the template is in a list, then the sweep may take them.
+    store->removeUnusedAssets({});
+    QCOMPARE(QDir(store->assetsURL()).entryList(QDir::Files).size(), 4);
+    store->releaseAssets(imported.heldAssets);
+    store->removeUnusedAssets({imported.value});
+    QCOMPARE(QDir(store->assetsURL()).entryList(QDir::Files).size(), 4);
+    store->removeUnusedAssets({});
+    QVERIFY(QDir(store->assetsURL()).entryList(QDir::Files).isEmpty());
+}
+
+void TestTemplateStore::importBoundsTheAssetEntries_data()
+{
+    QTest::addColumn<qsizetype>("entries");
+    QTest::addColumn<bool>("imports");
+    QTest::newRow("at the bound") << TemplateStore::maxTemplateFileAssets << true;
+    QTest::newRow("one past the bound") << TemplateStore::maxTemplateFileAssets + 1 << false;
+}
+
+void TestTemplateStore::importBoundsTheAssetEntries()
+{
+    QFETCH(qsizetype, entries);
+    QFETCH(bool, imports);
+    auto store = makeStore();
+    Template t = bareTemplate();
+    t.layers << imageLayer(QStringLiteral("k0.png"));
+    QByteArray json = "{\"version\":1,\"template\":" + TemplateJSON::encodeTemplate(t) + ",\"assets\":{";
+    for (qsizetype i = 0; i < entries; ++i)
+        json += (i ? ",\"k" : "\"k") + QByteArray::number(i) + ".png\":\"QUJD\"";
+    json += "}}";
+    const QString path = m_temp->filePath(QStringLiteral("entries.quorvel"));
+    writeFile(path, json);
+
+    if (imports) {
+        const Template imported = store->importTemplate(path);
+        QCOMPARE(readFile(*store->assetURL(imported.assetIDs().value(0))), QByteArray("ABC"));
+        QCOMPARE(QDir(store->assetsURL()).entryList(QDir::Files).size(), 1);
+        return;
+    }
+    try {
+        store->importTemplate(path);
+        QFAIL("imported");
+    } catch (const ImportError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("The file \u201Centries.quorvel\u201D can\u2019t be imported: it "
+                                "lists more than %1 pictures and videos, far more than a template "
+                                "can show.")
+                     .arg(QLocale::system().toString(TemplateStore::maxTemplateFileAssets)));
+    }
+    QVERIFY(QDir(store->assetsURL()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Whatever the mode of the files they came from.
+void TestTemplateStore::storeFilesAreTheUsersAlone()
+{
+    auto store = makeStore();
+    const auto mode = [](const QString &path) {
+        struct stat status { };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+    };
+    writeFile(store->templatesFileURL(), "[{\"name\": 1}]");
+    QVERIFY(QFile::setPermissions(store->templatesFileURL(), QFileDevice::Permissions(0x6666)));
+    QVERIFY(!store->loadTemplates());
+    QCOMPARE(mode(m_base + "/templates-unreadable-1700000000.json"), mode_t(0600));
+    store->saveTemplates({bareTemplate()});
+    store->waitForSaves();
+    QCOMPARE(mode(store->templatesFileURL()), mode_t(0600));
+
+    Template t = bareTemplate();
+    t.layers << imageLayer(QStringLiteral("a.png"));
+    TemplateFile file{1, t, {{QStringLiteral("a.png"), QByteArray("a")}}};
+    const QString path = m_temp->filePath(QStringLiteral("t.quorvel"));
+    writeFile(path, TemplateJSON::encodeTemplateFile(file));
+    const Template imported = store->importTemplate(path);
+    QCOMPARE(mode(*store->assetURL(imported.assetIDs().value(0))), mode_t(0600));
 }
 
 void TestTemplateStore::importsLandInTheStoreFolders()

@@ -17,14 +17,17 @@ public:
     };
 
     std::optional<QList<Template>> stored; // absent: no readable file
+    std::optional<UnreadableTemplates> unreadable; // what the load reports as set aside
     QList<QList<Template>> saves;
     QList<Sweep> sweeps;
     int fontRegistrations = 0;
     int waits = 0;
 
-    std::optional<QList<Template>> loadTemplates() override
+    std::optional<QList<Template>> loadTemplates(std::optional<UnreadableTemplates> *setAside) override
     {
         m_log.add(QStringLiteral("store.loadTemplates"));
+        if (setAside)
+            *setAside = unreadable;
         return stored;
     }
     void saveTemplates(const QList<Template> &templates) override

@@ -26,6 +26,11 @@ public:
         m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         qputenv(name, value);
     }
+    void unset(const char *name)
+    {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qunsetenv(name);
+    }
 
 private:
     struct Saved {

@@ -277,8 +277,10 @@ QImage birthday(Random &random)
                               QColor(150, 110, 255), QColor(90, 220, 140)};
 
     // Bunting: two strings of flags drooping across the top.
-    for (const auto &[from, to, sag] : {std::tuple{QPointF(-20, 20), QPointF(980, 30), 120.0},
-                                        std::tuple{QPointF(940, 30), QPointF(1940, 20), 120.0}}) {
+    for (const auto &[start, end, sag] : {std::tuple{QPointF(-20, 20), QPointF(980, 30), 120.0},
+                                          std::tuple{QPointF(940, 30), QPointF(1940, 20), 120.0}}) {
+        // Copies the lambda can capture (clang before 16 cannot capture a binding).
+        const QPointF from = start, to = end;
         const QPointF control = (from + to) / 2 + QPointF(0, sag);
         const auto at = [&](double t) { return (1 - t) * (1 - t) * from + 2 * (1 - t) * t * control + t * t * to; };
         QPainterPath string;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/model/Template.h"
+#include "Quorvel/store/UnreadableTemplates.h"
 
 #include <QList>
 #include <QSet>
@@ -14,8 +15,9 @@ class ITemplateStore {
 public:
     virtual ~ITemplateStore() = default;
 
-    // The saved list; absent when there is no readable file.
-    virtual std::optional<QList<Template>> loadTemplates() = 0;
+    // The saved list; absent when there is no readable file. Templates that
+    // could not be read are reported in `unreadable` (when given).
+    virtual std::optional<QList<Template>> loadTemplates(std::optional<UnreadableTemplates> *unreadable) = 0;
     // Hands the list to the store's save thread; failures are logged there.
     virtual void saveTemplates(const QList<Template> &templates) = 0;
     // Returns once every list handed over so far is written.

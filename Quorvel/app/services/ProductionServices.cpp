@@ -29,7 +29,7 @@ struct ProductionServices::Parts {
 
     OverlayRenderer renderer;
     VirtualCameraSink sink;
-    std::shared_ptr<CameraBackend> cameras = CameraBackend::system();
+    std::shared_ptr<CameraBackend> cameras = CameraBackend::fromEnvironment();
     OutputPipeline pipeline{renderer, sink, cameras};
     OutputPipelineService pipelineService{pipeline};
     CameraCaptureService cameraService{pipeline.camera(), cameras};

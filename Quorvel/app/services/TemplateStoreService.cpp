@@ -4,9 +4,9 @@
 
 namespace quorvel {
 
-std::optional<QList<Template>> TemplateStoreService::loadTemplates()
+std::optional<QList<Template>> TemplateStoreService::loadTemplates(std::optional<UnreadableTemplates> *unreadable)
 {
-    return m_store.loadTemplates();
+    return m_store.loadTemplates(unreadable);
 }
 
 void TemplateStoreService::saveTemplates(const QList<Template> &templates)

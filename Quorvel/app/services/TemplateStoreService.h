@@ -11,7 +11,7 @@ class TemplateStoreService final : public ITemplateStore {
 public:
     explicit TemplateStoreService(TemplateStore &store) : m_store(store) { }
 
-    std::optional<QList<Template>> loadTemplates() override;
+    std::optional<QList<Template>> loadTemplates(std::optional<UnreadableTemplates> *unreadable) override;
     void saveTemplates(const QList<Template> &templates) override;
     void waitForSaves() override;
     void removeUnusedAssets(const QList<Template> &templates, const QSet<QString> &alsoKeep) override;

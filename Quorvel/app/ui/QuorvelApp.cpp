@@ -3,6 +3,7 @@
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/ui/AppViews.h"
 #include "Quorvel/app/ui/PanelHost.h"
+#include "Quorvel/app/ui/UnreadableTemplatesAlert.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/SymbolIcon.h"
 #include "platform/Logger.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -53,6 +55,7 @@ QuorvelApp::~QuorvelApp()
 {
     shutdown();
     delete m_tray;
+    m_unreadableAlert.reset();
     m_panel.reset();
     m_windows.reset();
     m_model.reset();
@@ -69,6 +72,10 @@ void QuorvelApp::start(bool trayAvailable)
         return;
     m_started = true;
     m_model->start();
+    if (const std::optional<UnreadableTemplates> &unreadable = m_model->unreadableTemplates()) {
+        m_unreadableAlert = UnreadableTemplatesAlert::make(*unreadable);
+        m_unreadableAlert->show();
+    }
 
     AppModel &model = *m_model;
     WindowRouter &windows = *m_windows;
@@ -98,6 +105,8 @@ void QuorvelApp::shutdown()
     if (m_panel)
         m_panel->hide();
     m_windows->closeAll();
+    if (m_unreadableAlert)
+        m_unreadableAlert->close();
     // The waiting save is handed over at once and written before leaving.
     m_model->flush();
 }

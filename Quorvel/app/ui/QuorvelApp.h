@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QMessageBox;
+
 namespace quorvel {
 
 class AppModel;
@@ -26,7 +28,8 @@ public:
     ~QuorvelApp() override;
 
     // The model's start-up, then the tray icon, or the panel's window shown
-    // when `trayAvailable` is false. Once.
+    // when `trayAvailable` is false; a window tells of saved templates that
+    // could not be read. Once.
     void start(bool trayAvailable);
     // On the way out: the windows and the panel close (their previews end),
     // then the pending save is written and waited for. The output's stop
@@ -42,6 +45,8 @@ public:
     // Null before start().
     PanelHost *panel() const { return m_panel.get(); }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // Shown when start() found saved templates it could not read.
+    QMessageBox *unreadableTemplatesAlert() const { return m_unreadableAlert.get(); }
 
 public slots:
     // A later start of the program asked this one to come forward: external
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<WindowRouter> m_windows;
     std::unique_ptr<PanelHost> m_panel;
+    std::unique_ptr<QMessageBox> m_unreadableAlert;
     QSystemTrayIcon *m_tray = nullptr;
     QString m_traySymbol;
     bool m_started = false;

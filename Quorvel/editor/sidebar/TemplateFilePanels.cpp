@@ -1,5 +1,6 @@
 #include "Quorvel/editor/sidebar/TemplateFilePanels.h"
 
+#include "Quorvel/store/AsyncTask.h"
 #include "Quorvel/store/TemplateStore.h"
 
 #include <QDir>
@@ -25,7 +26,11 @@ TemplateFileServices TemplateFilePanels::standard(QWidget *parent, TemplateStore
     const QPointer<QWidget> window(parent);
     const auto theStore = [store]() -> TemplateStore & { return store ? *store : TemplateStore::shared(); };
     TemplateFileServices files;
-    files.importTemplate = [theStore](const QString &path) { return theStore().importTemplate(path); };
+    files.importTemplate = [theStore](const QString &path) {
+        TemplateStore &store = theStore();
+        return runDetached([&store, path] { return store.importTemplateHolding(path); });
+    };
+    files.releaseAssets = [theStore](const QStringList &assetIDs) { theStore().releaseAssets(assetIDs); };
     files.exportTemplate
         = [theStore](const Template &tpl, const QString &path) { theStore().exportTemplate(tpl, path); };
     files.chooseImportFiles = [window] {

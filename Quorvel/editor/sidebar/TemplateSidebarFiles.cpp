@@ -3,6 +3,7 @@
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
 
 #include "Quorvel/app/AppModel.h"
+#include "Quorvel/editor/sidebar/TemplateImportQueue.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <exception>
@@ -20,20 +21,8 @@ void TemplateSidebarModel::importTemplates()
     if (!m_files.chooseImportFiles || !m_files.importTemplate)
         return;
     const QStringList paths = m_files.chooseImportFiles();
-    for (const QString &path : paths) {
-        std::optional<QString> failure;
-        try {
-            const Template added = m_model.appendTemplate(m_files.importTemplate(path));
-            select(added.id);
-        } catch (const ImportError &error) {
-            failure = error.message();
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        // One alert per file that fails; the files after it are still read.
-        if (failure && m_files.showError)
-            m_files.showError(*failure);
-    }
+    if (!paths.isEmpty())
+        TemplateImportQueue::start(m_model, &m_selection, paths, m_files);
 }
 
 QString TemplateSidebarModel::exportFileName(const QString &templateName)

@@ -91,8 +91,9 @@ public:
 
     // Library and files.
     void addFromLibrary(const QString &entryID);
-    // Every chosen file in turn: an alert for each that fails, the others
-    // added at the end (names made unique), the last one selected and open.
+    // Every chosen file in turn, read off the main thread: an alert for each
+    // that fails, the others added at the end (names made unique), the last
+    // one selected and open.
     void importTemplates();
     // Writes the saved version (not a draft) to the chosen file.
     void exportTemplate(const QUuid &id);

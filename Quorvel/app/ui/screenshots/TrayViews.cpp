@@ -1,17 +1,20 @@
-// The tray panel's popup and its window (where there is no tray), and the
-// editor window as the application puts it together, registered with
-// quorvel-screenshot.
+// The tray panel's popup and its window (where there is no tray), the editor
+// window as the application puts it together, and the start-up's window about
+// templates that could not be read, registered with quorvel-screenshot.
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/services/ISettings.h"
 #include "Quorvel/app/ui/AppViews.h"
 #include "Quorvel/app/ui/PanelHost.h"
+#include "Quorvel/app/ui/UnreadableTemplatesAlert.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
+
+#include <QMessageBox>
 
 namespace quorvel {
 
@@ -55,7 +58,24 @@ std::unique_ptr<QWidget> editorView(ScreenshotContext &context)
     return root;
 }
 
+std::unique_ptr<QWidget> unreadableView(const UnreadableTemplates &unreadable)
+{
+    return UnreadableTemplatesAlert::make(unreadable);
+}
+
+const QString sampleBackup = QStringLiteral("/home/sam/.local/share/Quorvel/templates-unreadable-1766052000.json");
+
 const ScreenshotRegistration views({
+    ScreenshotView{QStringLiteral("tray.unreadable-templates"),
+                   QStringLiteral("At start-up: three saved templates could not be read"), 0, QString(),
+                   [](ScreenshotContext &) {
+                       return unreadableView(UnreadableTemplates{3, sampleBackup});
+                   }},
+    ScreenshotView{QStringLiteral("tray.unreadable-list"),
+                   QStringLiteral("At start-up: the saved template list could not be read at all"), 0, QString(),
+                   [](ScreenshotContext &) {
+                       return unreadableView(UnreadableTemplates{0, sampleBackup});
+                   }},
     ScreenshotView{QStringLiteral("tray.editor"),
                    QStringLiteral("The editor window as the application opens it: template list, canvas and inspector"),
                    1360, QStringLiteral("app-model"), editorView},
