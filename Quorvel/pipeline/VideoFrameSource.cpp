@@ -49,15 +49,15 @@ struct VideoFrameSource::Shared {
     std::condition_variable wake;
     std::deque<DecodedFrame> queue;
     std::optional<Picture> latest;
-    double playStart = 0;      // media time of stream time 0
-    double duration = 0;       // container or stream duration, else end of last frame
+    double playStart = 0; // media time of stream time 0
+    double duration = 0; // container or stream duration, else end of last frame
     double lastFrameEnd = 0;
     bool loop = true;
     bool endOfStream = false;
     bool failed = false;
     bool paused = false;
     bool stopping = false;
-    int seekRequests = 0;      // decoder seeks back to 0 when it sees a new one
+    int seekRequests = 0; // decoder seeks back to 0 when it sees a new one
     int seeksHandled = 0;
     int decoded = 0;
 
@@ -217,6 +217,7 @@ void VideoFrameSource::decodeLoop()
         out.picture.origin = area.isEmpty() ? QPoint() : area.topLeft();
         out.picture.size = image.size();
         out.picture.key = ++nextKey;
+        out.picture.duration = frame->end - frame->time;
         out.time = frame->time;
         out.end = frame->end;
         return out;

@@ -31,6 +31,7 @@ public:
         QPoint origin;
         QSize size;
         quint64 key = 0; // differs for every frame handed out
+        double duration = 0; // seconds it shows for
     };
 
     // Starts playing from the beginning at media time `now`.
