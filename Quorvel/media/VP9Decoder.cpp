@@ -11,6 +11,10 @@
 
 #include <QtEndian>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -90,11 +94,31 @@ Plane8 plane8(const vpx_image_t &image, int index, int width, int height)
     return plane;
 }
 
+// Whether 64 bytes are all 0.
+bool zeroBlock(const std::uint8_t *bytes)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const auto at = [bytes](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xffff;
+#else
+    std::uint64_t words[8];
+    std::memcpy(words, bytes, sizeof words);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words)
+        any |= word;
+    return any == 0;
+#endif
+}
+
 // The first and last byte of a row that is not 0, eight at a time; −1 when
-// there is none.
+// there is none. Blocks of 64 that are all 0 (most of a mostly clear alpha
+// plane) are passed over first.
 int firstNonZero(const std::uint8_t *row, int count)
 {
     int i = 0;
+    while (i + 64 <= count && zeroBlock(row + i))
+        i += 64;
     for (; i + 8 <= count; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, row + i, sizeof word);
@@ -111,6 +135,8 @@ int firstNonZero(const std::uint8_t *row, int count)
 int lastNonZero(const std::uint8_t *row, int count)
 {
     int i = count;
+    while (i >= 64 && zeroBlock(row + i - 64))
+        i -= 64;
     for (; i >= 8; i -= 8) {
         std::uint64_t word;
         std::memcpy(&word, row + i - 8, sizeof word);
@@ -317,22 +343,29 @@ QImage VP9Decoder::picture() const
 
     int result = -1;
     if (shiftX == 1 && shiftY == 1) {
-        result = libyuv::I420ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+        result = libyuv::I420ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix,
+                                          width, height);
     } else if (shiftX == 1 && shiftY == 0) {
-        result = libyuv::I422ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+        result = libyuv::I422ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix,
+                                          width, height);
     } else if (shiftX == 0 && shiftY == 0 && image->cs == VPX_CS_SRGB) {
         // RGB streams carry G, B, R in the Y, U, V planes.
-        libyuv::MergeARGBPlane(v.data, v.stride, y.data, y.stride, u.data, u.stride, nullptr, 0, out, outStride, width, height);
+        libyuv::MergeARGBPlane(v.data, v.stride, y.data, y.stride, u.data, u.stride, nullptr, 0, out, outStride, width,
+                               height);
         result = 0;
     } else if (shiftX == 0 && shiftY == 0) {
-        result = libyuv::I444ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+        result = libyuv::I444ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix,
+                                          width, height);
     } else if (shiftX == 0 && shiftY == 1) {
         // 4:4:0: stretch the chroma rows to full height, then as 4:4:4.
         std::vector<std::uint8_t> fullU(std::size_t(width) * std::size_t(height));
         std::vector<std::uint8_t> fullV(fullU.size());
-        libyuv::ScalePlane(u.data, u.stride, chromaWidth, chromaHeight, fullU.data(), width, width, height, libyuv::kFilterBilinear);
-        libyuv::ScalePlane(v.data, v.stride, chromaWidth, chromaHeight, fullV.data(), width, width, height, libyuv::kFilterBilinear);
-        result = libyuv::I444ToARGBMatrix(y.data, y.stride, fullU.data(), width, fullV.data(), width, out, outStride, matrix, width, height);
+        libyuv::ScalePlane(u.data, u.stride, chromaWidth, chromaHeight, fullU.data(), width, width, height,
+                           libyuv::kFilterBilinear);
+        libyuv::ScalePlane(v.data, v.stride, chromaWidth, chromaHeight, fullV.data(), width, width, height,
+                           libyuv::kFilterBilinear);
+        result = libyuv::I444ToARGBMatrix(y.data, y.stride, fullU.data(), width, fullV.data(), width, out, outStride,
+                                          matrix, width, height);
     }
     if (result != 0)
         throw decodeFailure(VPX_CODEC_UNSUP_FEATURE);
