@@ -131,9 +131,9 @@ void ImageScaler::scaleInto(const QImage &source, uchar *bits, qsizetype bytesPe
 }
 
 template<typename Start, typename Row>
-QRect ImageScaler::partRows(const QImage &part, QPoint partOrigin, const QRect &limit, Start &&start, Row &&row) const
+QRect ImageScaler::partRows(const PartRows &rows, const QRect &part, const QRect &limit, Start &&start, Row &&row) const
 {
-    const QRect inCrop = QRect(partOrigin, part.size()) & QRect(QPoint(0, 0), m_crop.size());
+    const QRect inCrop = part & QRect(QPoint(0, 0), m_crop.size());
     if (inCrop.isEmpty() || m_size.isEmpty())
         return QRect();
     // The target pixels whose two source pixels meet the part.
@@ -163,7 +163,12 @@ QRect ImageScaler::partRows(const QImage &part, QPoint partOrigin, const QRect &
     PartScratch &scratch = m_part;
     const int sourceWidth = m_crop.width();
     const std::size_t width = std::size_t(m_size.width());
-    if (inCrop.width() != sourceWidth)
+    // Columns outside the part stay 0; a part as wide as the crop is read
+    // where it lies when it can be.
+    const bool wholeRows = inCrop.width() == sourceWidth;
+    if (wholeRows)
+        scratch.line.resize(std::size_t(sourceWidth));
+    else
         scratch.line.assign(std::size_t(sourceWidth), 0u);
     scratch.none.assign(width, 0u);
     for (auto &widened : scratch.widened)
@@ -184,12 +189,12 @@ QRect ImageScaler::partRows(const QImage &part, QPoint partOrigin, const QRect &
         }
         const int slot = held[0] < held[1] ? 0 : 1;
         held[slot] = index;
-        const auto *from = reinterpret_cast<const std::uint32_t *>(part.constScanLine(index - partOrigin.y()))
-            + (inCrop.left() - partOrigin.x());
-        // A part as wide as the crop is read where it lies.
+        std::uint32_t *into = scratch.line.data() + inCrop.left();
+        const std::uint32_t *from = rows(index - part.top(), inCrop.left() - part.left(), inCrop.width(), into);
         const std::uint32_t *line = from;
-        if (inCrop.width() != sourceWidth) {
-            std::copy(from, from + inCrop.width(), scratch.line.begin() + inCrop.left());
+        if (!wholeRows) {
+            if (from != into)
+                std::copy(from, from + inCrop.width(), into);
             line = scratch.line.data();
         }
         if (m_doubling)
@@ -208,7 +213,30 @@ QRect ImageScaler::partRows(const QImage &part, QPoint partOrigin, const QRect &
     return area;
 }
 
+namespace {
+
+// The rows of a premultiplied image, where they lie.
+ImageScaler::PartRows rowsOf(const QImage &image)
+{
+    return [&image](int y, int x, int, std::uint32_t *) {
+        return reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)) + x;
+    };
+}
+
+} // namespace
+
 QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out) const
+{
+    return scalePart(rowsOf(part), QRect(partOrigin, part.size()), out);
+}
+
+QRect ImageScaler::blendPart(const QImage &part, QPoint partOrigin, const imageblend::Target &target, QPoint at,
+                             std::uint32_t opacity) const
+{
+    return blendPart(rowsOf(part), QRect(partOrigin, part.size()), target, at, opacity);
+}
+
+QRect ImageScaler::scalePart(const PartRows &rows, const QRect &part, QImage &out) const
 {
     QRect area;
     const auto start = [&](const QRect &reached) {
@@ -220,7 +248,7 @@ QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out)
     const auto row = [&](int y, const std::uint8_t *top, const std::uint8_t *bottom, std::uint32_t weight) {
         pixelrows::mix(top, bottom, out.scanLine(y - area.top()), std::size_t(area.width()) * 4, weight);
     };
-    if (partRows(part, partOrigin, QRect(QPoint(0, 0), m_size), start, row).isEmpty()) {
+    if (partRows(rows, part, QRect(QPoint(0, 0), m_size), start, row).isEmpty()) {
         if (area.isEmpty())
             out = QImage();
         return QRect();
@@ -228,7 +256,7 @@ QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out)
     return area;
 }
 
-QRect ImageScaler::blendPart(const QImage &part, QPoint partOrigin, const imageblend::Target &target, QPoint at,
+QRect ImageScaler::blendPart(const PartRows &rows, const QRect &part, const imageblend::Target &target, QPoint at,
                              std::uint32_t opacity) const
 {
     if (!target.bits || opacity == 0)
@@ -246,7 +274,7 @@ QRect ImageScaler::blendPart(const QImage &part, QPoint partOrigin, const imageb
             + area.left() + shift.x();
         pixelrows::mixOver(top, bottom, weight, to, area.width(), opacity);
     };
-    return partRows(part, partOrigin, QRect(QPoint(0, 0), m_size) & inTarget, start, row);
+    return partRows(rows, part, QRect(QPoint(0, 0), m_size) & inTarget, start, row);
 }
 
 bool ImageScaler::scale(const QImage &source, QImage &target, BandWorkers *workers) const

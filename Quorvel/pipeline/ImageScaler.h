@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quorvel {
@@ -47,6 +48,14 @@ public:
     QRect blendPart(const QImage &part, QPoint partOrigin, const imageblend::Target &target, QPoint at,
                     std::uint32_t opacity) const;
 
+    // A part given by its rows, premultiplied: pixels [x, x + count) of its
+    // row y, where they lie or written into `scratch` (room for `count`).
+    using PartRows = std::function<const std::uint32_t *(int y, int x, int count, std::uint32_t *scratch)>;
+    // The same for a part of `part`'s size at its place in the crop.
+    QRect scalePart(const PartRows &rows, const QRect &part, QImage &out) const;
+    QRect blendPart(const PartRows &rows, const QRect &part, const imageblend::Target &target, QPoint at,
+                    std::uint32_t opacity) const;
+
     // Whether bilinear sampling suits that reduction (no source pixel skipped).
     static bool suits(QSize crop, QSize size);
 
@@ -77,7 +86,7 @@ private:
     // the area, with the two widened source rows from the area's first column
     // on, to be mixed by `weight`. Returns the area.
     template<typename Start, typename Row>
-    QRect partRows(const QImage &part, QPoint partOrigin, const QRect &limit, Start &&start, Row &&row) const;
+    QRect partRows(const PartRows &rows, const QRect &part, const QRect &limit, Start &&start, Row &&row) const;
     void widen(const std::uint32_t *line, std::uint32_t *out, std::uint32_t *spare) const;
     void scaleInto(const QImage &source, uchar *bits, qsizetype bytesPerLine, int firstRow, int lastRow,
                    Scratch &scratch) const;

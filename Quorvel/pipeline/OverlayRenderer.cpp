@@ -209,11 +209,11 @@ void OverlayRenderer::composite(QPainter &painter, const Picture &picture, doubl
                   const Scaled &scaled = *piece.scaled;
                   const QPoint at(int(piece.transform.dx()), int(piece.transform.dy()));
                   if (target) {
-                      scaled.scaler->blendPart(scaled.part, scaled.partOrigin, *target, at, opacity);
+                      scaled.scaler->blendPart(scaled.rows, scaled.part, *target, at, opacity);
                       return;
                   }
                   QImage image;
-                  const QRect area = scaled.scaler->scalePart(scaled.part, scaled.partOrigin, image);
+                  const QRect area = scaled.scaler->scalePart(scaled.rows, scaled.part, image);
                   if (!area.isEmpty())
                       p.drawImage(at + area.topLeft(), image);
                   return;

@@ -83,8 +83,8 @@ private:
     // as it is blended (ImageScaler::blendPart), with no scaled image made.
     struct Scaled {
         std::shared_ptr<const ImageScaler> scaler;
-        QImage part;
-        QPoint partOrigin; // in the scaler's crop
+        ImageScaler::PartRows rows; // holds what it reads
+        QRect part; // in the scaler's crop
     };
     // One placed bitmap of a layer's picture.
     struct Piece {

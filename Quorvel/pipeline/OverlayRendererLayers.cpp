@@ -109,6 +109,23 @@ std::optional<Placed> place(const QImage &picture, ImageFit fit, const QRectF &t
     return Placed{std::move(image), where->area};
 }
 
+// The rows of the part of a video frame that shows, premultiplied, as a
+// scaler reads them; a frame as the decoders hold it is converted row by
+// row as it is read.
+ImageScaler::PartRows rowsOf(const VideoFrameSource::Picture &picture)
+{
+    if (!picture.planes) {
+        return [image = picture.image](int y, int x, int, std::uint32_t *) {
+            return reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)) + x;
+        };
+    }
+    return [planes = *picture.planes](int y, int x, int count, std::uint32_t *scratch) {
+        const QPoint at = planes.shown().topLeft() + QPoint(x, y);
+        planes.writePremultiplied(QRect(at, QSize(count, 1)), reinterpret_cast<std::uint8_t *>(scratch), count * 4);
+        return static_cast<const std::uint32_t *>(scratch);
+    };
+}
+
 // Clears what lies outside `keep` (output pixels) from an image that covers
 // `area`, with antialiased edges; touches only the pixels outside.
 void clearOutside(QImage &image, const QRect &area, const QPainterPath &keep)
@@ -337,7 +354,7 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     entry.placedScale = scale;
     const QRectF target = scaled(frameRect(layer), scale);
     const std::optional<Placement> where = placement(shown->size, video.fit, target);
-    if (!where || shown->image.isNull())
+    if (!where || shown->part().isEmpty())
         return Picture{};
     // Only the part of the frame where anything shows is scaled, on the
     // whole frame's pixel grid, into a buffer kept with the entry.
@@ -345,7 +362,8 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     if (ImageScaler::suits(where->from.size(), where->area.size())) {
         if (!entry.scaler || entry.scaler->crop() != where->from || entry.scaler->size() != where->area.size())
             entry.scaler = std::make_shared<ImageScaler>(where->from, where->area.size(), false);
-        const QPoint partOrigin = shown->origin - where->from.topLeft();
+        const QRect part = shown->part().translated(-where->from.topLeft());
+        const ImageScaler::PartRows rows = rowsOf(*shown);
         // Blended straight from the frame when the layer is the picture
         // alone, and the frame is not known to show on more than one output
         // frame (each of those would scale it again).
@@ -353,19 +371,16 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
         const bool plain = layer.rotation == 0 && !layer.shadow.enabled && !(video.cornerRadius > 0);
         if (straight && plain && showsOnce && !again) {
             entry.blendedAgain = false;
-            entry.placed = Picture{Piece(where->area.topLeft(), Scaled{entry.scaler, shown->image, partOrigin})};
+            entry.placed = Picture{Piece(where->area.topLeft(), Scaled{entry.scaler, rows, part})};
             return entry.placed;
         }
-        const QRect part = entry.scaler->scalePart(shown->image, partOrigin, entry.buffer);
-        if (part.isEmpty())
+        const QRect reached = entry.scaler->scalePart(rows, part, entry.buffer);
+        if (reached.isEmpty())
             return Picture{};
-        placed = Placed{entry.buffer, part.translated(where->area.topLeft())};
+        placed = Placed{entry.buffer, reached.translated(where->area.topLeft())};
     } else {
         // A large reduction: the whole frame, area-averaged.
-        QImage whole(shown->size, QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::transparent);
-        QPainter(&whole).drawImage(shown->origin, shown->image);
-        placed = Placed{scaledPart(whole, where->from, where->area.size()), where->area};
+        placed = Placed{scaledPart(shown->whole(), where->from, where->area.size()), where->area};
         if (placed->image.isNull())
             return Picture{};
     }
