@@ -367,18 +367,18 @@ __attribute__((target("avx2"))) inline __m256i blend256(__m256i s, __m256i d)
 __attribute__((target("avx2"))) void overAVX2(const std::uint32_t *source, std::uint32_t *destination, int count,
                                               std::uint32_t opacity)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u)), zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
     const __m256i constant = _mm256_set1_epi32(int(opacity));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + i));
         if (opacity != 255)
             s = byteMulPixels256(s, constant);
-        const __m256i alpha = _mm256_and_si256(s, alphaMask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+        // No alpha bit set: nothing shows; every one set: all opaque.
+        if (_mm256_testz_si256(s, alphaMask))
             continue;
         auto *d = reinterpret_cast<__m256i *>(destination + i);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+        if (_mm256_testc_si256(s, alphaMask)) {
             _mm256_storeu_si256(d, s);
             continue;
         }
@@ -396,7 +396,7 @@ __attribute__((target("avx2"))) void mixOverLoop(const std::uint8_t *top, const 
 {
     const __m256i inverse = _mm256_set1_epi16(short(256 - weight)), w = _mm256_set1_epi16(short(weight));
     const __m256i halves = halvesOf(weight);
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u)), zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
     const __m256i constant = _mm256_set1_epi32(int(opacity));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -409,11 +409,11 @@ __attribute__((target("avx2"))) void mixOverLoop(const std::uint8_t *top, const 
             s = mix256(a, b, inverse, w);
         if constexpr (faded)
             s = byteMulPixels256(s, constant);
-        const __m256i alpha = _mm256_and_si256(s, alphaMask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+        // No alpha bit set: nothing shows; every one set: all opaque.
+        if (_mm256_testz_si256(s, alphaMask))
             continue;
         auto *d = reinterpret_cast<__m256i *>(destination + i);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+        if (_mm256_testc_si256(s, alphaMask)) {
             _mm256_storeu_si256(d, s);
             continue;
         }
