@@ -25,8 +25,9 @@ public:
                 std::shared_ptr<const void> keep = nullptr);
 
     QSize size() const { return m_size; }
-    // Where anything shows (alpha above 0), from an even row and column
-    // on, as 4:2:0 colour pairs them; empty when nothing does.
+    // Where anything shows (alpha above 0); empty when nothing does.
+    QRect shown() const { return m_shown; }
+    // The same from an even row and column on, as 4:2:0 colour pairs them.
     QRect area() const { return m_area; }
 
     // `rect` premultiplied into `out` (rows of `stride` bytes from its
@@ -34,8 +35,6 @@ public:
     bool writePremultiplied(const QRect &rect, std::uint8_t *out, int stride) const;
     // `rect` as a premultiplied image of its own; null without memory for it.
     QImage premultiplied(const QRect &rect) const;
-    // Where anything shows, exactly (within area()).
-    QRect shown() const { return m_shown; }
 
 private:
     QSize m_size;

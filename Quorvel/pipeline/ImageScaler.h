@@ -51,7 +51,7 @@ public:
     // A part given by its rows, premultiplied: pixels [x, x + count) of its
     // row y, where they lie or written into `scratch` (room for `count`).
     using PartRows = std::function<const std::uint32_t *(int y, int x, int count, std::uint32_t *scratch)>;
-    // The same for a part of `part`'s size at its place in the crop.
+    // The same for a part read through `rows`, lying at `part` in the crop.
     QRect scalePart(const PartRows &rows, const QRect &part, QImage &out) const;
     QRect blendPart(const PartRows &rows, const QRect &part, const imageblend::Target &target, QPoint at,
                     std::uint32_t opacity) const;

@@ -151,7 +151,7 @@ private:
         std::optional<Layer> placedFor;
         double placedScale = 0;
         Picture placed;
-        bool blendedAgain = false; // a frame in `placed` as it is scaled, drawn twice
+        bool blendedAgain = false; // `placed`, scaled as it is blended, was drawn twice
         std::shared_ptr<ImageScaler> scaler; // for this placement
         QImage buffer; // what the frame is placed into, reused
     };

@@ -337,9 +337,9 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     const std::optional<VideoFrameSource::Picture> shown = entry.source->picture(now);
     if (!shown)
         return std::nullopt;
-    // A video frame may show for several output frames: place it once. One
-    // scaled on its way into the output is scaled so once more; one that
-    // stays longer is placed into a picture kept for the frames after.
+    // A video frame may show for several output frames: place it once. A
+    // frame scaled as it is blended is blended so once more; one that stays
+    // longer is placed into a picture kept for the frames after.
     const bool again = entry.frameKey == shown->key && entry.placedFor == layer && entry.placedScale == scale;
     if (again) {
         const bool blended = entry.placed.size() == 1 && entry.placed.front().scaled;
