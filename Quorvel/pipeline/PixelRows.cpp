@@ -364,25 +364,27 @@ __attribute__((target("avx2"))) inline __m256i blend256(__m256i s, __m256i d)
     return _mm256_add_epi8(s, _mm256_packus_epi16(lo, hi));
 }
 
+// Eight pixels source-over `destination`: where no alpha bit is set nothing
+// shows, where all are they are opaque and replace it.
+__attribute__((target("avx2"))) inline void overEight(__m256i s, std::uint32_t *destination)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    if (_mm256_testz_si256(s, alphaMask))
+        return;
+    auto *d = reinterpret_cast<__m256i *>(destination);
+    _mm256_storeu_si256(d, _mm256_testc_si256(s, alphaMask) ? s : blend256(s, _mm256_loadu_si256(d)));
+}
+
 __attribute__((target("avx2"))) void overAVX2(const std::uint32_t *source, std::uint32_t *destination, int count,
                                               std::uint32_t opacity)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
     const __m256i constant = _mm256_set1_epi32(int(opacity));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + i));
         if (opacity != 255)
             s = byteMulPixels256(s, constant);
-        // No alpha bit set: nothing shows; every one set: all opaque.
-        if (_mm256_testz_si256(s, alphaMask))
-            continue;
-        auto *d = reinterpret_cast<__m256i *>(destination + i);
-        if (_mm256_testc_si256(s, alphaMask)) {
-            _mm256_storeu_si256(d, s);
-            continue;
-        }
-        _mm256_storeu_si256(d, blend256(s, _mm256_loadu_si256(d)));
+        overEight(s, destination + i);
     }
     overSSE2(source + i, destination + i, count - i, opacity);
 }
@@ -396,7 +398,6 @@ __attribute__((target("avx2"))) void mixOverLoop(const std::uint8_t *top, const 
 {
     const __m256i inverse = _mm256_set1_epi16(short(256 - weight)), w = _mm256_set1_epi16(short(weight));
     const __m256i halves = halvesOf(weight);
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
     const __m256i constant = _mm256_set1_epi32(int(opacity));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -409,15 +410,7 @@ __attribute__((target("avx2"))) void mixOverLoop(const std::uint8_t *top, const 
             s = mix256(a, b, inverse, w);
         if constexpr (faded)
             s = byteMulPixels256(s, constant);
-        // No alpha bit set: nothing shows; every one set: all opaque.
-        if (_mm256_testz_si256(s, alphaMask))
-            continue;
-        auto *d = reinterpret_cast<__m256i *>(destination + i);
-        if (_mm256_testc_si256(s, alphaMask)) {
-            _mm256_storeu_si256(d, s);
-            continue;
-        }
-        _mm256_storeu_si256(d, blend256(s, _mm256_loadu_si256(d)));
+        overEight(s, destination + i);
     }
     std::uint32_t rest[8];
     const int left = count - i;

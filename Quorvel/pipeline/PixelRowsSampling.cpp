@@ -104,6 +104,24 @@ __attribute__((target("avx2"))) inline __m256i load(const void *p)
     return _mm256_loadu_si256(static_cast<const __m256i *>(p));
 }
 
+// The source pixels of groups g and g + 1, one per 128-bit half.
+__attribute__((target("avx2"))) inline __m256i twoGroups(const std::uint32_t *in, const SampleGroups &groups,
+                                                         std::size_t g)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g + 1])), 1);
+}
+
+// The outputs of groups g and g + 1, in order: the second group's store
+// covers what the first left over.
+__attribute__((target("avx2"))) inline void storeTwoGroups(__m256i mixed, const SampleGroups &groups, std::size_t g,
+                                                           std::uint32_t *out)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), _mm256_castsi256_si128(mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g + 1]), _mm256_extracti128_si256(mixed, 1));
+}
+
 // Two groups of halved weights at a time, one per 128-bit half.
 __attribute__((target("avx2"))) void pairGroupsAVX2(const std::uint32_t *in, const Sample *samples,
                                                     const SampleGroups &groups, int count, std::uint32_t *out)
@@ -113,17 +131,13 @@ __attribute__((target("avx2"))) void pairGroupsAVX2(const std::uint32_t *in, con
     std::size_t g = 0;
     for (; g + 2 <= n; g += 2) {
         const std::size_t at = 16 * g;
-        const __m256i v = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g]))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g + 1])), 1);
+        const __m256i v = twoGroups(in, groups, g);
         const __m256i lo = _mm256_maddubs_epi16(_mm256_shuffle_epi8(v, load(groups.pairsLow.data() + at)),
                                                 load(groups.halvesLow.data() + at));
         const __m256i hi = _mm256_maddubs_epi16(_mm256_shuffle_epi8(v, load(groups.pairsHigh.data() + at)),
                                                 load(groups.halvesHigh.data() + at));
         const __m256i mixed = _mm256_packus_epi16(_mm256_mulhrs_epi16(lo, round), _mm256_mulhrs_epi16(hi, round));
-        // In order: the second group's store covers what the first left over.
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), _mm256_castsi256_si128(mixed));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g + 1]), _mm256_extracti128_si256(mixed, 1));
+        storeTwoGroups(mixed, groups, g, out);
     }
     for (; g < n; ++g)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), pairGroupSSSE3(in, groups, g));
@@ -139,9 +153,7 @@ __attribute__((target("avx2"))) void groupsAVX2(const std::uint32_t *in, const S
     std::size_t g = 0;
     for (; g + 2 <= n; g += 2) {
         const std::size_t at = 16 * g;
-        const __m256i v = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g]))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g + 1])), 1);
+        const __m256i v = twoGroups(in, groups, g);
         const __m256i a = _mm256_shuffle_epi8(v, load(groups.firsts.data() + at));
         const __m256i b = _mm256_shuffle_epi8(v, load(groups.seconds.data() + at));
         // Per half: outputs 0, 1 unpack low and 2, 3 high; each group keeps
@@ -156,9 +168,7 @@ __attribute__((target("avx2"))) void groupsAVX2(const std::uint32_t *in, const S
             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_permute2x128_si256(weights0, weights1, 0x31)));
         const __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, half), 8),
                                                   _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8));
-        // In order: the second group's store covers what the first left over.
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), _mm256_castsi256_si128(mixed));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g + 1]), _mm256_extracti128_si256(mixed, 1));
+        storeTwoGroups(mixed, groups, g, out);
     }
     for (; g < n; ++g)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), groupSSSE3(in, groups, g));
