@@ -1,7 +1,8 @@
 // Times one output tick (camera fill, background, layers, dissolve, preview)
 // for a typical and a heavy template. Prints median and 95th percentile.
 // Arguments: the frames to time (300), then "typical" or "heavy" to time one
-// template only (for instruction counts under callgrind).
+// template only (for instruction counts under callgrind), or "video <asset>"
+// for the typical template under a full-frame video layer of that clip.
 #include "bench/BenchTemplates.h"
 
 #include "Quorvel/pipeline/FrameSink.h"
@@ -30,7 +31,7 @@ namespace {
 class DroppingSink final : public FrameSink {
 public:
     bool isConnected() const override { return true; }
-    void enqueue(const QImage &) override {}
+    void enqueue(const QImage &) override { }
 };
 
 QImage syntheticCamera()
@@ -101,6 +102,18 @@ int main(int argc, char **argv)
         std::printf("compose heavy during a dissolve (%s): median %.2f ms, p95 %.2f ms per frame (target p95 <= 30 "
                     "ms)\n",
                     qPrintable(video), heavy.median, heavy.p95);
+    }
+    if (only == QLatin1String("video") && argc > 3) {
+        const QString video = QString::fromLocal8Bit(argv[3]);
+        if (!resolve(video)) {
+            std::fprintf(stderr, "%s is not among the benchmark clips in %s\n", qPrintable(video),
+                         qPrintable(bench::mediaFolder()));
+            return 1;
+        }
+        pipeline.setTemplate(bench::videoTemplate(video));
+        const Figures figures = timeTicks(pipeline, camera, 30, frames);
+        std::printf("compose with the video %s: median %.2f ms, p95 %.2f ms per frame\n", qPrintable(video),
+                    figures.median, figures.p95);
     }
     return 0;
 }

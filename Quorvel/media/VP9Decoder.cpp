@@ -2,6 +2,7 @@
 
 #include "Quorvel/media/MediaLimits.h"
 #include "Quorvel/media/VP9FrameSize.h"
+#include "Quorvel/media/YuvaPicture.h"
 #include "Quorvel/model/ImportError.h"
 
 #include <libyuv.h>
@@ -9,12 +10,9 @@
 #include <vpx/vpx_decoder.h>
 #include <vpx/vpx_frame_buffer.h>
 
-#include <QtEndian>
-
 #include <algorithm>
-#include <bit>
+#include <atomic>
 #include <climits>
-#include <cstring>
 #include <vector>
 
 namespace quorvel {
@@ -36,7 +34,8 @@ std::size_t frameBufferBytes(std::int64_t width, std::int64_t height)
 struct FrameBuffer {
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t size = 0;
-    bool inUse = false;
+    bool inUse = false; // by libvpx
+    std::atomic<int> held{0}; // by pictures handed out, on any thread
 };
 
 const libyuv::YuvConstants *matrixFor(const vpx_image_t &image)
@@ -90,60 +89,6 @@ Plane8 plane8(const vpx_image_t &image, int index, int width, int height)
     return plane;
 }
 
-// The first and last byte of a row that is not 0, eight at a time; −1 when
-// there is none.
-int firstNonZero(const std::uint8_t *row, int count)
-{
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, row + i, sizeof word);
-        if (word)
-            return i + std::countr_zero(qFromLittleEndian(word)) / 8;
-    }
-    for (; i < count; ++i) {
-        if (row[i])
-            return i;
-    }
-    return -1;
-}
-
-int lastNonZero(const std::uint8_t *row, int count)
-{
-    int i = count;
-    for (; i >= 8; i -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, row + i - 8, sizeof word);
-        if (word)
-            return i - 1 - std::countl_zero(qFromLittleEndian(word)) / 8;
-    }
-    for (; i > 0; --i) {
-        if (row[i - 1])
-            return i - 1;
-    }
-    return -1;
-}
-
-// The smallest rectangle holding every sample of the plane above 0.
-QRect nonZeroArea(const std::uint8_t *plane, int stride, QSize size)
-{
-    int top = -1, bottom = -1, left = size.width(), right = -1;
-    for (int y = 0; y < size.height(); ++y) {
-        const std::uint8_t *row = plane + std::ptrdiff_t(y) * stride;
-        const int first = firstNonZero(row, size.width());
-        if (first < 0)
-            continue;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        left = std::min(left, first);
-        // Only what lies right of the widest row so far can widen it.
-        if (const int last = lastNonZero(row + right + 1, size.width() - right - 1); last >= 0)
-            right += 1 + last;
-    }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 ImportError decodeFailure(int status)
 {
     return ImportError(QStringLiteral("A video frame couldn't be decoded (error %1).").arg(status));
@@ -159,8 +104,11 @@ struct VP9Decoder::Private {
     // buffers may be as large as a picture of these sides needs.
     std::int64_t width = 0;
     std::int64_t height = 0;
+    std::int64_t declaredWidth = 0;
+    std::int64_t declaredHeight = 0;
     std::size_t bufferLimit = 0;
-    std::vector<std::unique_ptr<FrameBuffer>> buffers;
+    // Shared with the pictures handed out, which may outlive the decoder.
+    std::vector<std::shared_ptr<FrameBuffer>> buffers;
     // The last frame's picture, until the next decode.
     const vpx_image_t *image = nullptr;
 
@@ -171,13 +119,13 @@ struct VP9Decoder::Private {
             return -1;
         FrameBuffer *chosen = nullptr;
         for (auto &buffer : self->buffers) {
-            if (!buffer->inUse && buffer->size >= minSize) {
+            if (!buffer->inUse && buffer->held.load(std::memory_order_acquire) == 0 && buffer->size >= minSize) {
                 chosen = buffer.get();
                 break;
             }
         }
         if (!chosen) {
-            auto buffer = std::make_unique<FrameBuffer>();
+            auto buffer = std::make_shared<FrameBuffer>();
             // Zeroed: libvpx may read border pixels it never wrote.
             buffer->data.reset(new (std::nothrow) std::uint8_t[minSize]());
             if (!buffer->data)
@@ -199,7 +147,37 @@ struct VP9Decoder::Private {
             static_cast<FrameBuffer *>(fb->priv)->inUse = false;
         return 0;
     }
+
+    // The buffer libvpx wrote `image` into; null if it is not one of ours.
+    std::shared_ptr<FrameBuffer> bufferOf(const vpx_image_t &image) const
+    {
+        for (const auto &buffer : buffers) {
+            if (buffer.get() == image.fb_priv)
+                return buffer;
+        }
+        return nullptr;
+    }
 };
+
+namespace {
+
+// The usual layout of VP9 with alpha as a picture: 8-bit 4:2:0 colour and
+// an alpha picture of its size. None for anything else.
+std::optional<YuvaPicture> pictureOf(const vpx_image_t *colour, const vpx_image_t *alpha, QSize size,
+                                     std::shared_ptr<const void> keep = nullptr)
+{
+    if (!colour || colour->fmt != VPX_IMG_FMT_I420)
+        return std::nullopt;
+    if (alpha && ((alpha->fmt & VPX_IMG_FMT_HIGHBITDEPTH) || alpha->d_w != colour->d_w || alpha->d_h != colour->d_h))
+        return std::nullopt;
+    const auto plane = [](const vpx_image_t *image, int index) {
+        return image ? YuvaPicture::Plane{image->planes[index], image->stride[index]} : YuvaPicture::Plane{};
+    };
+    return YuvaPicture(size, plane(colour, VPX_PLANE_Y), plane(colour, VPX_PLANE_U), plane(colour, VPX_PLANE_V),
+                       plane(alpha, VPX_PLANE_Y), matrixFor(*colour), std::move(keep));
+}
+
+} // namespace
 
 VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat format, const QString &fileName,
                        int threads)
@@ -208,8 +186,8 @@ VP9Decoder::VP9Decoder(std::int64_t width, std::int64_t height, PixelFormat form
     if (width < 1 || height < 1 || width > MediaLimits::maxVideoSide || height > MediaLimits::maxVideoSide)
         throw ImportError(QStringLiteral("Couldn't read the video settings in “%1”.").arg(fileName));
     d->format = format;
-    d->width = width;
-    d->height = height;
+    d->width = d->declaredWidth = width;
+    d->height = d->declaredHeight = height;
     d->bufferLimit = frameBufferBytes(width, height);
 
     vpx_codec_dec_cfg_t config{};
@@ -317,22 +295,29 @@ QImage VP9Decoder::picture() const
 
     int result = -1;
     if (shiftX == 1 && shiftY == 1) {
-        result = libyuv::I420ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+        result = libyuv::I420ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix,
+                                          width, height);
     } else if (shiftX == 1 && shiftY == 0) {
-        result = libyuv::I422ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+        result = libyuv::I422ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix,
+                                          width, height);
     } else if (shiftX == 0 && shiftY == 0 && image->cs == VPX_CS_SRGB) {
         // RGB streams carry G, B, R in the Y, U, V planes.
-        libyuv::MergeARGBPlane(v.data, v.stride, y.data, y.stride, u.data, u.stride, nullptr, 0, out, outStride, width, height);
+        libyuv::MergeARGBPlane(v.data, v.stride, y.data, y.stride, u.data, u.stride, nullptr, 0, out, outStride, width,
+                               height);
         result = 0;
     } else if (shiftX == 0 && shiftY == 0) {
-        result = libyuv::I444ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix, width, height);
+        result = libyuv::I444ToARGBMatrix(y.data, y.stride, u.data, u.stride, v.data, v.stride, out, outStride, matrix,
+                                          width, height);
     } else if (shiftX == 0 && shiftY == 1) {
         // 4:4:0: stretch the chroma rows to full height, then as 4:4:4.
         std::vector<std::uint8_t> fullU(std::size_t(width) * std::size_t(height));
         std::vector<std::uint8_t> fullV(fullU.size());
-        libyuv::ScalePlane(u.data, u.stride, chromaWidth, chromaHeight, fullU.data(), width, width, height, libyuv::kFilterBilinear);
-        libyuv::ScalePlane(v.data, v.stride, chromaWidth, chromaHeight, fullV.data(), width, width, height, libyuv::kFilterBilinear);
-        result = libyuv::I444ToARGBMatrix(y.data, y.stride, fullU.data(), width, fullV.data(), width, out, outStride, matrix, width, height);
+        libyuv::ScalePlane(u.data, u.stride, chromaWidth, chromaHeight, fullU.data(), width, width, height,
+                           libyuv::kFilterBilinear);
+        libyuv::ScalePlane(v.data, v.stride, chromaWidth, chromaHeight, fullV.data(), width, width, height,
+                           libyuv::kFilterBilinear);
+        result = libyuv::I444ToARGBMatrix(y.data, y.stride, fullU.data(), width, fullV.data(), width, out, outStride,
+                                          matrix, width, height);
     }
     if (result != 0)
         throw decodeFailure(VPX_CODEC_UNSUP_FEATURE);
@@ -343,48 +328,57 @@ std::optional<QRect> VP9Decoder::writePremultiplied(const VP9Decoder *alpha, QIm
 {
     const vpx_image_t *colour = d->image;
     const vpx_image_t *plane = alpha ? alpha->d->image : nullptr;
-    if (!colour || colour->fmt != VPX_IMG_FMT_I420 || d->format != PixelFormat::bgra || (alpha && !plane)
+    if (!colour || d->format != PixelFormat::bgra || (alpha && !plane)
         || target.format() != QImage::Format_ARGB32_Premultiplied || target.isNull())
         return std::nullopt;
-    if (plane && ((plane->fmt & VPX_IMG_FMT_HIGHBITDEPTH) || plane->d_w != colour->d_w || plane->d_h != colour->d_h))
+    const QRect whole(0, 0, std::min(target.width(), int(colour->d_w)), std::min(target.height(), int(colour->d_h)));
+    const std::optional<YuvaPicture> picture = pictureOf(colour, plane, whole.size());
+    if (!picture)
         return std::nullopt;
-
-    const QRect picture(0, 0, std::min(target.width(), int(colour->d_w)), std::min(target.height(), int(colour->d_h)));
-    const QRect shown
-        = plane ? nonZeroArea(plane->planes[VPX_PLANE_Y], plane->stride[VPX_PLANE_Y], picture.size()) : picture;
-    // 4:2:0 chroma is read from even rows and columns.
-    const QRect written = onlyWhereShown
-        ? QRect(QPoint(shown.left() & ~1, shown.top() & ~1), shown.bottomRight()).intersected(picture)
-        : picture;
-    if (!written.isEmpty()) {
-        const int x = written.left(), y = written.top();
-        const auto at = [&](const vpx_image_t *image, int index, int shift) {
-            return image->planes[index] + std::ptrdiff_t(y >> shift) * image->stride[index] + (x >> shift);
-        };
-        std::uint8_t *out = target.scanLine(y) + std::ptrdiff_t(x) * 4;
-        const int outStride = int(target.bytesPerLine());
-        const libyuv::YuvConstants *matrix = matrixFor(*colour);
-        const int converted = plane
-            ? libyuv::I420AlphaToARGBMatrix(at(colour, VPX_PLANE_Y, 0), colour->stride[VPX_PLANE_Y],
-                                            at(colour, VPX_PLANE_U, 1), colour->stride[VPX_PLANE_U],
-                                            at(colour, VPX_PLANE_V, 1), colour->stride[VPX_PLANE_V],
-                                            at(plane, VPX_PLANE_Y, 0), plane->stride[VPX_PLANE_Y], out, outStride,
-                                            matrix, written.width(), written.height(), 1)
-            : libyuv::I420ToARGBMatrix(at(colour, VPX_PLANE_Y, 0), colour->stride[VPX_PLANE_Y],
-                                       at(colour, VPX_PLANE_U, 1), colour->stride[VPX_PLANE_U],
-                                       at(colour, VPX_PLANE_V, 1), colour->stride[VPX_PLANE_V], out, outStride, matrix,
-                                       written.width(), written.height());
-        if (converted != 0)
-            return std::nullopt;
-    }
+    const QRect written = onlyWhereShown ? picture->area() : whole;
+    const int stride = int(target.bytesPerLine());
+    if (!written.isEmpty()
+        && !picture->writePremultiplied(written, target.scanLine(written.top()) + std::ptrdiff_t(written.left()) * 4,
+                                        stride))
+        return std::nullopt;
     if (!onlyWhereShown) {
         // A picture smaller than the target leaves no pixels of an earlier frame.
         for (int y = 0; y < target.height(); ++y) {
-            const int from = y < picture.height() ? picture.width() : 0;
+            const int from = y < whole.height() ? whole.width() : 0;
             std::fill(target.scanLine(y) + std::ptrdiff_t(from) * 4, target.scanLine(y) + target.bytesPerLine(), 0);
         }
     }
-    return shown;
+    return picture->shown();
+}
+
+std::optional<YuvaPicture> VP9Decoder::heldPicture(const VP9Decoder *alpha) const
+{
+    const vpx_image_t *colour = d->image;
+    const vpx_image_t *plane = alpha ? alpha->d->image : nullptr;
+    if (!colour || d->format != PixelFormat::bgra || (alpha && !plane) || colour->d_w != std::uint64_t(d->declaredWidth)
+        || colour->d_h != std::uint64_t(d->declaredHeight))
+        return std::nullopt;
+    // Both buffers stay out of libvpx's hands until the picture is gone.
+    struct Hold {
+        std::shared_ptr<FrameBuffer> colour, alpha;
+        ~Hold()
+        {
+            for (FrameBuffer *buffer : {colour.get(), alpha.get()}) {
+                if (buffer)
+                    buffer->held.fetch_sub(1, std::memory_order_release);
+            }
+        }
+    };
+    std::shared_ptr<FrameBuffer> colourBuffer = d->bufferOf(*colour);
+    std::shared_ptr<FrameBuffer> alphaBuffer = plane ? alpha->d->bufferOf(*plane) : nullptr;
+    if (!colourBuffer || (plane && !alphaBuffer))
+        return std::nullopt;
+    for (FrameBuffer *buffer : {colourBuffer.get(), alphaBuffer.get()}) {
+        if (buffer)
+            buffer->held.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::shared_ptr<const Hold> hold(new Hold{std::move(colourBuffer), std::move(alphaBuffer)});
+    return pictureOf(colour, plane, QSize(int(colour->d_w), int(colour->d_h)), std::move(hold));
 }
 
 } // namespace quorvel

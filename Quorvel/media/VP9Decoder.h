@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvel/media/YuvaPicture.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -18,7 +20,7 @@ namespace quorvel {
 class VP9Decoder {
 public:
     enum class PixelFormat {
-        bgra,       // the colour picture: QImage::Format_ARGB32, opaque
+        bgra, // the colour picture: QImage::Format_ARGB32, opaque
         alphaPlane, // the luma plane, values unchanged: QImage::Format_Grayscale8
     };
 
@@ -50,6 +52,11 @@ public:
     // colour, and an alpha picture of its size. None, with nothing written,
     // for anything else.
     std::optional<QRect> writePremultiplied(const VP9Decoder *alpha, QImage &target, bool onlyWhereShown = false) const;
+    // The kept colour picture with `alpha`'s as its alpha (none: opaque), as
+    // the decoders hold them, for the same layout as writePremultiplied and
+    // only at the size the decoder was made for. Its buffers are not decoded
+    // into again while it lives. None for anything else.
+    std::optional<YuvaPicture> heldPicture(const VP9Decoder *alpha) const;
 
     // Bytes libvpx may ask for one frame buffer of this decoder: enough for
     // the largest picture stated so far, at least the declared size.

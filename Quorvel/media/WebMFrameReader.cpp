@@ -71,20 +71,23 @@ void WebMFrameReader::open()
                 .arg(m_fileName));
     }
     if (m_movie.codecID != QLatin1String("V_VP9")) {
-        throw ImportError(QStringLiteral("“%1” uses a video format Quorvel can't convert (%2). Export it as VP9 WebM or "
-                                         "as a MOV and try again.")
-                              .arg(m_fileName, escapedCodecID(m_movie.codecID)));
+        throw ImportError(
+            QStringLiteral("“%1” uses a video format Quorvel can't convert (%2). Export it as VP9 WebM or "
+                           "as a MOV and try again.")
+                .arg(m_fileName, escapedCodecID(m_movie.codecID)));
     }
     if (m_movie.frames.empty() || m_movie.width <= 0 || m_movie.height <= 0)
         throw ImportError(QStringLiteral("“%1” doesn't contain any video frames.").arg(m_fileName));
 
     // Only the first key frame is tried; the default layout stands in when it
     // cannot be read.
-    const auto firstKey = std::find_if(m_movie.frames.begin(), m_movie.frames.end(), [](const auto &f) { return f.isKey; });
+    const auto firstKey
+        = std::find_if(m_movie.frames.begin(), m_movie.frames.end(), [](const auto &f) { return f.isKey; });
     if (firstKey != m_movie.frames.end())
         m_colourHeader = parseVP9KeyFrameHeader(bytesOf(firstKey->colour)).value_or(VP9FrameHeader{});
 
-    m_hasAlpha = std::any_of(m_movie.frames.begin(), m_movie.frames.end(), [](const auto &f) { return f.alpha.has_value(); });
+    m_hasAlpha
+        = std::any_of(m_movie.frames.begin(), m_movie.frames.end(), [](const auto &f) { return f.alpha.has_value(); });
     makeDecoders();
 }
 
@@ -140,7 +143,8 @@ WebMFrameReader::DecodedFrame WebMFrameReader::decodeNext()
     return result;
 }
 
-WebMFrameReader::Frame WebMFrameReader::decodeNext(QImage *target, bool onlyWhereShown)
+WebMFrameReader::Frame WebMFrameReader::decodeNext(QImage *target, bool onlyWhereShown,
+                                                   std::optional<YuvaPicture> *held)
 {
     Frame result;
     if (atEnd())
@@ -156,25 +160,30 @@ WebMFrameReader::Frame WebMFrameReader::decodeNext(QImage *target, bool onlyWher
     bool colour = false;
     try {
         colour = m_colourDecoder->decodePicture(bytesOf(frame.colour));
-    } catch (const ImportError &) {
-    }
+    } catch (const ImportError &) { }
     // The alpha stream is decoded whatever happened to the colour frame, so
     // its references stay in step.
     bool alpha = false;
     if (m_alphaDecoder && m_decodesAlpha && frame.alpha) {
         try {
             alpha = m_alphaDecoder->decodePicture(bytesOf(*frame.alpha));
-        } catch (const ImportError &) {
-        }
+        } catch (const ImportError &) { }
     }
     if (!colour)
         return result;
     result.decoded = true;
     result.hasAlpha = alpha;
+    const VP9Decoder *alphaSource = alpha ? m_alphaDecoder.get() : nullptr;
+    if (held) {
+        *held = m_colourDecoder->heldPicture(alphaSource);
+        if (*held) {
+            result.shown = (*held)->shown();
+            return result;
+        }
+    }
     if (!target)
         return result;
 
-    const VP9Decoder *alphaSource = alpha ? m_alphaDecoder.get() : nullptr;
     if (target->format() == QImage::Format_ARGB32_Premultiplied) {
         result.shown = m_colourDecoder->writePremultiplied(alphaSource, *target, onlyWhereShown);
         if (result.shown)

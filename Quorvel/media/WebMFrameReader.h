@@ -21,8 +21,8 @@ namespace quorvel {
 class WebMFrameReader {
 public:
     struct Frame {
-        std::int64_t index = 0;           // position in file order
-        std::int64_t time = 0;            // the frame's own time, units of 1/timeScale s
+        std::int64_t index = 0; // position in file order
+        std::int64_t time = 0; // the frame's own time, units of 1/timeScale s
         std::int64_t presentationTime = 0; // time minus the first frame's time
         // frameDuration(index).
         std::int64_t duration = 0;
@@ -94,8 +94,10 @@ public:
     // straight alpha); written only when the frame was decoded. With
     // `onlyWhereShown`, where the frame's `shown` part is known only that
     // part is written. Without a target the frame is only decoded, which
-    // keeps the decoders in step.
-    Frame decodeNext(QImage *target, bool onlyWhereShown = false);
+    // keeps the decoders in step. With `held`, a picture of the usual
+    // layout at the track's size is handed out there as the decoders hold
+    // it (VP9Decoder::heldPicture) instead of written.
+    Frame decodeNext(QImage *target, bool onlyWhereShown = false, std::optional<YuvaPicture> *held = nullptr);
 
     // The frame decodeNext reads next (file order).
     std::int64_t nextIndex() const { return m_next; }

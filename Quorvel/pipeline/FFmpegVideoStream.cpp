@@ -79,7 +79,7 @@ std::optional<VideoStream::Frame> FFmpegVideoStream::convert(AVFrame *frame, con
     QImage image = buffers(QSize(w, h));
     if (image.isNull() || !m_converter.convert(frame, image))
         return std::nullopt;
-    return Frame{image, time, time + m_frameDuration, std::nullopt};
+    return Frame{image, std::nullopt, time, time + m_frameDuration, std::nullopt};
 }
 
 std::optional<VideoStream::Frame> FFmpegVideoStream::next(const Buffers &buffers)

@@ -3,7 +3,6 @@
 #include "Quorvel/pipeline/BandWorkers.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace quorvel {
 
@@ -31,8 +30,7 @@ std::vector<ImageScaler::Tap> ImageScaler::taps(int sourceLength, int targetLeng
 
 bool ImageScaler::suits(QSize crop, QSize size)
 {
-    return !crop.isEmpty() && !size.isEmpty() && crop.width() <= 2 * size.width()
-        && crop.height() <= 2 * size.height();
+    return !crop.isEmpty() && !size.isEmpty() && crop.width() <= 2 * size.width() && crop.height() <= 2 * size.height();
 }
 
 ImageScaler::ImageScaler(QRect crop, QSize size, bool mirror)
@@ -132,13 +130,12 @@ void ImageScaler::scaleInto(const QImage &source, uchar *bits, qsizetype bytesPe
     }
 }
 
-QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out) const
+template<typename Start, typename Row>
+QRect ImageScaler::partRows(const PartRows &rows, const QRect &part, const QRect &limit, Start &&start, Row &&row) const
 {
-    const QRect inCrop = QRect(partOrigin, part.size()) & QRect(QPoint(0, 0), m_crop.size());
-    if (inCrop.isEmpty() || m_size.isEmpty()) {
-        out = QImage();
+    const QRect inCrop = part & QRect(QPoint(0, 0), m_crop.size());
+    if (inCrop.isEmpty() || m_size.isEmpty())
         return QRect();
-    }
     // The target pixels whose two source pixels meet the part.
     const auto reach = [](const std::vector<Tap> &taps, int first, int last) {
         int from = -1, to = -1;
@@ -153,61 +150,131 @@ QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out)
         }
         return std::pair{from, to};
     };
-    // Plain variables rather than structured bindings: the lambda below uses
-    // x0, and clang before 16 cannot capture a binding.
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    std::tie(x0, x1) = reach(m_columnTaps, inCrop.left(), inCrop.right());
-    std::tie(y0, y1) = reach(m_rows, inCrop.top(), inCrop.bottom());
-    if (x0 < 0 || y0 < 0) {
-        out = QImage();
+    const auto [x0, x1] = reach(m_columnTaps, inCrop.left(), inCrop.right());
+    const auto [y0, y1] = reach(m_rows, inCrop.top(), inCrop.bottom());
+    if (x0 < 0 || y0 < 0)
         return QRect();
-    }
-    const QRect area(QPoint(x0, y0), QPoint(x1, y1));
-    if (out.size() != area.size() || !out.isDetached() || out.format() != QImage::Format_ARGB32_Premultiplied)
-        out = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
+    const QRect area = QRect(QPoint(x0, y0), QPoint(x1, y1)) & limit;
+    if (area.isEmpty() || !start(area))
         return QRect();
 
     // A source row as the whole source has it: the part's pixels, nothing
-    // around them.
+    // around them; widened only where the area lies (all of it when doubling).
+    PartScratch &scratch = m_part;
     const int sourceWidth = m_crop.width();
-    std::vector<std::uint32_t> line(std::size_t(sourceWidth), 0u);
     const std::size_t width = std::size_t(m_size.width());
-    std::vector<std::uint32_t> widened[2] = {std::vector<std::uint32_t>(width), std::vector<std::uint32_t>(width)};
-    std::vector<std::uint32_t> spare(m_doubling ? width : 0);
-    const std::vector<std::uint32_t> none(width, 0u);
+    // Columns outside the part stay 0; a part as wide as the crop is read
+    // where it lies when it can be.
+    const bool wholeRows = inCrop.width() == sourceWidth;
+    if (wholeRows)
+        scratch.line.resize(std::size_t(sourceWidth));
+    else
+        scratch.line.assign(std::size_t(sourceWidth), 0u);
+    scratch.none.assign(width, 0u);
+    for (auto &widened : scratch.widened)
+        widened.resize(width);
+    scratch.spare.resize(m_doubling ? width : 0);
     int held[2] = {-1, -1};
-    const int columns = x1 - x0 + 1;
-    if (!m_doubling && m_partColumns != std::pair{x0, x1}) {
-        m_partGroups = pixelrows::groupSamples(m_columns.data() + x0, columns, sourceWidth);
-        m_partColumns = {x0, x1};
+    const int first = area.left(), columns = area.width();
+    if (!m_doubling && m_partColumns != std::pair{first, area.right()}) {
+        m_partGroups = pixelrows::groupSamples(m_columns.data() + first, columns, sourceWidth);
+        m_partColumns = {first, area.right()};
     }
     const auto widenedRow = [&](int index) -> const std::uint32_t * {
         if (index < inCrop.top() || index > inCrop.bottom())
-            return none.data();
+            return scratch.none.data();
         for (int slot = 0; slot < 2; ++slot) {
             if (held[slot] == index)
-                return widened[slot].data();
+                return scratch.widened[slot].data();
         }
         const int slot = held[0] < held[1] ? 0 : 1;
         held[slot] = index;
-        const auto *from = reinterpret_cast<const std::uint32_t *>(part.constScanLine(index - partOrigin.y()))
-            + (inCrop.left() - partOrigin.x());
-        std::copy(from, from + inCrop.width(), line.begin() + inCrop.left());
+        std::uint32_t *into = scratch.line.data() + inCrop.left();
+        const std::uint32_t *from = rows(index - part.top(), inCrop.left() - part.left(), inCrop.width(), into);
+        const std::uint32_t *line = from;
+        if (!wholeRows) {
+            if (from != into)
+                std::copy(from, from + inCrop.width(), into);
+            line = scratch.line.data();
+        }
         if (m_doubling)
-            widen(line.data(), widened[slot].data(), spare.data());
+            widen(line, scratch.widened[slot].data(), scratch.spare.data());
         else
-            pixelrows::sampleRow(line.data(), m_columns.data() + x0, m_partGroups, columns, widened[slot].data() + x0);
-        return widened[slot].data();
+            pixelrows::sampleRow(line, m_columns.data() + first, m_partGroups, columns,
+                                 scratch.widened[slot].data() + first);
+        return scratch.widened[slot].data();
     };
-    for (int y = y0; y <= y1; ++y) {
-        const Tap &row = m_rows[std::size_t(y)];
-        const auto *top = reinterpret_cast<const std::uint8_t *>(widenedRow(row.index) + x0);
-        const auto *bottom = reinterpret_cast<const std::uint8_t *>(widenedRow(row.next) + x0);
-        pixelrows::mix(top, bottom, out.scanLine(y - y0), std::size_t(area.width()) * 4,
-                       row.index == row.next ? 0 : row.weight);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const Tap &tap = m_rows[std::size_t(y)];
+        const auto *top = reinterpret_cast<const std::uint8_t *>(widenedRow(tap.index) + first);
+        const auto *bottom = reinterpret_cast<const std::uint8_t *>(widenedRow(tap.next) + first);
+        row(y, top, bottom, tap.index == tap.next ? 0u : tap.weight);
     }
     return area;
+}
+
+namespace {
+
+// The rows of a premultiplied image, where they lie.
+ImageScaler::PartRows rowsOf(const QImage &image)
+{
+    return [&image](int y, int x, int, std::uint32_t *) {
+        return reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)) + x;
+    };
+}
+
+} // namespace
+
+QRect ImageScaler::scalePart(const QImage &part, QPoint partOrigin, QImage &out) const
+{
+    return scalePart(rowsOf(part), QRect(partOrigin, part.size()), out);
+}
+
+QRect ImageScaler::blendPart(const QImage &part, QPoint partOrigin, const imageblend::Target &target, QPoint at,
+                             std::uint32_t opacity) const
+{
+    return blendPart(rowsOf(part), QRect(partOrigin, part.size()), target, at, opacity);
+}
+
+QRect ImageScaler::scalePart(const PartRows &rows, const QRect &part, QImage &out) const
+{
+    QRect area;
+    const auto start = [&](const QRect &reached) {
+        area = reached;
+        if (out.size() != area.size() || !out.isDetached() || out.format() != QImage::Format_ARGB32_Premultiplied)
+            out = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        return !out.isNull();
+    };
+    const auto row = [&](int y, const std::uint8_t *top, const std::uint8_t *bottom, std::uint32_t weight) {
+        pixelrows::mix(top, bottom, out.scanLine(y - area.top()), std::size_t(area.width()) * 4, weight);
+    };
+    if (partRows(rows, part, QRect(QPoint(0, 0), m_size), start, row).isEmpty()) {
+        if (area.isEmpty())
+            out = QImage();
+        return QRect();
+    }
+    return area;
+}
+
+QRect ImageScaler::blendPart(const PartRows &rows, const QRect &part, const imageblend::Target &target, QPoint at,
+                             std::uint32_t opacity) const
+{
+    if (!target.bits || opacity == 0)
+        return QRect();
+    // The target's pixels in this scaler's coordinates: only they are made.
+    const QPoint shift = at + target.offset;
+    const QRect inTarget = QRect(-shift, target.size);
+    QRect area;
+    const auto start = [&](const QRect &reached) {
+        area = reached;
+        return true;
+    };
+    const auto row = [&](int y, const std::uint8_t *top, const std::uint8_t *bottom, std::uint32_t weight) {
+        auto *to = reinterpret_cast<std::uint32_t *>(target.bits + qsizetype(y + shift.y()) * target.bytesPerLine)
+            + area.left() + shift.x();
+        pixelrows::mixOver(top, bottom, weight, to, area.width(), opacity);
+    };
+    return partRows(rows, part, QRect(QPoint(0, 0), m_size) & inTarget, start, row);
 }
 
 bool ImageScaler::scale(const QImage &source, QImage &target, BandWorkers *workers) const

@@ -49,8 +49,7 @@ std::optional<QPoint> wholePixelMove(const Layer &cached, const Layer &layer, co
     return bitmap.origin + shift;
 }
 
-template <typename Map>
-void dropUnusedSince(Map &map, double cutoff)
+template<typename Map> void dropUnusedSince(Map &map, double cutoff)
 {
     for (auto it = map.begin(); it != map.end();) {
         if (it->lastUsed > cutoff)
@@ -63,7 +62,8 @@ void dropUnusedSince(Map &map, double cutoff)
 } // namespace
 
 OverlayRenderer::OverlayRenderer(AssetLibrary *assets, AssetResolver resolveAsset, QString clockLocale)
-    : m_assets(assets ? *assets : AssetLibrary::shared()), m_resolveAsset(std::move(resolveAsset)),
+    : m_assets(assets ? *assets : AssetLibrary::shared()),
+      m_resolveAsset(std::move(resolveAsset)),
       m_clockLocale(std::move(clockLocale))
 {
     if (!m_resolveAsset)
@@ -152,6 +152,7 @@ void OverlayRenderer::render(QPainter &painter, const Template &tpl, const QImag
                              std::optional<double> activatedAt, bool cameraPlaceholder, double now, double scale,
                              const QDateTime &date)
 {
+    const bool straight = imageblend::of(painter).has_value();
     for (const Layer &layer : tpl.layers) {
         if (layer.isHidden)
             continue;
@@ -160,7 +161,7 @@ void OverlayRenderer::render(QPainter &painter, const Template &tpl, const QImag
         if (!(alpha > 0.001))
             continue;
         const std::optional<Picture> picture
-            = layerPicture(layer, camera, activatedAt, cameraPlaceholder, now, scale, date);
+            = layerPicture(layer, camera, activatedAt, cameraPlaceholder, now, scale, date, straight);
         if (!picture || picture->empty())
             continue;
         composite(painter, *picture, alpha < 0.999 ? alpha : 1.0);
@@ -169,8 +170,8 @@ void OverlayRenderer::render(QPainter &painter, const Template &tpl, const QImag
 
 std::optional<OverlayRenderer::Picture> OverlayRenderer::layerPicture(const Layer &layer, const QImage *camera,
                                                                       std::optional<double> activatedAt,
-                                                                      bool cameraPlaceholder, double now,
-                                                                      double scale, const QDateTime &date)
+                                                                      bool cameraPlaceholder, double now, double scale,
+                                                                      const QDateTime &date, bool straight)
 {
     return std::visit(
         [&](const auto &content) -> std::optional<Picture> {
@@ -187,7 +188,7 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::layerPicture(const Laye
             } else if constexpr (std::is_same_v<Content, ClockContent>) {
                 return clockLayer(layer, content, scale, now, date);
             } else if constexpr (std::is_same_v<Content, VideoContent>) {
-                return videoLayer(layer, content, activatedAt, now, scale);
+                return videoLayer(layer, content, activatedAt, now, scale, straight);
             } else if constexpr (std::is_same_v<Content, CameraContent>) {
                 return cameraLayer(layer, content, camera, !camera && cameraPlaceholder, scale, now);
             } else {
@@ -204,6 +205,19 @@ void OverlayRenderer::composite(QPainter &painter, const Picture &picture, doubl
     const std::optional<imageblend::Target> direct = imageblend::of(painter);
     const auto drawPiece
         = [](QPainter &p, const std::optional<imageblend::Target> &target, const Piece &piece, std::uint32_t opacity) {
+              if (piece.scaled) {
+                  const Scaled &scaled = *piece.scaled;
+                  const QPoint at(int(piece.transform.dx()), int(piece.transform.dy()));
+                  if (target) {
+                      scaled.scaler->blendPart(scaled.rows, scaled.part, *target, at, opacity);
+                      return;
+                  }
+                  QImage image;
+                  const QRect area = scaled.scaler->scalePart(scaled.rows, scaled.part, image);
+                  if (!area.isEmpty())
+                      p.drawImage(at + area.topLeft(), image);
+                  return;
+              }
               if (isWholeTranslation(piece.transform)) {
                   const QPoint at(int(piece.transform.dx()), int(piece.transform.dy()));
                   if (target)
@@ -238,8 +252,10 @@ void OverlayRenderer::composite(QPainter &painter, const Picture &picture, doubl
     // Overlapping pieces of a fading layer fade as one picture, as they
     // would if the layer were one bitmap: join them in a layer-sized buffer.
     QRect bounds;
-    for (const Piece &piece : picture)
-        bounds |= piece.transform.mapRect(QRectF(piece.image.rect())).toAlignedRect();
+    for (const Piece &piece : picture) {
+        const QRect rect = piece.scaled ? QRect(QPoint(0, 0), piece.scaled->scaler->size()) : piece.image.rect();
+        bounds |= piece.transform.mapRect(QRectF(rect)).toAlignedRect();
+    }
     if (const QPaintDevice *device = painter.device())
         bounds &= QRect(0, 0, device->width(), device->height());
     if (bounds.isEmpty())

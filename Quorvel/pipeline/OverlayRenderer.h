@@ -79,10 +79,24 @@ public:
     int videoSourceCount() const { return int(m_videos.size()); }
 
 private:
+    // A video frame's part on its way into the output: scaled row by row
+    // as it is blended (ImageScaler::blendPart), with no scaled image made.
+    struct Scaled {
+        std::shared_ptr<const ImageScaler> scaler;
+        ImageScaler::PartRows rows; // holds what it reads
+        QRect part; // in the scaler's crop
+    };
     // One placed bitmap of a layer's picture.
     struct Piece {
+        Piece(QImage image, const QTransform &transform) : image(std::move(image)), transform(transform) { }
+        // The scaled crop's top-left at `at`.
+        Piece(QPoint at, Scaled scaled)
+            : transform(QTransform::fromTranslate(at.x(), at.y())), scaled(std::move(scaled))
+        { }
+
         QImage image;
         QTransform transform; // image pixels → output pixels
+        std::optional<Scaled> scaled; // instead of `image`
     };
     using Picture = std::vector<Piece>;
 
@@ -104,7 +118,7 @@ private:
         double scale = 0;
         QImage strip;
         double stripWidth = 0; // design points
-        int stripY = 0;        // output pixels
+        int stripY = 0; // output pixels
         std::optional<LayerBitmap> mask;
         double lastUsed = 0;
         QImage tiles; // this frame's copies of the strip, reused
@@ -137,7 +151,8 @@ private:
         std::optional<Layer> placedFor;
         double placedScale = 0;
         Picture placed;
-        std::optional<ImageScaler> scaler; // for this placement
+        bool blendedAgain = false; // `placed`, scaled as it is blended, was drawn twice
+        std::shared_ptr<ImageScaler> scaler; // for this placement
         QImage buffer; // what the frame is placed into, reused
     };
     struct BackgroundEntry {
@@ -146,23 +161,24 @@ private:
         QImage image;
     };
 
+    // `straight`: the painter takes pictures blended straight into its image.
     std::optional<Picture> layerPicture(const Layer &layer, const QImage *camera, std::optional<double> activatedAt,
-                                        bool cameraPlaceholder, double now, double scale, const QDateTime &date);
+                                        bool cameraPlaceholder, double now, double scale, const QDateTime &date,
+                                        bool straight);
     std::optional<Picture> staticLayer(const Layer &layer, double scale, double now);
     std::optional<Picture> clockLayer(const Layer &layer, const ClockContent &clock, double scale, double now,
                                       const QDateTime &date);
     std::optional<Picture> animatedImageLayer(const Layer &layer, const AnimatedImage &animation, double now,
                                               double scale);
     std::optional<Picture> tickerLayer(const Layer &layer, const TickerContent &ticker, double scale, double now);
-    std::optional<Picture> videoLayer(const Layer &layer, const VideoContent &video,
-                                      std::optional<double> activatedAt, double now, double scale);
+    std::optional<Picture> videoLayer(const Layer &layer, const VideoContent &video, std::optional<double> activatedAt,
+                                      double now, double scale, bool straight);
     Picture cameraLayer(const Layer &layer, const CameraContent &content, const QImage *camera, bool placeholder,
                         double scale, double now);
 
     ClockFormatter &formatter(const ClockContent &clock);
     // Drawing, safe on any thread: it touches no cache.
-    std::optional<LayerBitmap> rasterize(const QRectF &rect, double scale,
-                                         const std::function<void(QPainter &)> &draw);
+    std::optional<LayerBitmap> rasterize(const QRectF &rect, double scale, const std::function<void(QPainter &)> &draw);
     std::optional<LayerBitmap> drawStatic(const Layer &layer, double scale);
     std::optional<LayerBitmap> drawClock(const Layer &layer, const QString &text, double scale);
     std::optional<TickerEntry> drawTicker(const Layer &level, const TickerContent &ticker, double scale);

@@ -109,6 +109,23 @@ std::optional<Placed> place(const QImage &picture, ImageFit fit, const QRectF &t
     return Placed{std::move(image), where->area};
 }
 
+// The rows of the part of a video frame that shows, premultiplied, as a
+// scaler reads them; a frame as the decoders hold it is converted row by
+// row as it is read.
+ImageScaler::PartRows rowsOf(const VideoFrameSource::Picture &picture)
+{
+    if (!picture.planes) {
+        return [image = picture.image](int y, int x, int, std::uint32_t *) {
+            return reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)) + x;
+        };
+    }
+    return [planes = *picture.planes](int y, int x, int count, std::uint32_t *scratch) {
+        const QPoint at = planes.shown().topLeft() + QPoint(x, y);
+        planes.writePremultiplied(QRect(at, QSize(count, 1)), reinterpret_cast<std::uint8_t *>(scratch), count * 4);
+        return static_cast<const std::uint32_t *>(scratch);
+    };
+}
+
 // Clears what lies outside `keep` (output pixels) from an image that covers
 // `area`, with antialiased edges; touches only the pixels outside.
 void clearOutside(QImage &image, const QRect &area, const QPainterPath &keep)
@@ -125,9 +142,8 @@ void clearOutside(QImage &image, const QRect &area, const QPainterPath &keep)
 
 } // namespace
 
-std::optional<OverlayRenderer::Picture> OverlayRenderer::animatedImageLayer(const Layer &layer,
-                                                                            const AnimatedImage &animation,
-                                                                            double now, double scale)
+std::optional<OverlayRenderer::Picture>
+OverlayRenderer::animatedImageLayer(const Layer &layer, const AnimatedImage &animation, double now, double scale)
 {
     // Runs on the media clock: layers showing the same picture are in step.
     const int index = animation.frameIndex(now);
@@ -292,7 +308,7 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::tickerLayer(const Layer
 
 std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer &layer, const VideoContent &video,
                                                                     std::optional<double> activatedAt, double now,
-                                                                    double scale)
+                                                                    double scale, bool straight)
 {
     const std::optional<QString> path = video.assetID ? m_resolveAsset(*video.assetID) : std::nullopt;
     if (!path)
@@ -315,38 +331,56 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
         entry.source->restart(now);
     entry.source->setLoop(video.loop);
     entry.activation = activatedAt;
+    const double sinceLastFrame = now - entry.lastUsed;
     entry.lastUsed = now;
 
     const std::optional<VideoFrameSource::Picture> shown = entry.source->picture(now);
     if (!shown)
         return std::nullopt;
-    // A video frame usually shows for several output frames: place it once.
-    if (entry.frameKey == shown->key && entry.placedFor == layer && entry.placedScale == scale)
-        return entry.placed;
+    // A video frame may show for several output frames: place it once. A
+    // frame scaled as it is blended is blended so once more; one that stays
+    // longer is placed into a picture kept for the frames after.
+    const bool again = entry.frameKey == shown->key && entry.placedFor == layer && entry.placedScale == scale;
+    if (again) {
+        const bool blended = entry.placed.size() == 1 && entry.placed.front().scaled;
+        if (!blended || !entry.blendedAgain) {
+            entry.blendedAgain = blended;
+            return entry.placed;
+        }
+    }
     entry.placed.clear(); // lets its buffer be drawn into again
     entry.frameKey = shown->key;
     entry.placedFor = layer;
     entry.placedScale = scale;
     const QRectF target = scaled(frameRect(layer), scale);
     const std::optional<Placement> where = placement(shown->size, video.fit, target);
-    if (!where || shown->image.isNull())
+    if (!where || shown->part().isEmpty())
         return Picture{};
     // Only the part of the frame where anything shows is scaled, on the
     // whole frame's pixel grid, into a buffer kept with the entry.
     std::optional<Placed> placed;
     if (ImageScaler::suits(where->from.size(), where->area.size())) {
         if (!entry.scaler || entry.scaler->crop() != where->from || entry.scaler->size() != where->area.size())
-            entry.scaler.emplace(where->from, where->area.size(), false);
-        const QRect part = entry.scaler->scalePart(shown->image, shown->origin - where->from.topLeft(), entry.buffer);
-        if (part.isEmpty())
+            entry.scaler = std::make_shared<ImageScaler>(where->from, where->area.size(), false);
+        const QRect part = shown->part().translated(-where->from.topLeft());
+        const ImageScaler::PartRows rows = rowsOf(*shown);
+        // Blended straight from the frame when the layer is the picture
+        // alone, and the frame is not known to show on more than one output
+        // frame (each of those would scale it again).
+        const bool showsOnce = sinceLastFrame <= 0 || shown->duration < 1.5 * sinceLastFrame;
+        const bool plain = layer.rotation == 0 && !layer.shadow.enabled && !(video.cornerRadius > 0);
+        if (straight && plain && showsOnce && !again) {
+            entry.blendedAgain = false;
+            entry.placed = Picture{Piece(where->area.topLeft(), Scaled{entry.scaler, rows, part})};
+            return entry.placed;
+        }
+        const QRect reached = entry.scaler->scalePart(rows, part, entry.buffer);
+        if (reached.isEmpty())
             return Picture{};
-        placed = Placed{entry.buffer, part.translated(where->area.topLeft())};
+        placed = Placed{entry.buffer, reached.translated(where->area.topLeft())};
     } else {
         // A large reduction: the whole frame, area-averaged.
-        QImage whole(shown->size, QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::transparent);
-        QPainter(&whole).drawImage(shown->origin, shown->image);
-        placed = Placed{scaledPart(whole, where->from, where->area.size()), where->area};
+        placed = Placed{scaledPart(shown->whole(), where->from, where->area.size()), where->area};
         if (placed->image.isNull())
             return Picture{};
     }
@@ -364,7 +398,8 @@ std::optional<OverlayRenderer::Picture> OverlayRenderer::videoLayer(const Layer 
     if (layer.shadow.enabled) {
         const ShadowStyle &shadow = layer.shadow;
         const double sigma = std::max(0.0, std::isfinite(shadow.radius) ? shadow.radius : 0.0) * scale * 0.5;
-        if (const std::optional<ShadowBlur::Result> cast = ShadowBlur::shadow(placed->image, shadow.color.qColor(), sigma)) {
+        if (const std::optional<ShadowBlur::Result> cast
+            = ShadowBlur::shadow(placed->image, shadow.color.qColor(), sigma)) {
             const double ox = std::isfinite(shadow.offsetX) ? shadow.offsetX * scale : 0;
             const double oy = std::isfinite(shadow.offsetY) ? shadow.offsetY * scale : 0;
             picture.push_back(Piece{cast->image,
@@ -384,10 +419,10 @@ OverlayRenderer::Picture OverlayRenderer::cameraLayer(const Layer &layer, const 
     auto it = m_cameras.find(layer.id);
     if (it == m_cameras.end() || !(it->layer == layer) || it->scale != scale || it->placeholder != placeholder) {
         CameraEntry entry{layer, scale, placeholder, std::nullopt, std::nullopt, std::nullopt, now};
-        entry.base = rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale,
-                               [&](QPainter &p) {
-                                   LayerPainter::drawCameraPlaceholder(p, layer, content, placeholder, scale);
-                               });
+        entry.base
+            = rasterize(LayerPainter::paddedBounds(layer, contentMargin(layer.content)), scale, [&](QPainter &p) {
+                  LayerPainter::drawCameraPlaceholder(p, layer, content, placeholder, scale);
+              });
         // The mask is level: it cuts the camera picture before it turns.
         if (LayerBitmap::pixelRect(frame.adjusted(-2, -2, 2, 2), scale)) {
             QPainterPath shape = LayerPainter::cameraShapePath(content, scaled(frame, scale));
@@ -397,19 +432,19 @@ OverlayRenderer::Picture OverlayRenderer::cameraLayer(const Layer &layer, const 
         if (content.border.enabled && content.border.width > 0) {
             Layer unshadowed = layer;
             unshadowed.shadow.enabled = false;
-            entry.border = rasterize(LayerPainter::paddedBounds(unshadowed, content.border.width), scale,
-                                     [&](QPainter &p) {
-                                         p.save();
-                                         if (layer.rotation != 0) {
-                                             p.translate(frame.center());
-                                             p.rotate(layer.rotation);
-                                             p.translate(-frame.center());
-                                         }
-                                         QPen pen(content.border.color.qColor(), content.border.width);
-                                         pen.setJoinStyle(Qt::RoundJoin);
-                                         p.strokePath(LayerPainter::cameraShapePath(content, frame), pen);
-                                         p.restore();
-                                     });
+            entry.border
+                = rasterize(LayerPainter::paddedBounds(unshadowed, content.border.width), scale, [&](QPainter &p) {
+                      p.save();
+                      if (layer.rotation != 0) {
+                          p.translate(frame.center());
+                          p.rotate(layer.rotation);
+                          p.translate(-frame.center());
+                      }
+                      QPen pen(content.border.color.qColor(), content.border.width);
+                      pen.setJoinStyle(Qt::RoundJoin);
+                      p.strokePath(LayerPainter::cameraShapePath(content, frame), pen);
+                      p.restore();
+                  });
         }
         it = m_cameras.insert(layer.id, std::move(entry));
     }
@@ -417,7 +452,8 @@ OverlayRenderer::Picture OverlayRenderer::cameraLayer(const Layer &layer, const 
 
     Picture picture;
     if (it->base)
-        picture.push_back(Piece{it->base->image, QTransform::fromTranslate(it->base->origin.x(), it->base->origin.y())});
+        picture.push_back(
+            Piece{it->base->image, QTransform::fromTranslate(it->base->origin.x(), it->base->origin.y())});
     if (camera && !camera->isNull()) {
         const QRectF target = scaled(frame, scale);
         if (std::optional<Placed> placed = place(*camera, content.fit, target)) {

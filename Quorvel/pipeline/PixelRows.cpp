@@ -1,4 +1,5 @@
 #include "Quorvel/pipeline/PixelRows.h"
+#include "Quorvel/pipeline/PixelRowsScalar.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,27 +13,14 @@ namespace quorvel::pixelrows {
 
 namespace {
 
-// The scalar forms: the definition every vector form must match, and the
-// tails the vector loops leave.
-
-inline std::uint8_t mixByte(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
-{
-    return std::uint8_t((a * (256 - weight) + b * weight + 128) >> 8);
-}
+// The scalar forms (with PixelRowsScalar.h): the definition every vector
+// form must match, and the tails the vector loops leave.
 
 void mixScalar(const std::uint8_t *top, const std::uint8_t *bottom, std::uint8_t *out, std::size_t bytes,
                std::uint32_t weight)
 {
     for (std::size_t i = 0; i < bytes; ++i)
         out[i] = mixByte(top[i], bottom[i], weight);
-}
-
-inline std::uint32_t mixPixel(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
-{
-    std::uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        result |= std::uint32_t(mixByte((a >> shift) & 0xff, (b >> shift) & 0xff, weight)) << shift;
-    return result;
 }
 
 void doubleRange(const std::uint32_t *in, int width, int first, int last, std::uint32_t *out)
@@ -42,12 +30,6 @@ void doubleRange(const std::uint32_t *in, int width, int first, int last, std::u
         out[2 * k] = mixPixel(in[std::max(k - 1, 0)], c, 192);
         out[2 * k + 1] = mixPixel(c, in[std::min(k + 1, width - 1)], 64);
     }
-}
-
-void sampleScalar(const std::uint32_t *in, const Sample *samples, int count, std::uint32_t *out)
-{
-    for (int i = 0; i < count; ++i)
-        out[i] = mixPixel(in[samples[i].index], in[samples[i].index + 1], samples[i].weight);
 }
 
 // x × a / 255 per channel, rounded as the raster painter does.
@@ -170,7 +152,24 @@ __attribute__((target("avx2"))) inline __m256i mix256(__m256i a, __m256i b, __m2
                                _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8));
 }
 
-enum class Weighting { quarter, threeQuarters, half, any };
+// mix256 for an even weight: its half and the rest of 128 fit signed
+// bytes, so each pair of bytes is mixed by one multiply-add, and
+// (x × 2 + 128) >> 8 is (x + 64) >> 7, which the rounding multiply by 256
+// gives. `halves` holds 128 − weight / 2 and weight / 2 in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i mixHalved256(__m256i a, __m256i b, __m256i halves)
+{
+    const __m256i round = _mm256_set1_epi16(256);
+    const __m256i lo = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), halves), round);
+    const __m256i hi = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), halves), round);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline __m256i halvesOf(std::uint32_t weight)
+{
+    return _mm256_set1_epi16(short((weight / 2) << 8 | (128 - weight / 2)));
+}
+
+enum class Weighting { quarter, threeQuarters, half, halved, any };
 
 // Rows of the output are written once and read next by another pass or
 // process, so they are streamed past the caches: no line is read in first.
@@ -180,6 +179,7 @@ __attribute__((target("avx2"))) std::size_t streamMix(const std::uint8_t *top, c
                                                       std::uint8_t *out, std::size_t bytes, std::uint32_t weight)
 {
     const __m256i inverse = _mm256_set1_epi16(short(256 - weight)), w = _mm256_set1_epi16(short(weight));
+    const __m256i halves = halvesOf(weight);
     std::size_t i = 0;
     for (; i + 32 <= bytes; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + i));
@@ -191,6 +191,8 @@ __attribute__((target("avx2"))) std::size_t streamMix(const std::uint8_t *top, c
             mixed = threeQuarters256(b, a);
         else if constexpr (kind == Weighting::half)
             mixed = _mm256_avg_epu8(a, b);
+        else if constexpr (kind == Weighting::halved)
+            mixed = mixHalved256(a, b, halves);
         else
             mixed = mix256(a, b, inverse, w);
         _mm256_stream_si256(reinterpret_cast<__m256i *>(out + i), mixed);
@@ -204,11 +206,14 @@ __attribute__((target("avx2"))) void mixAVX2(const std::uint8_t *top, const std:
 {
     if (!stream) {
         const __m256i inverse = _mm256_set1_epi16(short(256 - weight)), w = _mm256_set1_epi16(short(weight));
+        const __m256i halves = halvesOf(weight);
+        const bool even = weight % 2 == 0;
         std::size_t i = 0;
         for (; i + 32 <= bytes; i += 32) {
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + i));
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), mix256(a, b, inverse, w));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                                even ? mixHalved256(a, b, halves) : mix256(a, b, inverse, w));
         }
         mixSSE2(top + i, bottom + i, out + i, bytes - i, weight);
         return;
@@ -227,7 +232,10 @@ __attribute__((target("avx2"))) void mixAVX2(const std::uint8_t *top, const std:
         i += streamMix<Weighting::half>(top + i, bottom + i, out + i, bytes - i, weight);
         break;
     default:
-        i += streamMix<Weighting::any>(top + i, bottom + i, out + i, bytes - i, weight);
+        if (weight % 2 == 0)
+            i += streamMix<Weighting::halved>(top + i, bottom + i, out + i, bytes - i, weight);
+        else
+            i += streamMix<Weighting::any>(top + i, bottom + i, out + i, bytes - i, weight);
     }
     mixSSE2(top + i, bottom + i, out + i, bytes - i, weight);
 }
@@ -264,100 +272,6 @@ __attribute__((target("avx2"))) void doubleAVX2(const std::uint32_t *in, int wid
     }
     doubleRange(in, width, 0, 1, out);
     doubleRange(in, width, k, width, out);
-}
-
-void sampleSSE2(const std::uint32_t *in, const Sample *samples, int count, std::uint32_t *out)
-{
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    // The 16-bit weights of two output pixels: (256 − w) for the first
-    // source pixel's four bytes, w for the second's.
-    const auto weights = [](std::uint32_t w) {
-        const __m128i inverse = _mm_set1_epi16(short(256 - w)), weight = _mm_set1_epi16(short(w));
-        return _mm_unpacklo_epi64(inverse, weight);
-    };
-    // Two output pixels as 16-bit sums.
-    const auto pair = [&](const Sample &a, const Sample &b) {
-        const __m128i pa = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + a.index));
-        const __m128i pb = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + b.index));
-        const __m128i ma = _mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), weights(a.weight));
-        const __m128i mb = _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), weights(b.weight));
-        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(ma, mb), _mm_unpackhi_epi64(ma, mb));
-        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
-    };
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i first = pair(samples[i], samples[i + 1]);
-        const __m128i second = pair(samples[i + 2], samples[i + 3]);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(first, second));
-    }
-    sampleScalar(in, samples + i, count - i, out + i);
-}
-
-// One group: its four source pixels shuffled into the first and second
-// pixel of each output, mixed in 16 bits, and four outputs stored; the
-// outputs past the group's own are written over by the next group.
-__attribute__((target("ssse3"))) inline __m128i groupSSSE3(const std::uint32_t *in, const SampleGroups &groups,
-                                                           std::size_t g)
-{
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    const auto at = [g](const auto &vector, std::size_t offset) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(vector.data() + 16 * g + offset));
-    };
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g]));
-    const __m128i a = _mm_shuffle_epi8(v, at(groups.firsts, 0)), b = _mm_shuffle_epi8(v, at(groups.seconds, 0));
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), at(groups.inverses, 0)),
-                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), at(groups.weights, 0)));
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), at(groups.inverses, 8)),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), at(groups.weights, 8)));
-    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, half), 8), _mm_srli_epi16(_mm_add_epi16(hi, half), 8));
-}
-
-__attribute__((target("ssse3"))) void groupsSSSE3(const std::uint32_t *in, const Sample *samples,
-                                                  const SampleGroups &groups, int count, std::uint32_t *out)
-{
-    for (std::size_t g = 0; g < groups.starts.size(); ++g)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), groupSSSE3(in, groups, g));
-    sampleScalar(in, samples + groups.covered, count - groups.covered, out + groups.covered);
-}
-
-__attribute__((target("avx2"))) inline __m256i load(const void *p)
-{
-    return _mm256_loadu_si256(static_cast<const __m256i *>(p));
-}
-
-// Two groups at a time, one per 128-bit half.
-__attribute__((target("avx2"))) void groupsAVX2(const std::uint32_t *in, const Sample *samples,
-                                                const SampleGroups &groups, int count, std::uint32_t *out)
-{
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
-    const std::size_t n = groups.starts.size();
-    std::size_t g = 0;
-    for (; g + 2 <= n; g += 2) {
-        const std::size_t at = 16 * g;
-        const __m256i v = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g]))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + groups.starts[g + 1])), 1);
-        const __m256i a = _mm256_shuffle_epi8(v, load(groups.firsts.data() + at));
-        const __m256i b = _mm256_shuffle_epi8(v, load(groups.seconds.data() + at));
-        // Per half: outputs 0, 1 unpack low and 2, 3 high; each group keeps
-        // their weights in its two halves of 16 values.
-        const __m256i inverses0 = load(groups.inverses.data() + at), inverses1 = load(groups.inverses.data() + at + 16);
-        const __m256i weights0 = load(groups.weights.data() + at), weights1 = load(groups.weights.data() + at + 16);
-        const __m256i lo = _mm256_add_epi16(
-            _mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_permute2x128_si256(inverses0, inverses1, 0x20)),
-            _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_permute2x128_si256(weights0, weights1, 0x20)));
-        const __m256i hi = _mm256_add_epi16(
-            _mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_permute2x128_si256(inverses0, inverses1, 0x31)),
-            _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_permute2x128_si256(weights0, weights1, 0x31)));
-        const __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, half), 8),
-                                                  _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8));
-        // In order: the second group's store covers what the first left over.
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), _mm256_castsi256_si128(mixed));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g + 1]), _mm256_extracti128_si256(mixed, 1));
-    }
-    for (; g < n; ++g)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + groups.outputs[g]), groupSSSE3(in, groups, g));
-    sampleScalar(in, samples + groups.covered, count - groups.covered, out + groups.covered);
 }
 
 // x × a / 255 rounded, in 16-bit lanes: (t + (t >> 8) + 128) >> 8.
@@ -433,28 +347,87 @@ __attribute__((target("avx2"))) inline __m256i byteMulPixels256(__m256i pixels, 
     return _mm256_packus_epi16(lo, hi);
 }
 
+// s + d × (255 − alpha(s)) / 255, the factor taken to each channel of d
+// straight from the inverted source by byte shuffles.
+__attribute__((target("avx2"))) inline __m256i blend256(__m256i s, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inverse = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
+    // The alpha bytes of pixels 0, 1 (low) and 2, 3 (high) of each half, as
+    // 16-bit lanes for the channels of each.
+    const __m256i low = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3,
+                                         -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i high = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                                          -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i lo = byteMul16x16(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(inverse, low));
+    const __m256i hi = byteMul16x16(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(inverse, high));
+    return _mm256_add_epi8(s, _mm256_packus_epi16(lo, hi));
+}
+
+// Eight pixels source-over `destination`: where no alpha bit is set nothing
+// shows, where all are they are opaque and replace it.
+__attribute__((target("avx2"))) inline void overEight(__m256i s, std::uint32_t *destination)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    if (_mm256_testz_si256(s, alphaMask))
+        return;
+    auto *d = reinterpret_cast<__m256i *>(destination);
+    _mm256_storeu_si256(d, _mm256_testc_si256(s, alphaMask) ? s : blend256(s, _mm256_loadu_si256(d)));
+}
+
 __attribute__((target("avx2"))) void overAVX2(const std::uint32_t *source, std::uint32_t *destination, int count,
                                               std::uint32_t opacity)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u)), zero = _mm256_setzero_si256();
     const __m256i constant = _mm256_set1_epi32(int(opacity));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + i));
         if (opacity != 255)
             s = byteMulPixels256(s, constant);
-        const __m256i alpha = _mm256_and_si256(s, alphaMask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
-            continue;
-        auto *d = reinterpret_cast<__m256i *>(destination + i);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-            _mm256_storeu_si256(d, s);
-            continue;
-        }
-        const __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
-        _mm256_storeu_si256(d, _mm256_add_epi8(s, byteMulPixels256(_mm256_loadu_si256(d), inverse)));
+        overEight(s, destination + i);
     }
     overSSE2(source + i, destination + i, count - i, opacity);
+}
+
+// over() of mixed pixels, eight at a time, kept in registers between the
+// two; one loop for each kind of mix and of opacity.
+template<bool halved, bool faded>
+__attribute__((target("avx2"))) void mixOverLoop(const std::uint8_t *top, const std::uint8_t *bottom,
+                                                 std::uint32_t weight, std::uint32_t *destination, int count,
+                                                 std::uint32_t opacity)
+{
+    const __m256i inverse = _mm256_set1_epi16(short(256 - weight)), w = _mm256_set1_epi16(short(weight));
+    const __m256i halves = halvesOf(weight);
+    const __m256i constant = _mm256_set1_epi32(int(opacity));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + 4 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + 4 * i));
+        __m256i s;
+        if constexpr (halved)
+            s = mixHalved256(a, b, halves);
+        else
+            s = mix256(a, b, inverse, w);
+        if constexpr (faded)
+            s = byteMulPixels256(s, constant);
+        overEight(s, destination + i);
+    }
+    std::uint32_t rest[8];
+    const int left = count - i;
+    mixScalar(top + 4 * i, bottom + 4 * i, reinterpret_cast<std::uint8_t *>(rest), std::size_t(left) * 4, weight);
+    overScalar(rest, destination + i, left, opacity);
+}
+
+__attribute__((target("avx2"))) void mixOverAVX2(const std::uint8_t *top, const std::uint8_t *bottom,
+                                                 std::uint32_t weight, std::uint32_t *destination, int count,
+                                                 std::uint32_t opacity)
+{
+    const bool halved = weight % 2 == 0, faded = opacity != 255;
+    if (halved)
+        (faded ? mixOverLoop<true, true> : mixOverLoop<true, false>)(top, bottom, weight, destination, count, opacity);
+    else
+        (faded ? mixOverLoop<false, true> : mixOverLoop<false, false>)(top, bottom, weight, destination, count,
+                                                                       opacity);
 }
 
 void reverseSSE2(const std::uint32_t *in, int count, std::uint32_t *out)
@@ -501,17 +474,11 @@ bool opaqueSSE2(const std::uint32_t *pixels, std::size_t count)
     return (rest & 0xff000000u) == 0xff000000u;
 }
 
-void groupsUnavailable(const std::uint32_t *in, const Sample *samples, const SampleGroups &, int count,
-                       std::uint32_t *out)
-{
-    sampleSSE2(in, samples, count, out);
-}
-
 struct Kernels {
     decltype(&mixSSE2) mix = mixSSE2;
     decltype(&doubleSSE2) doubling = doubleSSE2;
-    decltype(&groupsAVX2) groups = groupsUnavailable;
     decltype(&overSSE2) over = overSSE2;
+    decltype(&mixOverAVX2) mixOver = nullptr;
 };
 
 const Kernels &kernels()
@@ -519,13 +486,11 @@ const Kernels &kernels()
     static const Kernels chosen = [] {
         Kernels k;
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("ssse3"))
-            k.groups = groupsSSSE3;
         if (__builtin_cpu_supports("avx2")) {
             k.mix = mixAVX2;
             k.doubling = doubleAVX2;
-            k.groups = groupsAVX2;
             k.over = overAVX2;
+            k.mixOver = mixOverAVX2;
         }
         return k;
     }();
@@ -564,77 +529,6 @@ void doubleRow(const std::uint32_t *in, int width, std::uint32_t *out)
 #endif
 }
 
-void sampleRow(const std::uint32_t *in, const Sample *samples, int count, std::uint32_t *out)
-{
-#ifdef QUORVEL_PIXELROWS_X86
-    sampleSSE2(in, samples, count, out);
-#else
-    sampleScalar(in, samples, count, out);
-#endif
-}
-
-SampleGroups groupSamples(const Sample *samples, int count, int sourceWidth)
-{
-    SampleGroups groups;
-    if (sourceWidth < 4)
-        return groups;
-    int i = 0;
-    // Every group stores four outputs, so it must start four before the end.
-    while (i + 4 <= count) {
-        // As many outputs as find both their pixels among four neighbours.
-        int low = samples[i].index, high = samples[i].index + 1;
-        int n = 1;
-        while (n < 4) {
-            const int nextLow = std::min(low, samples[i + n].index);
-            const int nextHigh = std::max(high, samples[i + n].index + 1);
-            if (nextHigh - nextLow > 3)
-                break;
-            low = nextLow;
-            high = nextHigh;
-            ++n;
-        }
-        // The load stays in the row: near its end it starts earlier.
-        const int start = std::min(low, sourceWidth - 4);
-        const std::size_t at = groups.starts.size() * 16;
-        groups.outputs.push_back(i);
-        groups.starts.push_back(start);
-        for (auto *vector : {&groups.firsts, &groups.seconds})
-            vector->resize(at + 16, 0);
-        for (auto *vector : {&groups.inverses, &groups.weights})
-            vector->resize(at + 16, 0);
-        for (int j = 0; j < 4; ++j) {
-            // Outputs past the group's own are written over later; they
-            // repeat its last one.
-            const Sample &sample = samples[i + std::min(j, n - 1)];
-            const int a = sample.index - start;
-            for (int byte = 0; byte < 4; ++byte) {
-                const std::size_t k = at + 4 * std::size_t(j) + std::size_t(byte);
-                groups.firsts[k] = std::uint8_t(4 * a + byte);
-                groups.seconds[k] = std::uint8_t(4 * (a + 1) + byte);
-                groups.inverses[k] = std::int16_t(256 - sample.weight);
-                groups.weights[k] = std::int16_t(sample.weight);
-            }
-        }
-        i += n;
-    }
-    groups.covered = i;
-    return groups;
-}
-
-void sampleRow(const std::uint32_t *in, const Sample *samples, const SampleGroups &groups, int count,
-               std::uint32_t *out)
-{
-#ifdef QUORVEL_PIXELROWS_X86
-    if (!groups.starts.empty()) {
-        kernels().groups(in, samples, groups, count, out);
-        return;
-    }
-#else
-    (void)groups;
-#endif
-    sampleRow(in, samples, count, out);
-}
-
 void reverseRow(const std::uint32_t *in, int count, std::uint32_t *out)
 {
 #ifdef QUORVEL_PIXELROWS_X86
@@ -663,6 +557,34 @@ void over(const std::uint32_t *source, std::uint32_t *destination, int count, st
 #else
     overScalar(source, destination, count, std::min(opacity, 255u));
 #endif
+}
+
+void mixOver(const std::uint8_t *top, const std::uint8_t *bottom, std::uint32_t weight, std::uint32_t *destination,
+             int count, std::uint32_t opacity)
+{
+    if (opacity == 0 || count <= 0)
+        return;
+    opacity = std::min(opacity, 255u);
+    // A weight at either end is one row alone.
+    if (weight == 0 || weight >= 256) {
+        over(reinterpret_cast<const std::uint32_t *>(weight == 0 ? top : bottom), destination, count, opacity);
+        return;
+    }
+#ifdef QUORVEL_PIXELROWS_X86
+    if (kernels().mixOver) {
+        kernels().mixOver(top, bottom, weight, destination, count, opacity);
+        return;
+    }
+#endif
+    // Elsewhere through a short row that stays in the cache.
+    constexpr int chunk = 256;
+    std::uint32_t mixed[chunk];
+    for (int i = 0; i < count; i += chunk) {
+        const int n = std::min(chunk, count - i);
+        mix(top + 4 * std::size_t(i), bottom + 4 * std::size_t(i), reinterpret_cast<std::uint8_t *>(mixed),
+            std::size_t(n) * 4, weight);
+        over(mixed, destination + i, n, opacity);
+    }
 }
 
 void multiplyByAlpha(std::uint32_t *pixels, const std::uint32_t *mask, int count)

@@ -36,6 +36,13 @@ struct SampleGroups {
     std::vector<std::int32_t> starts; // first of its four source pixels
     std::vector<std::uint8_t> firsts, seconds; // 16 shuffle bytes per group
     std::vector<std::int16_t> inverses, weights; // 16 per group: outputs 0, 1, then 2, 3
+    // When every weight is even, halves of them fit byte multiplies and give
+    // the same bytes: then instead of the four above, per group 16 shuffle
+    // bytes that pair each output byte's two source bytes, and the pairs'
+    // halved weights, for outputs 0, 1 (low) and 2, 3 (high).
+    bool halved = false;
+    std::vector<std::uint8_t> pairsLow, pairsHigh;
+    std::vector<std::int8_t> halvesLow, halvesHigh;
     int covered = 0; // outputs before this one come from the groups
 };
 SampleGroups groupSamples(const Sample *samples, int count, int sourceWidth);
@@ -54,6 +61,11 @@ void quarterRow(const std::uint32_t *a, const std::uint32_t *b, int outWidth, st
 // `opacity` / 255 (0–255): out = s + d × (255 − alpha(s)) / 255, each product
 // rounded as the raster painter rounds it, so results match its own.
 void over(const std::uint32_t *source, std::uint32_t *destination, int count, std::uint32_t opacity);
+
+// over() of the row mix() makes of `top` and `bottom` (`count` pixels), in
+// one pass: the same bytes without the mixed row in between.
+void mixOver(const std::uint8_t *top, const std::uint8_t *bottom, std::uint32_t weight, std::uint32_t *destination,
+             int count, std::uint32_t opacity);
 
 // Each pixel times the alpha of the mask's pixel, / 255, rounded.
 void multiplyByAlpha(std::uint32_t *pixels, const std::uint32_t *mask, int count);

@@ -30,6 +30,19 @@ std::size_t bytesOf(const VideoFrameSource::Picture &picture)
     return std::size_t(picture.image.sizeInBytes());
 }
 
+// The part of a frame that shows, with a buffer of its own, as kept frames
+// hold it; false without memory for it.
+bool keepable(VideoFrameSource::Picture &picture)
+{
+    if (!picture.planes) {
+        picture.image = picture.image.copy();
+        return true;
+    }
+    picture.image = picture.planes->premultiplied(picture.part());
+    picture.planes.reset();
+    return !picture.image.isNull();
+}
+
 // `area` of `whole`, sharing its pixels (and keeping them alive).
 QImage partOf(const QImage &whole, const QRect &area)
 {
@@ -49,15 +62,15 @@ struct VideoFrameSource::Shared {
     std::condition_variable wake;
     std::deque<DecodedFrame> queue;
     std::optional<Picture> latest;
-    double playStart = 0;      // media time of stream time 0
-    double duration = 0;       // container or stream duration, else end of last frame
+    double playStart = 0; // media time of stream time 0
+    double duration = 0; // container or stream duration, else end of last frame
     double lastFrameEnd = 0;
     bool loop = true;
     bool endOfStream = false;
     bool failed = false;
     bool paused = false;
     bool stopping = false;
-    int seekRequests = 0;      // decoder seeks back to 0 when it sees a new one
+    int seekRequests = 0; // decoder seeks back to 0 when it sees a new one
     int seeksHandled = 0;
     int decoded = 0;
 
@@ -125,13 +138,25 @@ std::optional<QImage> VideoFrameSource::frame(double now)
     const std::optional<Picture> shown = picture(now);
     if (!shown)
         return std::nullopt;
-    if (shown->origin.isNull() && shown->image.size() == shown->size)
-        return shown->image;
-    QImage whole(shown->size, QImage::Format_ARGB32_Premultiplied);
+    return shown->whole();
+}
+
+QImage VideoFrameSource::Picture::whole() const
+{
+    if (!planes && origin.isNull() && image.size() == size)
+        return image;
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    if (whole.isNull())
+        return whole;
     whole.fill(Qt::transparent);
-    for (int y = 0; y < shown->image.height(); ++y)
-        std::copy_n(shown->image.constScanLine(y), shown->image.width() * 4,
-                    whole.scanLine(shown->origin.y() + y) + shown->origin.x() * 4);
+    if (planes) {
+        const QRect area = planes->area();
+        planes->writePremultiplied(area, whole.scanLine(area.top()) + std::ptrdiff_t(area.left()) * 4,
+                                   int(whole.bytesPerLine()));
+        return whole;
+    }
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(image.constScanLine(y), image.width() * 4, whole.scanLine(origin.y() + y) + origin.x() * 4);
     return whole;
 }
 
@@ -186,6 +211,7 @@ void VideoFrameSource::decodeLoop()
         s.failed = true;
         return;
     }
+    stream->setHandsOutPictures(true);
     {
         std::lock_guard lock(s.mutex);
         s.duration = stream->duration();
@@ -208,15 +234,24 @@ void VideoFrameSource::decodeLoop()
         if (!frame)
             return std::nullopt;
         DecodedFrame out;
-        const QImage &image = frame->image;
-        const QRect area = frame->shown ? *frame->shown : VideoPictureConverter::coveredArea(image);
-        if (area == image.rect())
-            out.picture.image = image;
-        else if (!area.isEmpty())
-            out.picture.image = partOf(image, area);
-        out.picture.origin = area.isEmpty() ? QPoint() : area.topLeft();
-        out.picture.size = image.size();
+        if (frame->picture) {
+            const QRect area = frame->picture->shown();
+            out.picture.origin = area.isEmpty() ? QPoint() : area.topLeft();
+            out.picture.size = frame->picture->size();
+            if (!area.isEmpty())
+                out.picture.planes = std::move(frame->picture);
+        } else {
+            const QImage &image = frame->image;
+            const QRect area = frame->shown ? *frame->shown : VideoPictureConverter::coveredArea(image);
+            if (area == image.rect())
+                out.picture.image = image;
+            else if (!area.isEmpty())
+                out.picture.image = partOf(image, area);
+            out.picture.origin = area.isEmpty() ? QPoint() : area.topLeft();
+            out.picture.size = image.size();
+        }
         out.picture.key = ++nextKey;
+        out.picture.duration = frame->end - frame->time;
         out.time = frame->time;
         out.end = frame->end;
         return out;
@@ -270,6 +305,14 @@ void VideoFrameSource::decodeLoop()
             }
         }
         std::optional<DecodedFrame> next = decodeNext();
+        // A copy of just the visible part, apart from the decoding buffers,
+        // made before the lock is taken (it may be converted first).
+        std::optional<DecodedFrame> copy;
+        if (next && keeping) {
+            copy = *next;
+            if (!keepable(copy->picture))
+                copy.reset();
+        }
         std::lock_guard lock(s.mutex);
         if (s.seekRequests != handledSeek)
             continue; // decoded for the old position
@@ -281,12 +324,12 @@ void VideoFrameSource::decodeLoop()
         ++s.decoded;
         s.lastFrameEnd = std::max(s.lastFrameEnd, next->end);
         if (keeping && s.loop) {
-            // A copy of just the visible part, apart from the decoding buffers.
-            DecodedFrame copy = *next;
-            copy.picture.image = next->picture.image.copy();
-            if (s.keptBytes + bytesOf(copy.picture) <= s.keptMemory) {
-                s.keptBytes += bytesOf(copy.picture);
-                s.kept.push_back(std::move(copy));
+            if (copy && s.keptBytes + bytesOf(copy->picture) <= s.keptMemory) {
+                s.keptBytes += bytesOf(copy->picture);
+                // Converted for keeping, it is shown as kept: the decoders'
+                // picture goes back to them.
+                next->picture = copy->picture;
+                s.kept.push_back(std::move(*copy));
             } else {
                 keeping = false;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvel/media/YuvaPicture.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -25,12 +27,21 @@ public:
     static constexpr std::size_t loopMemory = 256u << 20;
 
     // One frame: `image` holds the part of it where anything shows (none when
-    // nothing does), placed at `origin` in a frame of `size`.
+    // nothing does), placed at `origin` in a frame of `size`. A frame of a
+    // VP9 stream may instead come as the decoders' picture, `planes`, whose
+    // shown() part is the one at `origin`.
     struct Picture {
         QImage image;
         QPoint origin;
         QSize size;
         quint64 key = 0; // differs for every frame handed out
+        double duration = 0; // seconds it shows for
+        std::optional<YuvaPicture> planes;
+
+        // Where the part that shows lies in the frame; empty when nothing does.
+        QRect part() const { return planes ? planes->shown() : QRect(origin, image.size()); }
+        // The frame whole, premultiplied.
+        QImage whole() const;
     };
 
     // Starts playing from the beginning at media time `now`.

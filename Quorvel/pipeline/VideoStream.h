@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvel/media/YuvaPicture.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -16,8 +18,11 @@ namespace quorvel {
 class VideoStream {
 public:
     struct Frame {
-        // Premultiplied BGRA (QImage::Format_ARGB32_Premultiplied).
+        // Premultiplied BGRA (QImage::Format_ARGB32_Premultiplied), unless
+        // the decoders' own picture is handed out instead (see
+        // setHandsOutPictures).
         QImage image;
+        std::optional<YuvaPicture> picture;
         // Seconds from the start of the stream: when it shows, and until when.
         double time = 0;
         double end = 0;
@@ -47,6 +52,14 @@ public:
     virtual void rewind() = 0;
     // On to the first frame that shows later than `time`.
     virtual void seekPast(double time) = 0;
+
+    // Lets a stream whose decoders' pictures can be read as they are hand
+    // them out instead of writing them into a buffer (VP9 with alpha, the
+    // usual layout): whoever draws them converts only what it reads.
+    void setHandsOutPictures(bool handsOut) { m_handsOutPictures = handsOut; }
+
+protected:
+    bool m_handsOutPictures = false;
 };
 
 } // namespace quorvel

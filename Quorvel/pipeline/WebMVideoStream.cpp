@@ -24,7 +24,8 @@ bool startsAsVP9(const QString &path)
     if (!start.startsWith(QByteArrayLiteral("\x1A\x45\xDF\xA3")))
         return false;
     try {
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(start.constData()), std::size_t(start.size()));
+        const auto bytes
+            = std::span(reinterpret_cast<const std::uint8_t *>(start.constData()), std::size_t(start.size()));
         return WebMParser::parse(bytes, file.fileName()).codecID == QLatin1String("V_VP9");
     } catch (const ImportError &) {
         return false;
@@ -66,15 +67,21 @@ std::optional<VideoStream::Frame> WebMVideoStream::next(const Buffers &buffers)
     while (!m_reader->atEnd()) {
         const double time = timeOf(m_reader->nextIndex());
         const bool shows = time > m_lastShown && time > m_skipUntil;
+        // The decoders' own picture where it can be had; else a buffer.
+        std::optional<YuvaPicture> picture;
         QImage image = shows ? buffers(size) : QImage();
         // Frames that do not show are still decoded: later ones refer to them.
-        const WebMFrameReader::Frame frame = m_reader->decodeNext(image.isNull() ? nullptr : &image, true);
+        const WebMFrameReader::Frame frame = m_reader->decodeNext(image.isNull() ? nullptr : &image, true,
+                                                                  shows && m_handsOutPictures ? &picture : nullptr);
         if (!frame.decoded || time <= m_lastShown)
             continue;
         m_lastShown = time;
-        if (image.isNull())
+        if (!shows || (image.isNull() && !picture))
             continue;
-        return Frame{image, time, time + double(frame.duration) / WebMFrameReader::timeScale, frame.shown};
+        const double end = time + double(frame.duration) / WebMFrameReader::timeScale;
+        if (picture)
+            return Frame{QImage(), std::move(picture), time, end, frame.shown};
+        return Frame{image, std::nullopt, time, end, frame.shown};
     }
     return std::nullopt;
 }

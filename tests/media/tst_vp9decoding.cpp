@@ -153,6 +153,8 @@ private slots:
     void tenBitSamplesAreRounded();
     void undecodableFramesAreDropped();
     void switchedSizeIsCroppedToTheTrack();
+    void heldPicturesMatchTheWrittenFrames_data();
+    void heldPicturesMatchTheWrittenFrames();
     void fileReading();
 };
 
@@ -186,9 +188,20 @@ void TestVP9Decoding::keyFrameHeader_data()
     QTest::newRow("profile 1, RGB") << QByteArray::fromHex("A2498342E0") << "p1 8-bit cs7 full 0/0";
     QTest::newRow("profile 1, 4:2:2 full range") << QByteArray::fromHex("A249834258") << "p1 8-bit cs2 full 1/0";
     // Profile 3 has a reserved bit after the profile, which shifts the rest.
-    QTest::newRow("profile 3, 12-bit RGB")
-        << BitWriter().put(2, 2).put(1, 1).put(1, 1).put(0, 1).put(0, 1).put(0, 1).put(1, 1).put(0, 1).put(0x498342, 24).put(1, 1).put(7, 3).bytes()
-        << "p3 12-bit cs7 full 0/0";
+    QTest::newRow("profile 3, 12-bit RGB") << BitWriter()
+                                                  .put(2, 2)
+                                                  .put(1, 1)
+                                                  .put(1, 1)
+                                                  .put(0, 1)
+                                                  .put(0, 1)
+                                                  .put(0, 1)
+                                                  .put(1, 1)
+                                                  .put(0, 1)
+                                                  .put(0x498342, 24)
+                                                  .put(1, 1)
+                                                  .put(7, 3)
+                                                  .bytes()
+                                           << "p3 12-bit cs7 full 0/0";
 }
 
 void TestVP9Decoding::keyFrameHeader()
@@ -206,14 +219,17 @@ void TestVP9Decoding::codecConfiguration_data()
     QTest::addColumn<int>("bitDepth");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("1080p BT.709") << 1920LL << 1080LL << 2 << 8 << QByteArray::fromHex("010000000029820101010000");
-    QTest::newRow("720p is level 31") << 1280LL << 720LL << 2 << 8 << QByteArray::fromHex("00000000001f820101010000").replace(0, 1, "\x01");
+    QTest::newRow("720p is level 31") << 1280LL << 720LL << 2 << 8
+                                      << QByteArray::fromHex("00000000001f820101010000").replace(0, 1, "\x01");
     QTest::newRow("2160p is level 51") << 3840LL << 2160LL << 2 << 8 << QByteArray::fromHex("010000000033820101010000");
     QTest::newRow("4320p is level 61") << 7680LL << 4320LL << 2 << 8 << QByteArray::fromHex("01000000003d820101010000");
     QTest::newRow("BT.2020 10-bit") << 1920LL << 1080LL << 5 << 10 << QByteArray::fromHex("010000000029a2090e090000");
     QTest::newRow("RGB codes") << 64LL << 64LL << 7 << 8 << QByteArray::fromHex("01000000001f82010d000000");
     QTest::newRow("BT.601") << 64LL << 64LL << 1 << 8 << QByteArray::fromHex("01000000001f82060606000000").left(12);
-    QTest::newRow("unknown colour space") << 64LL << 64LL << 0 << 8 << QByteArray::fromHex("01000000001f82020202000000").left(12);
-    QTest::newRow("overflowing size saturates") << qint64(INT64_MAX) << qint64(INT64_MAX) << 0 << 8 << QByteArray::fromHex("01000000003d82020202000000").left(12);
+    QTest::newRow("unknown colour space")
+        << 64LL << 64LL << 0 << 8 << QByteArray::fromHex("01000000001f82020202000000").left(12);
+    QTest::newRow("overflowing size saturates") << qint64(INT64_MAX) << qint64(INT64_MAX) << 0 << 8
+                                                << QByteArray::fromHex("01000000003d82020202000000").left(12);
 }
 
 void TestVP9Decoding::codecConfiguration()
@@ -235,9 +251,11 @@ void TestVP9Decoding::fixtureHeaders()
     const QByteArray data = fixture("alpha.webm");
     const auto movie = WebMParser::parse(bytesOf(data), "alpha.webm");
     const auto &first = movie.frames.front();
-    QCOMPARE(headerSummary(parseVP9KeyFrameHeader(bytesOf(data).subspan(size_t(first.colour.start), size_t(first.colour.size())))),
+    QCOMPARE(headerSummary(parseVP9KeyFrameHeader(
+                 bytesOf(data).subspan(size_t(first.colour.start), size_t(first.colour.size())))),
              QStringLiteral("p0 8-bit cs0 limited 1/1"));
-    QCOMPARE(headerSummary(parseVP9KeyFrameHeader(bytesOf(data).subspan(size_t(first.alpha->start), size_t(first.alpha->size())))),
+    QCOMPARE(headerSummary(parseVP9KeyFrameHeader(
+                 bytesOf(data).subspan(size_t(first.alpha->start), size_t(first.alpha->size())))),
              QStringLiteral("p0 8-bit cs0 limited 1/1"));
 }
 
@@ -319,13 +337,23 @@ void TestVP9Decoding::badFramesFailWithoutCrash_data()
     // Two frames in a superframe: the second states the huge size.
     const QByteArray small = keyFrameOfSize(64, 64).left(20);
     const QByteArray huge = keyFrameOfSize(60000, 60000).left(20);
-    QTest::newRow("superframe hiding a huge frame")
-        << small + huge + QByteArray::fromHex("c1") + QByteArray(1, char(small.size())) + QByteArray(1, char(huge.size())) + QByteArray::fromHex("c1")
-        << failed.arg(2);
-    QTest::newRow("inter frame with its own huge size")
-        << BitWriter().put(2, 2).put(0, 2).put(0, 1).put(1, 1).put(1, 1).put(1, 1).put(0, 8).put(0, 12).put(0, 3).put(40000, 16).put(9, 16).bytes()
-               + QByteArray(32, '\0')
-        << failed.arg(2);
+    QTest::newRow("superframe hiding a huge frame") << small + huge + QByteArray::fromHex("c1")
+            + QByteArray(1, char(small.size())) + QByteArray(1, char(huge.size()))
+            + QByteArray::fromHex("c1") << failed.arg(2);
+    QTest::newRow("inter frame with its own huge size") << BitWriter()
+                                                               .put(2, 2)
+                                                               .put(0, 2)
+                                                               .put(0, 1)
+                                                               .put(1, 1)
+                                                               .put(1, 1)
+                                                               .put(1, 1)
+                                                               .put(0, 8)
+                                                               .put(0, 12)
+                                                               .put(0, 3)
+                                                               .put(40000, 16)
+                                                               .put(9, 16)
+                                                               .bytes()
+            + QByteArray(32, '\0') << failed.arg(2);
 }
 
 void TestVP9Decoding::badFramesFailWithoutCrash()
@@ -348,18 +376,26 @@ void TestVP9Decoding::merge_data()
 
     const QImage white = filled(4, 2, QImage::Format_ARGB32, 0xFFFFFFFF);
     QTest::newRow("same size") << white << plane(4, 2, {0, 64, 128, 255, 1, 2, 3, 4}) << true
-                               << "0 64 128 255 / 1 2 3 4" << "0 0 0 0";
-    QTest::newRow("half size") << white << plane(2, 1, {10, 20}) << true << "10 10 20 20 / 10 10 20 20" << "10 10 10 10";
+                               << "0 64 128 255 / 1 2 3 4"
+                               << "0 0 0 0";
+    QTest::newRow("half size") << white << plane(2, 1, {10, 20}) << true << "10 10 20 20 / 10 10 20 20"
+                               << "10 10 10 10";
     QTest::newRow("three columns for four") << white << plane(3, 2, {1, 2, 3, 4, 5, 6}) << true << "1 1 2 3 / 4 4 5 6"
                                             << "1 1 1 1";
-    QTest::newRow("larger plane") << white << plane(8, 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
-                                  << true << "0 2 4 6 / 16 18 20 22" << "0 0 0 0";
+    QTest::newRow("larger plane") << white
+                                  << plane(8, 4, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                  16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+                                  << true << "0 2 4 6 / 16 18 20 22"
+                                  << "0 0 0 0";
     QTest::newRow("no alpha") << filled(4, 2, QImage::Format_ARGB32, 0x00336699) << QImage() << false
-                              << "255 255 255 255 / 255 255 255 255" << "153 102 51 255";
-    QTest::newRow("alpha missing for this frame") << filled(4, 2, QImage::Format_ARGB32, 0xFF336699) << QImage() << true
-                                                  << "255 255 255 255 / 255 255 255 255" << "153 102 51 255";
+                              << "255 255 255 255 / 255 255 255 255"
+                              << "153 102 51 255";
+    QTest::newRow("alpha missing for this frame")
+        << filled(4, 2, QImage::Format_ARGB32, 0xFF336699) << QImage() << true << "255 255 255 255 / 255 255 255 255"
+        << "153 102 51 255";
     QTest::newRow("zero-row plane") << white << QImage(4, 0, QImage::Format_Grayscale8) << true
-                                    << "255 255 255 255 / 255 255 255 255" << "255 255 255 255";
+                                    << "255 255 255 255 / 255 255 255 255"
+                                    << "255 255 255 255";
     const QImage wide = filled(8, 4, QImage::Format_ARGB32, 0xFFFFFFFF);
     QList<int> ramp;
     for (int i = 0; i < 32; ++i)
@@ -370,8 +406,10 @@ void TestVP9Decoding::merge_data()
     QTest::newRow("larger colour, alpha at half its size")
         << wide << plane(4, 2, {10, 20, 30, 40, 50, 60, 70, 80}) << true << "10 10 20 20 / 10 10 20 20"
         << "10 10 10 10";
-    QTest::newRow("premultiplied by alpha") << filled(4, 2, QImage::Format_ARGB32, 0xFF3366CC) << plane(4, 2, {64, 64, 64, 64, 255, 255, 255, 255})
-                                            << true << "64 64 64 64 / 255 255 255 255" << "51 25 12 64";
+    QTest::newRow("premultiplied by alpha")
+        << filled(4, 2, QImage::Format_ARGB32, 0xFF3366CC) << plane(4, 2, {64, 64, 64, 64, 255, 255, 255, 255}) << true
+        << "64 64 64 64 / 255 255 255 255"
+        << "51 25 12 64";
 }
 
 void TestVP9Decoding::merge()
@@ -424,21 +462,28 @@ void TestVP9Decoding::readerMessages_data()
         << "vp8.webm" << fixture("vp8.webm")
         << "“vp8.webm” uses the older VP8 video format, which Quorvel can't decode. Export it again as VP9 "
            "WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
-    QTest::newRow("audio only") << "audio.webm" << fixture("audio.webm") << "“audio.webm” isn't a WebM video Quorvel can read.";
-    QTest::newRow("other codec")
-        << "av1.mkv" << file({tracks({trackEntry(1, 1, "V_AV1")}), cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
-        << "“av1.mkv” uses a video format Quorvel can't convert (V_AV1). Export it as VP9 WebM or as a MOV and try again.";
+    QTest::newRow("audio only") << "audio.webm" << fixture("audio.webm")
+                                << "“audio.webm” isn't a WebM video Quorvel can read.";
+    QTest::newRow("other codec") << "av1.mkv"
+                                 << file({tracks({trackEntry(1, 1, "V_AV1")}),
+                                          cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
+                                 << "“av1.mkv” uses a video format Quorvel can't convert (V_AV1). Export it as VP9 "
+                                    "WebM or as a MOV and try again.";
     QTest::newRow("other codec with control and direction bytes, named with %1")
         << "av%1.mkv"
         << file({tracks({trackEntry(1, 1, QByteArray("V_\x1b[2J\xe2\x80\xae\\X%2"))}),
                  cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
         << "“av%1.mkv” uses a video format Quorvel can't convert (V_\\x1B[2J\\xE2\\x80\\xAE\\x5CX%2). Export it "
            "as VP9 WebM or as a MOV and try again.";
-    QTest::newRow("no frames") << "empty.webm" << file({vp9Tracks()}) << "“empty.webm” doesn't contain any video frames.";
-    QTest::newRow("no size") << "nosize.webm" << file({tracks({trackEntry(1, 1, "V_VP9", 0, 0)}), cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
+    QTest::newRow("no frames") << "empty.webm" << file({vp9Tracks()})
+                               << "“empty.webm” doesn't contain any video frames.";
+    QTest::newRow("no size") << "nosize.webm"
+                             << file({tracks({trackEntry(1, 1, "V_VP9", 0, 0)}),
+                                      cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
                              << "“nosize.webm” doesn't contain any video frames.";
     QTest::newRow("declared size too large")
-        << "huge.webm" << file({tracks({trackEntry(1, 1, "V_VP9", 65535, 65535)}), cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
+        << "huge.webm"
+        << file({tracks({trackEntry(1, 1, "V_VP9", 65535, 65535)}), cluster(0, {simpleBlock(1, 0, 0x80, "abc")})})
         << "Couldn't read the video settings in “huge.webm”.";
 }
 
@@ -511,8 +556,10 @@ void TestVP9Decoding::otherLayouts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("header");
-    QTest::newRow("4:4:4") << "profile1.webm" << "p1 8-bit cs0 limited 0/0";
-    QTest::newRow("10 bits") << "profile2.webm" << "p2 10-bit cs0 limited 1/1";
+    QTest::newRow("4:4:4") << "profile1.webm"
+                           << "p1 8-bit cs0 limited 0/0";
+    QTest::newRow("10 bits") << "profile2.webm"
+                             << "p2 10-bit cs0 limited 1/1";
 }
 
 // The flat colour of alpha.webm comes out the same from other sample layouts.
@@ -595,11 +642,14 @@ void TestVP9Decoding::undecodableFramesAreDropped()
     const QByteArray colour = real.mid(key.colour.start, key.colour.size());
     const QByteArray alpha = real.mid(key.alpha->start, key.alpha->size());
     const auto groupWith = [](const QByteArray &payload, const QByteArray &additional, std::int16_t time) {
-        return element(BlockGroup, element(Block, blockBody(1, time, 0, payload)) + element(BlockAdditions, blockMore(additional)));
+        return element(BlockGroup,
+                       element(Block, blockBody(1, time, 0, payload)) + element(BlockAdditions, blockMore(additional)));
     };
-    const QByteArray data = file({info(1'000'000), tracks({trackEntry(1, 1, "V_VP9", 64, 64)}),
-                                  cluster(0, {groupWith(QByteArray(30, '\x11'), alpha, 0), groupWith(colour, QByteArray(30, '\x22'), 40),
-                                              groupWith(colour, alpha, 80), simpleBlock(1, 120, 0x80, QByteArray(30, '\x33'))})});
+    const QByteArray data
+        = file({info(1'000'000), tracks({trackEntry(1, 1, "V_VP9", 64, 64)}),
+                cluster(0,
+                        {groupWith(QByteArray(30, '\x11'), alpha, 0), groupWith(colour, QByteArray(30, '\x22'), 40),
+                         groupWith(colour, alpha, 80), simpleBlock(1, 120, 0x80, QByteArray(30, '\x33'))})});
     WebMFrameReader reader(data, "broken.webm");
     QVERIFY(reader.hasAlpha());
     QStringList seen;
@@ -652,10 +702,69 @@ void TestVP9Decoding::fileReading()
     file.close();
 
     QCOMPARE(readMediaFile(path, content.size()), content);
-    QCOMPARE(messageOf([&] { readMediaFile(path, content.size() - 1); }), QStringLiteral("“clip.webm” is too large to import."));
+    QCOMPARE(messageOf([&] { readMediaFile(path, content.size() - 1); }),
+             QStringLiteral("“clip.webm” is too large to import."));
     QCOMPARE(messageOf([&] { WebMFrameReader(folder.filePath("missing.webm")); }),
              QStringLiteral("Couldn't read “missing.webm” (No such file or directory)."));
-    QCOMPARE(messageOf([&] { readMediaFile(folder.path(), 100); }).left(20), QStringLiteral("Couldn't read “%1”").arg(QFileInfo(folder.path()).fileName()).left(20));
+    QCOMPARE(messageOf([&] { readMediaFile(folder.path(), 100); }).left(20),
+             QStringLiteral("Couldn't read “%1”").arg(QFileInfo(folder.path()).fileName()).left(20));
+}
+
+void TestVP9Decoding::heldPicturesMatchTheWrittenFrames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("with alpha") << "overlay.webm";
+    QTest::newRow("opaque") << "opaque.webm";
+}
+
+// The decoders' own pictures, held while decoding goes on and after the
+// reader is gone, give the frames the reader writes, whole and in parts that
+// start on odd rows and columns (4:2:0 colour pairs them from even ones).
+void TestVP9Decoding::heldPicturesMatchTheWrittenFrames()
+{
+    QFETCH(QString, name);
+    QList<QImage> written;
+    WebMFrameReader writer(fixturePath(name));
+    while (!writer.atEnd())
+        written.append(writer.decodeNext().image.value_or(QImage()));
+
+    QList<YuvaPicture> held;
+    {
+        WebMFrameReader reader(fixturePath(name));
+        while (!reader.atEnd()) {
+            std::optional<YuvaPicture> picture;
+            const WebMFrameReader::Frame frame = reader.decodeNext(nullptr, true, &picture);
+            QVERIFY(frame.decoded);
+            QVERIFY(picture);
+            QCOMPARE(frame.shown, picture->shown());
+            held.append(*picture);
+        }
+    }
+    QCOMPARE(held.size(), written.size());
+    for (int i = 0; i < held.size(); ++i) {
+        const YuvaPicture &picture = held[i];
+        const QImage &expected = written[i];
+        QCOMPARE(picture.size(), expected.size());
+        QCOMPARE(picture.premultiplied(QRect(QPoint(0, 0), picture.size())), expected);
+        // Everything outside what shows is clear.
+        const QRect shown = picture.shown();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(picture.area().contains(shown));
+        QCOMPARE(picture.area().left() % 2, 0);
+        QCOMPARE(picture.area().top() % 2, 0);
+        QImage outside = expected.copy();
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(outside.scanLine(y)) + shown.left(), shown.width(), 0u);
+        for (int y = 0; y < outside.height(); ++y)
+            for (int x = 0; x < outside.width(); ++x)
+                QCOMPARE(outside.pixel(x, y), 0u);
+        const int w = picture.size().width(), h = picture.size().height();
+        for (const QRect &part : {shown, QRect(1, 1, w - 2, h - 2), QRect(3, 2, 5, 1), QRect(w - 1, h - 1, 1, 1),
+                                  QRect(shown.left() | 1, shown.top() | 1, 7, 3)}) {
+            const QRect inside = part & QRect(QPoint(0, 0), picture.size());
+            QCOMPARE(picture.premultiplied(inside), expected.copy(inside));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVP9Decoding)

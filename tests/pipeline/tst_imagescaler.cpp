@@ -1,4 +1,5 @@
 #include "Quorvel/pipeline/BandWorkers.h"
+#include "Quorvel/pipeline/ImageBlend.h"
 #include "Quorvel/pipeline/ImageScaler.h"
 #include "Quorvel/pipeline/OutputPipeline.h"
 
@@ -81,6 +82,8 @@ private slots:
     void matchesBilinearSampling();
     void partScalesAsInTheWhole_data();
     void partScalesAsInTheWhole();
+    void partBlendsAsScaledThenBlended_data();
+    void partBlendsAsScaledThenBlended();
 };
 
 void TestImageScaler::bandsJoinSeamlessly_data()
@@ -238,6 +241,53 @@ void TestImageScaler::partScalesAsInTheWhole()
         for (int x = 0; x < target.width(); ++x)
             if (!area.contains(x, y) && expected.pixel(x, y) != 0)
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 outside the part's reach shows").arg(x).arg(y)));
+}
+
+void TestImageScaler::partBlendsAsScaledThenBlended_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<QRect>("part");
+    QTest::addColumn<QPoint>("at"); // of the scaled crop in the output
+    QTest::addColumn<int>("opacity");
+    const QSize output(120, 70);
+    QTest::newRow("a third larger") << QSize(96, 54) << QSize(128, 72) << QRect(30, 40, 50, 14) << QPoint(-4, -2)
+                                    << 255;
+    QTest::newRow("a third larger, whole width")
+        << QSize(96, 54) << QSize(128, 72) << QRect(0, 10, 96, 20) << QPoint(0, 0) << 255;
+    QTest::newRow("faded") << QSize(96, 54) << QSize(128, 72) << QRect(0, 0, 96, 54) << QPoint(3, 1) << 128;
+    QTest::newRow("doubled") << QSize(64, 36) << QSize(128, 72) << QRect(10, 20, 30, 9) << QPoint(0, 0) << 255;
+    QTest::newRow("odd ratio") << QSize(33, 17) << QSize(100, 41) << QRect(16, 8, 17, 9) << QPoint(30, 20) << 255;
+    QTest::newRow("mild reduction") << QSize(150, 90) << QSize(100, 61) << QRect(20, 5, 60, 30) << QPoint(10, 5) << 200;
+    // Past the output on every side: only what lands in it is made.
+    QTest::newRow("past the left and top")
+        << QSize(96, 54) << QSize(128, 72) << QRect(0, 0, 40, 30) << QPoint(-20, -10) << 255;
+    QTest::newRow("past the right and bottom") << QSize(96, 54) << QSize(128, 72) << QRect(50, 30, 46, 24)
+                                               << QPoint(output.width() - 100, output.height() - 60) << 255;
+    QTest::newRow("wholly outside") << QSize(96, 54) << QSize(128, 72) << QRect(0, 0, 10, 10) << QPoint(130, 0) << 255;
+}
+
+void TestImageScaler::partBlendsAsScaledThenBlended()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, target);
+    QFETCH(QRect, part);
+    QFETCH(QPoint, at);
+    QFETCH(int, opacity);
+    const QImage inside = noise(part.size());
+    const ImageScaler scaler(QRect(QPoint(0, 0), source), target, false);
+    // Over a background that shows through what is not opaque.
+    const QImage background = noise(QSize(120, 70));
+    QImage expected = background.copy();
+    QImage scaled;
+    const QRect area = scaler.scalePart(inside, part.topLeft(), scaled);
+    imageblend::over(imageblend::of(expected, expected.size()), scaled, at + area.topLeft(), std::uint32_t(opacity));
+
+    QImage out = background.copy();
+    const QRect written
+        = scaler.blendPart(inside, part.topLeft(), imageblend::of(out, out.size()), at, std::uint32_t(opacity));
+    QCOMPARE(out, expected);
+    QCOMPARE(written, area & QRect(-at, out.size()));
 }
 
 QTEST_GUILESS_MAIN(TestImageScaler)

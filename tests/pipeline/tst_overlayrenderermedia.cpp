@@ -33,6 +33,8 @@ private slots:
     void videoLayerShowsTheFrameOfItsTimeAndLoops();
     void videoLayerRestartsWhenActivationChanges();
     void videoWithoutFileShowsMissingMediaBox();
+    void videoBlendedStraightMatchesThePainters_data();
+    void videoBlendedStraightMatchesThePainters();
     void preparedBitmapsSpareTheFirstFrame();
     void preparingWhileRenderingChangesNothing();
 };
@@ -190,15 +192,14 @@ Layer cameraLayer(ShapeType shape)
 void TestOverlayRendererMedia::cameraLayerShowsTheCameraInItsShape()
 {
     const QImage camera = solidCanvas(Qt::red);
-    const QImage out = renderOnce(*m_renderer, templateOf({cameraLayer(ShapeType::ellipse)}), std::nullopt, 1,
-                                  &camera);
-    QCOMPARE(out.pixel(48, 27), qRgb(255, 0, 0));  // the middle
-    QCOMPARE(out.pixel(26, 15), qRgb(0, 0, 0));    // the frame's corner, outside the ellipse
-    QCOMPARE(out.pixel(5, 5), qRgb(0, 0, 0));      // outside the layer
-    QCOMPARE(out.pixel(24, 27), qRgb(0, 255, 0));  // the border on the frame's left edge
+    const QImage out = renderOnce(*m_renderer, templateOf({cameraLayer(ShapeType::ellipse)}), std::nullopt, 1, &camera);
+    QCOMPARE(out.pixel(48, 27), qRgb(255, 0, 0)); // the middle
+    QCOMPARE(out.pixel(26, 15), qRgb(0, 0, 0)); // the frame's corner, outside the ellipse
+    QCOMPARE(out.pixel(5, 5), qRgb(0, 0, 0)); // outside the layer
+    QCOMPARE(out.pixel(24, 27), qRgb(0, 255, 0)); // the border on the frame's left edge
     // A triangle shows the camera in a rectangle.
-    const QImage triangle = renderOnce(*m_renderer, templateOf({cameraLayer(ShapeType::triangle)}), std::nullopt, 1,
-                                       &camera);
+    const QImage triangle
+        = renderOnce(*m_renderer, templateOf({cameraLayer(ShapeType::triangle)}), std::nullopt, 1, &camera);
     QCOMPARE(triangle.pixel(27, 16), qRgb(255, 0, 0));
 }
 
@@ -270,7 +271,9 @@ void TestOverlayRendererMedia::videoLayerShowsTheFrameOfItsTimeAndLoops()
     QCOMPARE(four.pixel(80, 27), qRgb(0, 0, 0)); // transparent right half: the base shows
     QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 0.95)); }, 9), 9);
     // Past the end it starts over.
-    QVERIFY(testing::pollUntil([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 1.2)); }, [](int n) { return n < 5; }) < 5);
+    QVERIFY(testing::pollUntil([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t0, t0 + 1.2)); },
+                               [](int n) { return n < 5; })
+            < 5);
     QCOMPARE(m_renderer->videoSourceCount(), 1);
     m_renderer->purge(t0 + 20);
     QCOMPARE(m_renderer->videoSourceCount(), 0);
@@ -292,6 +295,61 @@ void TestOverlayRendererMedia::videoLayerRestartsWhenActivationChanges()
     // Without looping the last frame stays.
     QCOMPARE(testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, tpl, t1, t1 + 0.95)); }, 9), 9);
     QCOMPARE(videoFrameNumber(renderOnce(*m_renderer, tpl, t1, t1 + 1.5)), 9);
+}
+
+void TestOverlayRendererMedia::videoBlendedStraightMatchesThePainters_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<LayerFrame>("frame");
+    QTest::addColumn<double>("opacity");
+    for (const char *file : {"alpha-10frames.mov", "alpha-10frames.webm"}) {
+        QTest::addRow("%s, whole canvas", file) << QString::fromLatin1(file) << LayerFrame{0, 0, 1920, 1080} << 1.0;
+        QTest::addRow("%s, larger, past the edges", file)
+            << QString::fromLatin1(file) << LayerFrame{-300, 400, 1700, 1700} << 1.0;
+        QTest::addRow("%s, faded", file) << QString::fromLatin1(file) << LayerFrame{100, 50, 1500, 900} << 0.5;
+    }
+}
+
+void TestOverlayRendererMedia::videoBlendedStraightMatchesThePainters()
+{
+    QFETCH(QString, file);
+    QFETCH(LayerFrame, frame);
+    QFETCH(double, opacity);
+    Layer layer = videoLayer(false);
+    std::get<VideoContent>(layer.content).assetID = file;
+    const double t0 = 50, now = t0 + 5;
+    // Played to its end, the last frame stays.
+    renderOnce(*m_renderer, templateOf({layer}), t0, t0);
+    QCOMPARE(
+        testing::pollFor([&] { return videoFrameNumber(renderOnce(*m_renderer, templateOf({layer}), t0, now)); }, 9),
+        9);
+
+    // A background that shows through unevenly.
+    QImage background(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < background.height(); ++y)
+        for (int x = 0; x < background.width(); ++x)
+            background.setPixel(x, y, qRgb(x * 2, y * 4, 255 - x * 2));
+    layer.frame = frame;
+    layer.opacity = opacity;
+    const Template tpl = templateOf({layer});
+    const auto render = [&](bool clipped) {
+        QImage out = background.copy();
+        QPainter painter(&out);
+        // A clip keeps the drawing in the painter's hands: nothing is
+        // blended straight into the image.
+        if (clipped)
+            painter.setClipRect(out.rect());
+        m_renderer->render(painter, tpl, nullptr, t0, false, now, kScale, QDateTime::currentDateTime());
+        return out;
+    };
+    // The frame is scaled as it is blended, then scaled for the painter,
+    // then (drawn a third time) placed into a picture that is blended.
+    const QImage straight = render(false);
+    const QImage painted = render(true);
+    const QImage placed = render(false);
+    QVERIFY(straight != background);
+    QCOMPARE(straight, painted);
+    QCOMPARE(straight, placed);
 }
 
 void TestOverlayRendererMedia::videoWithoutFileShowsMissingMediaBox()
