@@ -1,7 +1,6 @@
 #include "Quorvel/app/ui/AppViews.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/app/ui/WindowPlaceholder.h"
 #include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/editor/EditorWindow.h"

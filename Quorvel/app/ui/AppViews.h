@@ -13,9 +13,9 @@ class ISettings;
 class WindowRouter;
 
 // The root views of the application's three places, each made with the one
-// model. This is where a finished view takes its placeholder's place: each
-// function makes its view and nothing else. A root view keeps its own
-// preview demand and window count (ViewDemand); hosts and windows do not.
+// model: each function makes its view and nothing else. A root view keeps
+// its own preview demand and window count (ViewDemand); hosts and windows do
+// not.
 class AppViews {
 public:
     // The menu-bar panel (tray popup, or the window where there is no tray).
