@@ -6,12 +6,12 @@
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/hotkeys/HotkeyRecording.h"
 #include "Quorvel/model/LibraryEntry.h"
 #include "Quorvel/model/TemplateJSON.h"
 #include "tests/support/FakeServices.h"
 #include "tools/screenshot/ScreenshotCamera.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
-
 
 namespace quorvel::testing {
 
@@ -96,6 +96,13 @@ const ScreenshotRegistration registration(
                            rig->model->start();
                            rig->model->cameraFrames().setImage(ScreenshotCamera::picture());
                            context.services.put<AppModel>(std::shared_ptr<AppModel>(rig, rig->model.get()));
+                           context.services.put<HotkeyCenter>(
+                               std::shared_ptr<HotkeyCenter>(rig, &rig->model->hotkeyCenter()));
+                           // What uses a shortcut, for recorders outside the model's views.
+                           context.services.put<HotkeyRecording::ConflictCheck>(
+                               std::make_shared<HotkeyRecording::ConflictCheck>([rig](const Hotkey &candidate) {
+                                   return rig->model->hotkeyConflict(candidate.keyCode, candidate.modifiers);
+                               }));
                            context.services.put<ISettings>(std::shared_ptr<ISettings>(rig, &rig->fakes.settings));
                            context.services.put<FakeServices>(std::shared_ptr<FakeServices>(rig, &rig->fakes));
                            return {};

@@ -1,4 +1,4 @@
-#include "Quorvel/app/hotkeys/HotkeyCenter.h"
+#include "Quorvel/hotkeys/HotkeyCenter.h"
 
 #include "Quorvel/model/HotkeyModifiers.h"
 #include "Quorvel/model/HotkeyText.h"

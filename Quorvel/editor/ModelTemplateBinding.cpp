@@ -1,4 +1,4 @@
-#include "Quorvel/controls/ModelTemplateBinding.h"
+#include "Quorvel/editor/ModelTemplateBinding.h"
 
 #include "Quorvel/app/AppModel.h"
 

@@ -1,4 +1,4 @@
-#include "Quorvel/app/hotkeys/HotkeyKeyAdapter.h"
+#include "Quorvel/hotkeys/HotkeyKeyAdapter.h"
 
 #include "Quorvel/model/HotkeyModifiers.h"
 #include "platform/hotkeys/KeyPositions.h"

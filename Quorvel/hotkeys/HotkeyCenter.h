@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/app/hotkeys/HotkeyBinding.h"
+#include "Quorvel/hotkeys/HotkeyBinding.h"
 #include "platform/Scheduler.h"
 #include "platform/hotkeys/IHotkeyBackend.h"
 

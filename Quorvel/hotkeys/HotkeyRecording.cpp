@@ -1,7 +1,7 @@
-#include "Quorvel/app/hotkeys/HotkeyRecording.h"
+#include "Quorvel/hotkeys/HotkeyRecording.h"
 
-#include "Quorvel/app/hotkeys/HotkeyCenter.h"
-#include "Quorvel/app/hotkeys/HotkeyKeyAdapter.h"
+#include "Quorvel/hotkeys/HotkeyCenter.h"
+#include "Quorvel/hotkeys/HotkeyKeyAdapter.h"
 #include "Quorvel/model/HotkeyModifiers.h"
 #include "Quorvel/model/HotkeyText.h"
 

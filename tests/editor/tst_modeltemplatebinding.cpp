@@ -1,6 +1,6 @@
 #include "Quorvel/app/AppSettingsKeys.h"
 #include "Quorvel/app/LayerLens.h"
-#include "Quorvel/controls/ModelTemplateBinding.h"
+#include "Quorvel/editor/ModelTemplateBinding.h"
 #include "Quorvel/model/LibraryEntry.h"
 #include "tests/app/AppModelRig.h"
 
