@@ -17,7 +17,7 @@
 #include "Quorvel/app/AppSettingsKeys.h"
 #include "Quorvel/editor/ModelTemplateBinding.h"
 #include "Quorvel/model/LibraryEntry.h"
-#include "tests/support/FakeServices.h"
+#include "tools/fakes/FakeServices.h"
 #endif
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "Quorvel/hotkeys/HotkeyRecording.h"
 #include "Quorvel/model/TemplateJSON.h"
 #include "tests/app/AppModelRig.h"
-#include "tests/support/HotkeyKeyPresses.h"
+#include "tools/fakes/HotkeyKeyPresses.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/sysext/ISystemExtensionService.h"
-#include "tests/support/CallLog.h"
+#include "tools/fakes/CallLog.h"
 
 #include <functional>
 #include <optional>

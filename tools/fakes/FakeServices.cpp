@@ -1,6 +1,6 @@
-#include "tests/support/FakeServices.h"
+#include "tools/fakes/FakeServices.h"
 
-#include "tests/support/ExtensionBundles.h"
+#include "tools/fakes/ExtensionBundles.h"
 
 namespace quorvel::testing {
 

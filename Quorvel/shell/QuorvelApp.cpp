@@ -1,11 +1,11 @@
-#include "Quorvel/app/ui/QuorvelApp.h"
+#include "Quorvel/shell/QuorvelApp.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/app/ui/AppViews.h"
-#include "Quorvel/app/ui/PanelHost.h"
-#include "Quorvel/app/ui/UnreadableTemplatesAlert.h"
-#include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/SymbolIcon.h"
+#include "Quorvel/shell/AppViews.h"
+#include "Quorvel/shell/PanelHost.h"
+#include "Quorvel/shell/UnreadableTemplatesAlert.h"
+#include "Quorvel/shell/WindowRouter.h"
 #include "platform/Logger.h"
 #include "platform/session/ActivationToken.h"
 

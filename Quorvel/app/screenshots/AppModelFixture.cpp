@@ -9,7 +9,7 @@
 #include "Quorvel/hotkeys/HotkeyRecording.h"
 #include "Quorvel/model/LibraryEntry.h"
 #include "Quorvel/model/TemplateJSON.h"
-#include "tests/support/FakeServices.h"
+#include "tools/fakes/FakeServices.h"
 #include "tools/screenshot/ScreenshotCamera.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 

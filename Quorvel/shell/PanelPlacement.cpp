@@ -1,4 +1,4 @@
-#include "Quorvel/app/ui/PanelPlacement.h"
+#include "Quorvel/shell/PanelPlacement.h"
 
 #include <algorithm>
 

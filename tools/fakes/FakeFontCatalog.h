@@ -2,7 +2,7 @@
 
 #include "Quorvel/app/services/IFontCatalog.h"
 #include "Quorvel/store/FontFamilyCache.h"
-#include "tests/support/CallLog.h"
+#include "tools/fakes/CallLog.h"
 
 namespace quorvel::testing {
 

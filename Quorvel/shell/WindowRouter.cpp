@@ -1,4 +1,4 @@
-#include "Quorvel/app/ui/WindowRouter.h"
+#include "Quorvel/shell/WindowRouter.h"
 
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 #include "platform/Logger.h"

@@ -2,8 +2,8 @@
 
 #include "Quorvel/app/services/ProductionServices.h"
 #include "Quorvel/app/services/SystemFontCatalog.h"
-#include "Quorvel/app/ui/QuorvelApp.h"
 #include "Quorvel/controls/QuorvelStyle.h"
+#include "Quorvel/shell/QuorvelApp.h"
 #include "platform/FontConfiguration.h"
 #include "platform/Logger.h"
 #include "platform/ProgramPath.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvel/app/services/IVirtualCameraSink.h"
-#include "tests/support/CallLog.h"
+#include "tools/fakes/CallLog.h"
 
 namespace quorvel::testing {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvel/app/services/IUrlOpener.h"
-#include "tests/support/CallLog.h"
+#include "tools/fakes/CallLog.h"
 
 #include <QList>
 

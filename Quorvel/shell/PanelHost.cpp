@@ -1,7 +1,7 @@
-#include "Quorvel/app/ui/PanelHost.h"
+#include "Quorvel/shell/PanelHost.h"
 
-#include "Quorvel/app/ui/PanelPlacement.h"
 #include "Quorvel/controls/UiColors.h"
+#include "Quorvel/shell/PanelPlacement.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>

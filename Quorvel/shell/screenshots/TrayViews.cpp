@@ -4,14 +4,14 @@
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/services/ISettings.h"
-#include "Quorvel/app/ui/AppViews.h"
-#include "Quorvel/app/ui/PanelHost.h"
-#include "Quorvel/app/ui/UnreadableTemplatesAlert.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/menubar/MenuContentView.h"
+#include "Quorvel/shell/AppViews.h"
+#include "Quorvel/shell/PanelHost.h"
+#include "Quorvel/shell/UnreadableTemplatesAlert.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 #include <QMessageBox>

@@ -1,13 +1,13 @@
-#include "Quorvel/app/ui/AppViews.h"
+#include "Quorvel/shell/AppViews.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
 #include "Quorvel/inspector/InspectorView.h"
 #include "Quorvel/menubar/MenuContentView.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
+#include "Quorvel/shell/WindowRouter.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvel/app/services/ITemplateStore.h"
-#include "tests/support/CallLog.h"
+#include "tools/fakes/CallLog.h"
 
 namespace quorvel::testing {
 

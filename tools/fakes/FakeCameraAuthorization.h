@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/camera/ICameraAuthorization.h"
-#include "tests/support/CallLog.h"
+#include "tools/fakes/CallLog.h"
 
 #include <QList>
 

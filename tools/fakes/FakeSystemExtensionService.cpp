@@ -1,4 +1,4 @@
-#include "tests/support/FakeSystemExtensionService.h"
+#include "tools/fakes/FakeSystemExtensionService.h"
 
 namespace quorvel::testing {
 

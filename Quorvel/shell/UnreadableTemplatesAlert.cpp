@@ -1,4 +1,4 @@
-#include "Quorvel/app/ui/UnreadableTemplatesAlert.h"
+#include "Quorvel/shell/UnreadableTemplatesAlert.h"
 
 #include "Quorvel/app/UnreadableTemplatesNotice.h"
 

@@ -1,17 +1,17 @@
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/app/ui/AppViews.h"
-#include "Quorvel/app/ui/PanelHost.h"
-#include "Quorvel/app/ui/PanelPlacement.h"
-#include "Quorvel/app/ui/QuorvelApp.h"
-#include "Quorvel/app/ui/WindowRouter.h"
 #include "Quorvel/controls/OpenWindowCount.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/settings/SettingsView.h"
+#include "Quorvel/shell/AppViews.h"
+#include "Quorvel/shell/PanelHost.h"
+#include "Quorvel/shell/PanelPlacement.h"
+#include "Quorvel/shell/QuorvelApp.h"
+#include "Quorvel/shell/WindowRouter.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/session/SingleInstance.h"
-#include "tests/support/FakeServices.h"
 #include "tests/support/PollFor.h"
 #include "tests/support/RuntimeFolder.h"
+#include "tools/fakes/FakeServices.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/hotkeys/IHotkeyBackend.h"
-#include "tests/support/CallLog.h"
+#include "tools/fakes/CallLog.h"
 
 #include <QHash>
 #include <QList>
