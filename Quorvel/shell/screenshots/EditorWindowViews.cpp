@@ -8,8 +8,7 @@
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/TemplateEditor.h"
-#include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
-#include "Quorvel/inspector/InspectorView.h"
+#include "Quorvel/shell/AppViews.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
 #include <QLayout>
@@ -26,9 +25,10 @@ std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context, Pose pose)
     ISettings *settings = context.services.get<ISettings>();
     if (!model || !settings)
         return nullptr;
-    auto window = std::make_unique<EditorWindow>(*model, *settings, *context.clock);
-    window->setInspectorFactory(InspectorView::editorFactory(*model, window->selection()));
-    EditorSidebarWiring::install(*window, *model, *context.clock);
+    std::unique_ptr<QWidget> root = AppViews::editor(*model, *settings, *context.clock);
+    auto *window = qobject_cast<EditorWindow *>(root.get());
+    if (!window)
+        return nullptr;
     const int width = context.width > 0 ? context.width : EditorWindow::defaultWindowSize.width();
     window->setFixedSize(width,
                          width * EditorWindow::defaultWindowSize.height() / EditorWindow::defaultWindowSize.width());
@@ -68,7 +68,7 @@ std::unique_ptr<QWidget> editorWindow(ScreenshotContext &context, Pose pose)
         if (!editor->templateBinding().value().layers.isEmpty())
             window->selection().setSelectedLayerID(editor->templateBinding().value().layers.first().id);
     }
-    return window;
+    return root;
 }
 
 ScreenshotView view(const char *name, const char *description, Pose pose)
