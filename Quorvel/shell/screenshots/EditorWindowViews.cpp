@@ -1,7 +1,7 @@
 // The editor window, registered with quorvel-screenshot: the placeholder, an
 // open user template, a built-in template untouched and edited, and the busy
 // capsule, each with the template list and the inspector column as the
-// application builds them. They run on the "app-model" fixture.
+// application builds them (AppViews). They run on the "app-model" fixture.
 
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/controls/TemplateBinding.h"
