@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/deps.sh
+# The floors first: it takes a moment and names the file that crosses them.
+./tools/check-layering.sh
 
 SANITIZE_DIR=${QUORVEL_TEST_BUILD_DIR:-build-test}
 RELEASE_DIR=${QUORVEL_TEST_RELEASE_BUILD_DIR:-build-test-release}

@@ -15,9 +15,9 @@
 #ifdef QUORVEL_BENCH_WITH_MODEL
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/AppSettingsKeys.h"
-#include "Quorvel/controls/ModelTemplateBinding.h"
+#include "Quorvel/editor/ModelTemplateBinding.h"
 #include "Quorvel/model/LibraryEntry.h"
-#include "tests/support/FakeServices.h"
+#include "tools/fakes/FakeServices.h"
 #endif
 
 #include <QApplication>

@@ -19,7 +19,8 @@ if(QUORVEL_FUZZ)
   find_program(QUORVEL_CLANGXX NAMES clang++-14 clang++)
 endif()
 
-set(QUORVEL_FUZZ_FLAGS -std=c++20 -g -O1 -fPIC -Wall -Wextra -fno-sanitize-recover=undefined
+set(QUORVEL_FUZZ_FLAGS -std=c++20 -g -O1 -fPIC -Wall -Wextra -Wsuggest-override -Wnon-virtual-dtor -Woverloaded-virtual
+  -fno-sanitize-recover=undefined
   -fsanitize=fuzzer-no-link,address,undefined)
 
 # Compiler flags for a target's include folders and definitions, with those

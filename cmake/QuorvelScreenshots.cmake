@@ -2,8 +2,12 @@
 # A folder with views registers them with quorvel-screenshot here, beside
 # its own library: the sources (which register their views when the program
 # starts) are compiled into the screenshot program and its smoke test, linked
-# with the given libraries. No central list needs editing.
+# with the given libraries. No central list needs editing. Like the tool and
+# the fakes, they are test-side code: built with the tests only.
 function(quorvel_add_screenshot_views)
+  if(NOT QUORVEL_WITH_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   foreach(source IN LISTS ARG_SOURCES)
     get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -6,7 +6,7 @@
 namespace quorvel {
 
 AppModel::AppModel(const AppServices &services, QObject *parent)
-    : QObject(parent), m_services(services), m_hops(std::make_shared<Hops>())
+    : PreviewDemand(parent), m_services(services), m_hops(std::make_shared<Hops>())
 {
     m_hops->model = this;
     // Fields in their declared order; the owned objects among them.

@@ -2,11 +2,12 @@
 
 #include "Quorvel/app/ExtensionManager.h"
 #include "Quorvel/app/ProcessActivity.h"
-#include "Quorvel/app/hotkeys/HotkeyCenter.h"
 #include "Quorvel/app/services/AppServices.h"
+#include "Quorvel/hotkeys/HotkeyCenter.h"
 #include "Quorvel/model/Template.h"
 #include "Quorvel/pipeline/CameraInfo.h"
 #include "Quorvel/pipeline/FrameStore.h"
+#include "Quorvel/pipeline/PreviewDemand.h"
 #include "platform/vcam/BridgeState.h"
 
 #include <QHash>
@@ -45,7 +46,7 @@ struct AddLayersOptions {
 // Views read the fields and call the operations; all of it on the main
 // thread. Every callback the model leaves with a service holds it weakly and
 // does nothing once it is gone.
-class AppModel final : public QObject {
+class AppModel final : public PreviewDemand {
     Q_OBJECT
     Q_PROPERTY(QList<quorvel::Template> templates READ templates WRITE setTemplates NOTIFY templatesChanged)
     Q_PROPERTY(std::optional<QUuid> activeTemplateID READ activeTemplateID NOTIFY activeTemplateIDChanged)
@@ -190,9 +191,9 @@ public:
     // Starts or stops the output as demand asks; nothing while loading.
     void updateOutput();
     // A view that needs the output became visible (and needs snapshots too).
-    void beginPreview(bool wantsSnapshots);
+    void beginPreview(bool wantsSnapshots) override;
     // It was hidden; followed by a full poll.
-    void endPreview(bool wantedSnapshots);
+    void endPreview(bool wantedSnapshots) override;
     void refreshCameras();
     void requestCameraAccess();
     // The camera the output uses: the selected one when access is authorised

@@ -10,12 +10,6 @@ namespace quorvel {
 Checkerboard::Checkerboard(double squareSize, QWidget *parent) : QWidget(parent), m_size(squareSize)
 { }
 
-void Checkerboard::setSquareSize(double size)
-{
-    m_size = size;
-    update();
-}
-
 QColor Checkerboard::baseColor()
 {
     return QColor::fromRgbF(0.22f, 0.22f, 0.22f);

@@ -15,7 +15,6 @@ public:
     explicit Checkerboard(double squareSize = 12, QWidget *parent = nullptr);
 
     double squareSize() const { return m_size; }
-    void setSquareSize(double size);
 
     // Draws into any painter; a square edge that is not a positive finite
     // number draws only the base grey.

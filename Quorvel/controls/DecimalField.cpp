@@ -20,12 +20,6 @@ void DecimalField::setValue(double value)
     showValue();
 }
 
-void DecimalField::setMaxDecimals(int decimals)
-{
-    m_decimals = decimals;
-    showValue();
-}
-
 void DecimalField::commit()
 {
     const std::optional<double> parsed = NumberFormat::parse(text(), m_decimals, locale());

@@ -18,7 +18,6 @@ public:
     // Shows the value; text the user is typing is left alone.
     void setValue(double value);
     int maxDecimals() const { return m_decimals; }
-    void setMaxDecimals(int decimals);
 
     // Takes the typed text now, as finishing the edit would.
     void commit();

@@ -20,13 +20,6 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
-void FlowLayout::setSpacings(int spacing, int lineSpacing)
-{
-    m_spacing = spacing;
-    m_lineSpacing = lineSpacing;
-    invalidate();
-}
-
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);

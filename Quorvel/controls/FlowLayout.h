@@ -15,7 +15,6 @@ public:
 
     int horizontalSpacing() const { return m_spacing; }
     int lineSpacing() const { return m_lineSpacing; }
-    void setSpacings(int spacing, int lineSpacing);
 
     void addItem(QLayoutItem *item) override;
     int count() const override;

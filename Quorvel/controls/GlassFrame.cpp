@@ -13,13 +13,6 @@ GlassFrame::GlassFrame(Shape shape, double cornerRadius, QWidget *parent)
     setContentsMargins(GlassMetrics::shadowMargins());
 }
 
-void GlassFrame::setShape(Shape shape, double cornerRadius)
-{
-    m_shape = shape;
-    m_radius = cornerRadius;
-    update();
-}
-
 void GlassFrame::setTint(std::optional<QColor> tint)
 {
     if (m_tint == tint)

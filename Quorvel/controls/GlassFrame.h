@@ -20,7 +20,6 @@ public:
     explicit GlassFrame(Shape shape = Shape::roundedRect, double cornerRadius = 12, QWidget *parent = nullptr);
 
     Shape shape() const { return m_shape; }
-    void setShape(Shape shape, double cornerRadius = 12);
     double cornerRadius() const { return m_radius; }
     std::optional<QColor> tint() const { return m_tint; }
     void setTint(std::optional<QColor> tint);

@@ -1,11 +1,11 @@
 #include "Quorvel/controls/HotkeyRecorder.h"
 
-#include "Quorvel/app/AppModel.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/controls/KeyMonitor.h"
 #include "Quorvel/controls/PlainText.h"
+#include "Quorvel/hotkeys/HotkeyCenter.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,8 +18,8 @@ namespace {
 QPointer<HotkeyRecorder> currentRecorder;
 } // namespace
 
-HotkeyRecorder::HotkeyRecorder(AppModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_beep([] { QApplication::beep(); })
+HotkeyRecorder::HotkeyRecorder(HotkeyCenter &center, std::function<void()> registerAgain, QWidget *parent)
+    : QWidget(parent), m_center(center), m_registerAgain(std::move(registerAgain)), m_beep([] { QApplication::beep(); })
 {
     // While recording every key press is the recorder's, whichever widget
     // or window has the focus.
@@ -57,7 +57,7 @@ HotkeyRecorder::HotkeyRecorder(AppModel &model, QWidget *parent)
     column->addWidget(m_messageLabel);
 
     // Key names follow the keyboard layout.
-    connect(&m_model.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, &HotkeyRecorder::refresh);
+    connect(&m_center, &HotkeyCenter::keymapChanged, this, &HotkeyRecorder::refresh);
     refresh();
 }
 
@@ -103,10 +103,10 @@ void HotkeyRecorder::startRecording()
     // keys to it, and its end would grab the shortcuts while this one still
     // listens. The shortcuts stay released across the change.
     if (HotkeyRecorder *other = currentRecorder; other && other != this)
-        other->endRecording(&other->m_model == &m_model ? Ending::handOver : Ending::registerAgain);
+        other->endRecording(&other->m_center == &m_center ? Ending::handOver : Ending::registerAgain);
     m_recording = true;
     currentRecorder = this;
-    m_model.hotkeyCenter().setSuspended(true);
+    m_center.setSuspended(true);
     m_monitor->install();
     refresh();
     emit recordingChanged(true);
@@ -126,8 +126,9 @@ void HotkeyRecorder::endRecording(Ending ending)
     if (currentRecorder == this)
         currentRecorder = nullptr;
     if (ending != Ending::handOver) {
-        m_model.hotkeyCenter().setSuspended(false);
-        m_model.registerHotkeys();
+        m_center.setSuspended(false);
+        if (m_registerAgain)
+            m_registerAgain();
     }
     if (ending == Ending::destroyed)
         return;
@@ -152,7 +153,7 @@ void HotkeyRecorder::setBeep(std::function<void()> beep)
 
 QString HotkeyRecorder::shownText(const Hotkey &hotkey) const
 {
-    return m_model.hotkeyCenter().displayText(hotkey);
+    return m_center.displayText(hotkey);
 }
 
 void HotkeyRecorder::hideEvent(QHideEvent *event)

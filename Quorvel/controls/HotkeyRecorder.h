@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/app/hotkeys/HotkeyRecording.h"
+#include "Quorvel/hotkeys/HotkeyRecording.h"
 #include "Quorvel/model/Hotkey.h"
 
 #include <QWidget>
@@ -10,9 +10,9 @@
 
 namespace quorvel {
 
-class AppModel;
 class ElidedLabel;
 class GlassButton;
+class HotkeyCenter;
 class IconButton;
 class KeyMonitor;
 
@@ -20,19 +20,19 @@ class KeyMonitor;
 // shortcut and starts recording when clicked, then takes the next key press
 // of the application as the new shortcut; a small button removes it.
 //
-// While it records, the model's global shortcuts are released (a press of
+// While it records, the centre's global shortcuts are released (a press of
 // one reaches the recorder instead of firing) and no key press reaches any
-// window or shortcut of the application. When it stops, the model registers
-// the shortcuts again. Only one recorder records at a time: starting one
-// stops the other.
+// window or shortcut of the application. When it stops, `registerAgain`
+// has the shortcuts registered again. Only one recorder records at a time:
+// starting one stops the other.
 //
 // The shortcut is a value the owner binds: setHotkey() shows the owner's
 // value, hotkeyEdited() reports the user's change (the owner stores it and
-// registers shortcuts). Main thread only; the model outlives the recorder.
+// registers shortcuts). Main thread only; the centre outlives the recorder.
 class HotkeyRecorder : public QWidget {
     Q_OBJECT
 public:
-    explicit HotkeyRecorder(AppModel &model, QWidget *parent = nullptr);
+    HotkeyRecorder(HotkeyCenter &center, std::function<void()> registerAgain, QWidget *parent = nullptr);
     // Stops recording.
     ~HotkeyRecorder() override;
 
@@ -78,7 +78,7 @@ protected:
 
 private:
     enum class Ending {
-        registerAgain, // the usual end: the model grabs its shortcuts again
+        registerAgain, // the usual end: the shortcuts are grabbed again
         handOver, // another recorder starts: the shortcuts stay released
         destroyed, // as registerAgain, without signals or showing
     };
@@ -89,7 +89,8 @@ private:
     void setMessage(const std::optional<QString> &message);
     void refresh();
 
-    AppModel &m_model;
+    HotkeyCenter &m_center;
+    std::function<void()> m_registerAgain;
     std::optional<Hotkey> m_hotkey;
     HotkeyRecording::ConflictCheck m_conflict;
     bool m_recording = false;

@@ -44,15 +44,9 @@ void IconButton::setSymbolRole(UiColorRole role)
     update();
 }
 
-void IconButton::setSymbolColor(std::optional<QColor> color)
-{
-    m_color = color;
-    update();
-}
-
 QColor IconButton::symbolColor() const
 {
-    return m_color ? *m_color : UiColors::of(this).color(m_role);
+    return UiColors::of(this).color(m_role);
 }
 
 void IconButton::setSymbolTextSize(double pixelSize)

@@ -4,8 +4,6 @@
 
 #include <QToolButton>
 
-#include <optional>
-
 namespace quorvel {
 
 class ControlAnimation;
@@ -20,10 +18,8 @@ public:
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbolName);
-    // The symbol's colour: a role of the look (primary label by default), or
-    // a colour of its own, which wins.
+    // The symbol's colour: a role of the look (primary label by default).
     void setSymbolRole(UiColorRole role);
-    void setSymbolColor(std::optional<QColor> color);
     QColor symbolColor() const;
     // The size of the label text the symbol matches; 13 by default.
     void setSymbolTextSize(double pixelSize);
@@ -44,7 +40,6 @@ private:
 
     QString m_symbol;
     UiColorRole m_role = UiColorRole::primaryLabel;
-    std::optional<QColor> m_color;
     double m_textSize = 13;
     bool m_hovering = false;
     ControlAnimation *m_hover;

@@ -11,14 +11,6 @@ MaterialSurface::MaterialSurface(UiMaterial material, QWidget *parent) : QWidget
     setAttribute(Qt::WA_StyledBackground, false);
 }
 
-void MaterialSurface::setMaterial(UiMaterial material)
-{
-    if (m_material == material)
-        return;
-    m_material = material;
-    update();
-}
-
 QColor MaterialSurface::opaqueColor(const UiPalette &palette, UiMaterial material)
 {
     return UiColors::over(palette.material(material), palette.window);

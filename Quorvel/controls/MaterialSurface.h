@@ -15,7 +15,6 @@ public:
     explicit MaterialSurface(UiMaterial material = UiMaterial::window, QWidget *parent = nullptr);
 
     UiMaterial material() const { return m_material; }
-    void setMaterial(UiMaterial material);
 
     // The material as an opaque colour: translucent materials are laid over
     // the window colour.

@@ -4,8 +4,9 @@
 
 namespace quorvel {
 
-ViewDemand::ViewDemand(QWidget *view, AppModel &model, Kind kind, OpenWindowCount &windows)
-    : QObject(view), m_model(&model), m_kind(kind), m_window(windows)
+ViewDemand::ViewDemand(QWidget *view, PreviewDemand &demand, Kind kind, std::function<void()> whenShown,
+                       OpenWindowCount &windows)
+    : QObject(view), m_demand(&demand), m_kind(kind), m_whenShown(std::move(whenShown)), m_window(windows)
 {
     m_presence = new ViewPresence(
         view, [this] { shown(); }, [this] { hidden(); });
@@ -26,39 +27,39 @@ void ViewDemand::shown()
 {
     switch (m_kind) {
     case Kind::panel:
-        if (m_model)
-            m_model->beginPreview(false);
+        if (m_demand)
+            m_demand->beginPreview(false);
         break;
     case Kind::settings:
         m_window.shown();
-        if (m_model) {
-            m_model->beginPreview(false);
-            m_model->extensionManager().checkProperties(false);
-        }
+        if (m_demand)
+            m_demand->beginPreview(false);
         break;
     case Kind::editor:
-        if (m_model)
-            m_model->beginPreview(true);
+        if (m_demand)
+            m_demand->beginPreview(true);
         m_window.shown();
         break;
     }
+    if (m_whenShown)
+        m_whenShown();
 }
 
 void ViewDemand::hidden()
 {
     switch (m_kind) {
     case Kind::panel:
-        if (m_model)
-            m_model->endPreview(false);
+        if (m_demand)
+            m_demand->endPreview(false);
         break;
     case Kind::settings:
         m_window.hidden();
-        if (m_model)
-            m_model->endPreview(false);
+        if (m_demand)
+            m_demand->endPreview(false);
         break;
     case Kind::editor:
-        if (m_model)
-            m_model->endPreview(true);
+        if (m_demand)
+            m_demand->endPreview(true);
         m_window.hidden();
         break;
     }

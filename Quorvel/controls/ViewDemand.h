@@ -1,11 +1,13 @@
 #pragma once
 
-#include "Quorvel/app/AppModel.h"
-#include "Quorvel/controls/ViewPresence.h"
 #include "Quorvel/controls/OpenWindowCount.h"
+#include "Quorvel/controls/ViewPresence.h"
+#include "Quorvel/pipeline/PreviewDemand.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class QWidget;
 
@@ -15,8 +17,8 @@ namespace quorvel {
 // given back exactly once when it leaves (hidden, minimised, closed or
 // destroyed):
 // - the panel: one unit of preview demand;
-// - the settings window: a counted window, one unit of preview demand, and a
-//   fresh look at the camera extension;
+// - the settings window: a counted window, one unit of preview demand, and
+//   whatever else it wants done each time it comes in front;
 // - the editor window: one unit of preview demand with camera snapshots, and
 //   a counted window.
 // A root view makes one for itself; hosts and windows do not count again.
@@ -25,7 +27,10 @@ class ViewDemand final : public QObject {
 public:
     enum class Kind { panel, settings, editor };
 
-    ViewDemand(QWidget *view, AppModel &model, Kind kind, OpenWindowCount &windows = OpenWindowCount::shared());
+    // `whenShown` runs after the demand is taken, each time the view comes in
+    // front (the settings window has the camera extension looked at again).
+    ViewDemand(QWidget *view, PreviewDemand &demand, Kind kind, std::function<void()> whenShown = {},
+               OpenWindowCount &windows = OpenWindowCount::shared());
     ~ViewDemand() override;
 
     Kind kind() const { return m_kind; }
@@ -35,8 +40,9 @@ private:
     void shown();
     void hidden();
 
-    QPointer<AppModel> m_model;
+    QPointer<PreviewDemand> m_demand;
     Kind m_kind;
+    std::function<void()> m_whenShown;
     WindowPresence m_window;
     QPointer<ViewPresence> m_presence;
 };

@@ -103,7 +103,6 @@ void CanvasView::setHovered(const std::optional<QUuid> &id)
         return;
     m_hoveredLayerID = id;
     update();
-    emit hoveredLayerIDChanged();
 }
 
 void CanvasView::setPreviewActivatedAt(double activatedAt)

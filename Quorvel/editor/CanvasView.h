@@ -91,7 +91,6 @@ public:
 signals:
     // The user picked another layer (or none) on the canvas.
     void selectedLayerIDChanged();
-    void hoveredLayerIDChanged();
     void guidesChanged();
 
 protected:

@@ -55,7 +55,7 @@ void EditorToolbar::buildMenus()
     using ToolbarItems::Item;
     auto *shapes = new QMenu(this);
     for (const ShapeType type : allCases<ShapeType>()) {
-        connect(shapes->addAction(NewLayers::shapeName(type)), &QAction::triggered, this,
+        connect(shapes->addAction(shapeName(type)), &QAction::triggered, this,
                 [this, type] { m_commands.addShape(type); });
     }
     m_menus.insert(Item::shape, shapes);

@@ -56,19 +56,6 @@ QStringList videoExtensionList()
     return list + rest;
 }
 
-// The message of whatever a failed import threw.
-QString failureMessage(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ImportError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) { }
-    return QStringLiteral("The file couldn\u2019t be imported.");
-}
-
 QString notARegularFile(const QString &path)
 {
     return QStringLiteral("\u201C%1\u201D couldn\u2019t be added because it isn\u2019t a regular file.")
@@ -225,7 +212,7 @@ std::optional<Layer> makeImageLayer(const QString &path, const std::optional<QPo
         const ImportedPicture picture = importPicture(path, *services.store);
         return imageLayer(picture.assetID, layerName(path), picture.pixelSize, point);
     } catch (...) {
-        services.panels->showError(failureMessage(std::current_exception()));
+        services.panels->showError(ImportError::messageOf(std::current_exception()));
     }
     return std::nullopt;
 }
@@ -267,7 +254,7 @@ void makeVideoLayer(const QString &path, const std::optional<QPointF> &point, Ap
     try {
         future = services.store->importVideo(path, std::move(progress));
     } catch (...) {
-        services.panels->showError(failureMessage(std::current_exception()));
+        services.panels->showError(ImportError::messageOf(std::current_exception()));
         task->end();
         if (done)
             done(std::nullopt);
@@ -289,7 +276,7 @@ void makeVideoLayer(const QString &path, const std::optional<QPointF> &point, Ap
                                  layer = videoLayer(video.assetID, name, video.size, point);
                              }
                          } catch (...) {
-                             services.panels->showError(failureMessage(std::current_exception()));
+                             services.panels->showError(ImportError::messageOf(std::current_exception()));
                          }
                          task->end();
                          if (done)

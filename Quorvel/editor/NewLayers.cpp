@@ -58,23 +58,6 @@ Layer text()
     return Layer(QStringLiteral("Text"), content, LayerFrame{580, 485, 760, 110});
 }
 
-QString shapeName(ShapeType type)
-{
-    switch (type) {
-    case ShapeType::rectangle:
-        return QStringLiteral("Rectangle");
-    case ShapeType::roundedRectangle:
-        return QStringLiteral("Rounded Rectangle");
-    case ShapeType::capsule:
-        return QStringLiteral("Capsule");
-    case ShapeType::ellipse:
-        return QStringLiteral("Ellipse");
-    case ShapeType::triangle:
-        break;
-    }
-    return QStringLiteral("Triangle");
-}
-
 Layer shape(ShapeType type)
 {
     ShapeContent content;

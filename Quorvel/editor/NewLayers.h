@@ -16,10 +16,9 @@ inline constexpr double canvasHeight = 1080;
 
 // "Your text here", centred.
 Layer text();
-// Blue to violet, 520 × 160 (an ellipse 300 × 300), centred.
+// Blue to violet, 520 × 160 (an ellipse 300 × 300), centred, named by its
+// shape.
 Layer shape(ShapeType type);
-// "Rectangle", "Rounded Rectangle", "Capsule", "Ellipse", "Triangle".
-QString shapeName(ShapeType type);
 // Two thirds of the canvas, centred, rounded corners.
 inline constexpr LayerFrame webcamFrame{320, 180, 1280, 720};
 // The webcam layer in a frame: the background's smaller webcam differs from

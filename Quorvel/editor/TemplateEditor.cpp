@@ -1,7 +1,6 @@
 #include "Quorvel/editor/TemplateEditor.h"
 
 #include "Quorvel/app/AppModel.h"
-#include "Quorvel/controls/ModelTemplateBinding.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorCommands.h"
@@ -10,6 +9,7 @@
 #include "Quorvel/editor/EditorSettings.h"
 #include "Quorvel/editor/EditorStatusHeader.h"
 #include "Quorvel/editor/EditorToolbar.h"
+#include "Quorvel/editor/ModelTemplateBinding.h"
 #include "Quorvel/editor/SaveAsSheet.h"
 
 #include <QBoxLayout>

@@ -28,7 +28,7 @@ CameraInspector::CameraInspector(FieldLens<CameraContent> content, QWidget *pare
     layout->addWidget(m_section);
 
     for (ShapeType shape : CameraInspectorRules::shapes)
-        m_shape->addItem(CameraInspectorRules::shapeTitle(shape));
+        m_shape->addItem(shapeName(shape));
     m_shape->setAccessibleName(CameraInspectorRules::shapeLabel);
     InspectorKit::clickFocus(m_shape);
     m_shapeRow = InspectorKit::labelled(CameraInspectorRules::shapeLabel, m_shape, CameraInspectorRules::shapeHelp);

@@ -1,14 +1,6 @@
 #include "Quorvel/inspector/CameraInspectorRules.h"
 
-#include "Quorvel/inspector/StyleEditorRules.h"
-
 namespace quorvel {
-
-QString CameraInspectorRules::shapeTitle(ShapeType shape)
-{
-    // The webcam's shapes are named as the shape layer's are.
-    return StyleEditorRules::shapeTitle(shape);
-}
 
 int CameraInspectorRules::shapeRow(ShapeType shape)
 {

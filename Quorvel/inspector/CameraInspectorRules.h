@@ -14,7 +14,6 @@ public:
     // The shapes a webcam window may take: no triangle.
     static constexpr std::array shapes{ShapeType::rectangle, ShapeType::roundedRectangle, ShapeType::capsule,
                                        ShapeType::ellipse};
-    static QString shapeTitle(ShapeType shape);
     // The shape's row; -1 (no selection) for a shape not offered.
     static int shapeRow(ShapeType shape);
     // The corner radius only means something for a rounded rectangle; the

@@ -21,8 +21,8 @@ ShapeInspector::ShapeInspector(FieldLens<ShapeContent> content, QWidget *parent)
       m_fillSection(new InspectorSection(QStringLiteral("Fill"))),
       m_outlineSection(new InspectorSection(QStringLiteral("Outline"))),
       m_type(new QComboBox),
-      m_cornerRadius(new SliderRow({QStringLiteral("Corner radius"), 0, 300, 1, QString(), 0,
-                                    QStringLiteral("How rounded the corners are")})),
+      m_cornerRadius(new SliderRow(
+          {QStringLiteral("Corner radius"), 0, 300, 1, QString(), 0, QStringLiteral("How rounded the corners are")})),
       m_fill(new FillEditor(QStringLiteral("Fill"), m_content.member(&ShapeContent::fill), true)),
       m_outline(new StrokeEditor(QStringLiteral("Outline"), m_content.member(&ShapeContent::stroke)))
 {
@@ -34,7 +34,7 @@ ShapeInspector::ShapeInspector(FieldLens<ShapeContent> content, QWidget *parent)
     layout->addWidget(m_outlineSection);
 
     for (ShapeType shape : StyleEditorRules::shapeTypes())
-        m_type->addItem(StyleEditorRules::shapeTitle(shape));
+        m_type->addItem(shapeName(shape));
     m_type->setAccessibleName(QStringLiteral("Type"));
     InspectorKit::clickFocus(m_type);
     m_typeRow = InspectorKit::labelled(QStringLiteral("Type"), m_type,

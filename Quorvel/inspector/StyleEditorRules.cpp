@@ -59,23 +59,6 @@ QList<ShapeType> StyleEditorRules::shapeTypes()
             ShapeType::triangle};
 }
 
-QString StyleEditorRules::shapeTitle(ShapeType shape)
-{
-    switch (shape) {
-    case ShapeType::rectangle:
-        return QStringLiteral("Rectangle");
-    case ShapeType::roundedRectangle:
-        return QStringLiteral("Rounded Rectangle");
-    case ShapeType::capsule:
-        return QStringLiteral("Capsule");
-    case ShapeType::ellipse:
-        return QStringLiteral("Ellipse");
-    case ShapeType::triangle:
-        return QStringLiteral("Triangle");
-    }
-    return {};
-}
-
 int StyleEditorRules::shapeIndex(ShapeType shape)
 {
     return int(shapeTypes().indexOf(shape));

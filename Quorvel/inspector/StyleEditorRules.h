@@ -38,7 +38,6 @@ public:
     static bool showsShapeCornerRadius(ShapeType shape);
 
     static QList<ShapeType> shapeTypes();
-    static QString shapeTitle(ShapeType shape);
     static int shapeIndex(ShapeType shape);
 
     // The entry of the font list whose name is exactly the family; -1 for

@@ -4,10 +4,10 @@
 #include "Quorvel/controls/AdaptiveRow.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/HotkeyRecorder.h"
-#include "Quorvel/controls/ModelTemplateBinding.h"
 #include "Quorvel/controls/PlainText.h"
 #include "Quorvel/controls/SliderRow.h"
 #include "Quorvel/controls/SymbolView.h"
+#include "Quorvel/editor/ModelTemplateBinding.h"
 #include "Quorvel/inspector/InspectorKit.h"
 #include "Quorvel/inspector/InspectorMetrics.h"
 #include "Quorvel/inspector/InspectorRules.h"
@@ -26,7 +26,7 @@ TemplatePropertiesSection::TemplatePropertiesSection(AppModel &model, const Temp
       m_nameField(new QLineEdit),
       m_lockRow(new QWidget),
       m_lockedName(new ElidedLabel),
-      m_recorder(new HotkeyRecorder(model)),
+      m_recorder(new HotkeyRecorder(model.hotkeyCenter(), [&model] { model.registerHotkeys(); })),
       m_crossFade(new SliderRow(
           {InspectorRules::crossFadeTitle, 0, 3, 0.1, QStringLiteral("s"), 1, InspectorRules::crossFadeHelp}))
 {

@@ -43,18 +43,6 @@ std::optional<VideoContent> videoOf(const LayerLens &layer)
     return std::nullopt;
 }
 
-QString messageOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ImportError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) { }
-    return QString();
-}
-
 } // namespace
 
 VideoLayerWork::SizeLookup VideoLayerWork::standardSizes()
@@ -99,7 +87,7 @@ void VideoLayerWork::replaceVideo(AppModel &model, const LayerLens &layer, const
     try {
         import = services.store->importVideo(*path, std::move(progress));
     } catch (...) {
-        panels->showError(messageOf(std::current_exception()));
+        panels->showError(ImportError::messageOf(std::current_exception()));
         task->end();
         return;
     }
@@ -116,9 +104,7 @@ void VideoLayerWork::replaceVideo(AppModel &model, const LayerLens &layer, const
                 });
             }
         } catch (...) {
-            const QString message = messageOf(std::current_exception());
-            if (!message.isEmpty())
-                panels->showError(message);
+            panels->showError(ImportError::messageOf(std::current_exception()));
         }
         task->end();
     });

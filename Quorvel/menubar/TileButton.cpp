@@ -80,18 +80,6 @@ void TileButton::setActive(bool active)
     update();
 }
 
-double TileButton::highlightFor(bool pressed, bool hovering)
-{
-    if (pressed)
-        return pressedHighlight;
-    return hovering ? hoverHighlight : 0.0;
-}
-
-double TileButton::scaleFor(bool pressed)
-{
-    return pressed ? pressedScale : 1.0;
-}
-
 QRect TileButton::glassRect() const
 {
     return rect().marginsRemoved(PanelMetrics::glassRoom());

@@ -47,10 +47,6 @@ public:
     bool showsShortcut() const;
     QRect glassRect() const;
 
-    // The glass's highlight and scale in a state, at rest.
-    static double highlightFor(bool pressed, bool hovering);
-    static double scaleFor(bool pressed);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -17,38 +17,34 @@ enum class ShapeType { rectangle, roundedRectangle, capsule, ellipse, triangle }
 enum class ImageFit { fit, fill, stretch };
 enum class BackgroundKind { none, color, gradient, image };
 
-template <typename E>
-struct EnumCases;
+// The name a shape is shown by: a new shape layer's name, the shape pickers'
+// entries.
+QString shapeName(ShapeType shape);
 
-template <>
-struct EnumCases<FillKind> {
+template<typename E> struct EnumCases;
+
+template<> struct EnumCases<FillKind> {
     static constexpr std::array names{"clear", "solid", "linear", "radial"};
 };
-template <>
-struct EnumCases<TextAlign> {
+template<> struct EnumCases<TextAlign> {
     static constexpr std::array names{"left", "center", "right"};
 };
-template <>
-struct EnumCases<ShapeType> {
+template<> struct EnumCases<ShapeType> {
     static constexpr std::array names{"rectangle", "roundedRectangle", "capsule", "ellipse", "triangle"};
 };
-template <>
-struct EnumCases<ImageFit> {
+template<> struct EnumCases<ImageFit> {
     static constexpr std::array names{"fit", "fill", "stretch"};
 };
-template <>
-struct EnumCases<BackgroundKind> {
+template<> struct EnumCases<BackgroundKind> {
     static constexpr std::array names{"none", "color", "gradient", "image"};
 };
 
-template <typename E>
-QString rawValue(E value)
+template<typename E> QString rawValue(E value)
 {
     return QString::fromLatin1(EnumCases<E>::names[std::size_t(value)]);
 }
 
-template <typename E>
-std::optional<E> fromRawValue(const QString &raw)
+template<typename E> std::optional<E> fromRawValue(const QString &raw)
 {
     const auto &names = EnumCases<E>::names;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -59,8 +55,7 @@ std::optional<E> fromRawValue(const QString &raw)
 }
 
 // Every case in declaration order.
-template <typename E>
-constexpr auto allCases()
+template<typename E> constexpr auto allCases()
 {
     std::array<E, EnumCases<E>::names.size()> cases{};
     for (std::size_t i = 0; i < cases.size(); ++i)

@@ -3,7 +3,7 @@
 #include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/AppSettingsKeys.h"
 #include "Quorvel/model/LibraryEntry.h"
-#include "tests/support/FakeServices.h"
+#include "tools/fakes/FakeServices.h"
 
 #include <QCoreApplication>
 

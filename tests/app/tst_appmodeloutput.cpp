@@ -1,7 +1,7 @@
 #include "Quorvel/app/AppSettingsKeys.h"
 #include "Quorvel/app/CameraReach.h"
 #include "tests/app/AppModelRig.h"
-#include "tests/support/BridgeStates.h"
+#include "tools/fakes/BridgeStates.h"
 
 #include <QSignalSpy>
 #include <QtTest>

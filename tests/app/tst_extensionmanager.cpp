@@ -1,7 +1,7 @@
 #include "Quorvel/app/ExtensionManager.h"
 #include "Quorvel/app/ExtensionTexts.h"
-#include "tests/support/FakeServices.h"
 #include "tests/support/LogCapture.h"
+#include "tools/fakes/FakeServices.h"
 
 #include <QSignalSpy>
 #include <QtTest>

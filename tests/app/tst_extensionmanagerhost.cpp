@@ -2,11 +2,11 @@
 #include "platform/sysext/SystemExtensionHost.h"
 #include "platform/sysext/SystemExtensionInstaller.h"
 #include "platform/vcam/Registry.h"
-#include "tests/support/ExtensionBundles.h"
-#include "tests/support/FakeServices.h"
 #include "tests/support/PollFor.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tools/fakes/ExtensionBundles.h"
+#include "tools/fakes/FakeServices.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

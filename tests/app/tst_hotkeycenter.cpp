@@ -1,8 +1,8 @@
-#include "Quorvel/app/hotkeys/HotkeyCenter.h"
-#include "Quorvel/app/hotkeys/HotkeyKeyAdapter.h"
+#include "Quorvel/hotkeys/HotkeyCenter.h"
+#include "Quorvel/hotkeys/HotkeyKeyAdapter.h"
 #include "Quorvel/model/HotkeyModifiers.h"
-#include "tests/support/FakeServices.h"
-#include "tests/support/HotkeyKeyPresses.h"
+#include "tools/fakes/FakeServices.h"
+#include "tools/fakes/HotkeyKeyPresses.h"
 
 #include <linux/input-event-codes.h>
 

@@ -15,7 +15,7 @@ const QString sourceRoot = QStringLiteral(QUORVEL_SOURCE_ROOT);
 // The folders whose sources are views: every string in them is shown.
 const QStringList viewFolders = {QStringLiteral("Quorvel/menubar"),        QStringLiteral("Quorvel/editor"),
                                  QStringLiteral("Quorvel/inspector"),      QStringLiteral("Quorvel/controls"),
-                                 QStringLiteral("Quorvel/importer/sheet"), QStringLiteral("Quorvel/app/ui")};
+                                 QStringLiteral("Quorvel/importer/sheet"), QStringLiteral("Quorvel/shell")};
 
 // Words as written; a word also when it starts a sentence.
 const QStringList forbidden = {

@@ -1,11 +1,11 @@
-#include "Quorvel/app/hotkeys/HotkeyRecording.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/controls/IconButton.h"
+#include "Quorvel/hotkeys/HotkeyRecording.h"
 #include "Quorvel/model/TemplateJSON.h"
 #include "tests/app/AppModelRig.h"
-#include "tests/support/HotkeyKeyPresses.h"
+#include "tools/fakes/HotkeyKeyPresses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +61,12 @@ struct RecorderRig {
     }
 
     AppModel &model() { return *app.model; }
+    HotkeyCenter &center() { return app.model->hotkeyCenter(); }
+    // What a recorder that stops asks for: the model's shortcuts registered.
+    std::function<void()> registerAgain()
+    {
+        return [model = app.model.get()] { model->registerHotkeys(); };
+    }
     FakeHotkeyBackend &backend() { return app.fakes.hotkeys; }
     int registrations() const { return app.fakes.log.count(QStringLiteral("hotkeys.register")); }
     // Both shortcuts grabbed.
@@ -181,7 +187,7 @@ void TestHotkeyRecorder::startReleasesShortcutsAndClearsTheMessage()
 {
     RecorderRig rig;
     QVERIFY(rig.grabbed());
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     Recorded recorded(recorder);
     QCOMPARE(recorder.mainButton()->text(), QStringLiteral("Record Shortcut"));
     QVERIFY(!recorder.clearButton()->isVisibleTo(&recorder));
@@ -216,7 +222,7 @@ void TestHotkeyRecorder::startReleasesShortcutsAndClearsTheMessage()
 void TestHotkeyRecorder::escapeKeepsTheShortcut()
 {
     RecorderRig rig;
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     Recorded recorded(recorder);
     recorder.setHotkey(ctrl2);
     recorder.startRecording();
@@ -251,7 +257,7 @@ void TestHotkeyRecorder::plainDeletionClears()
     QFETCH(quint32, code);
     QFETCH(int, qtKey);
     RecorderRig rig;
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     Recorded recorded(recorder);
     recorder.setHotkey(ctrl2);
     // The owner stores the change while the shortcuts are still released:
@@ -277,7 +283,7 @@ void TestHotkeyRecorder::plainDeletionClears()
 void TestHotkeyRecorder::refusedKeyKeepsRecordingUntilAShortcutComes()
 {
     RecorderRig rig;
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     Recorded recorded(recorder);
     recorder.startRecording();
 
@@ -314,7 +320,7 @@ void TestHotkeyRecorder::refusedKeyKeepsRecordingUntilAShortcutComes()
 void TestHotkeyRecorder::functionKeyAloneIsAccepted()
 {
     RecorderRig rig;
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     Recorded recorded(recorder);
     recorder.startRecording();
     press(&recorder, keyF5, Qt::Key_F5);
@@ -326,7 +332,7 @@ void TestHotkeyRecorder::functionKeyAloneIsAccepted()
 void TestHotkeyRecorder::conflictKeepsTheShortcutAndStops()
 {
     RecorderRig rig;
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     Recorded recorded(recorder);
     recorder.setHotkey(ctrl2);
     AppModel &model = rig.model();
@@ -352,7 +358,7 @@ void TestHotkeyRecorder::conflictKeepsTheShortcutAndStops()
 void TestHotkeyRecorder::globalShortcutDoesNotFireWhileRecording()
 {
     RecorderRig rig;
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     recorder.startRecording();
     QVERIFY(!rig.backend().press(ctrl1.keyCode, ctrl1.modifiers));
     // A change of the list meanwhile grabs nothing either.
@@ -367,7 +373,7 @@ void TestHotkeyRecorder::hidingOrDestroyingWhileRecordingRegistersAgain()
 {
     RecorderRig rig;
     QWidget window;
-    auto *recorder = new HotkeyRecorder(rig.model(), &window);
+    auto *recorder = new HotkeyRecorder(rig.center(), rig.registerAgain(), &window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     recorder->startRecording();
@@ -393,7 +399,7 @@ void TestHotkeyRecorder::stoppingWhileIdleRegistersNothing()
 {
     RecorderRig rig;
     QWidget window;
-    auto *recorder = new HotkeyRecorder(rig.model(), &window);
+    auto *recorder = new HotkeyRecorder(rig.center(), rig.registerAgain(), &window);
     QSignalSpy recording(recorder, &HotkeyRecorder::recordingChanged);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -409,7 +415,7 @@ void TestHotkeyRecorder::noKeyReachesTheWindowWhileRecording()
     RecorderRig rig;
     QWidget window;
     auto *field = new QLineEdit(&window);
-    auto *recorder = new HotkeyRecorder(rig.model(), &window);
+    auto *recorder = new HotkeyRecorder(rig.center(), rig.registerAgain(), &window);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(field);
     layout->addWidget(recorder);
@@ -452,8 +458,8 @@ void TestHotkeyRecorder::startingAnotherRecorderStopsTheFirst()
 {
     RecorderRig rig;
     QWidget window;
-    auto *a = new HotkeyRecorder(rig.model(), &window);
-    auto *b = new HotkeyRecorder(rig.model(), &window);
+    auto *a = new HotkeyRecorder(rig.center(), rig.registerAgain(), &window);
+    auto *b = new HotkeyRecorder(rig.center(), rig.registerAgain(), &window);
     auto *field = new QLineEdit(&window);
     Recorded recordedA(*a);
     Recorded recordedB(*b);
@@ -491,7 +497,7 @@ void TestHotkeyRecorder::buttonsToggleAndRemove()
 {
     RecorderRig rig;
     QWidget window;
-    auto *recorder = new HotkeyRecorder(rig.model(), &window);
+    auto *recorder = new HotkeyRecorder(rig.center(), rig.registerAgain(), &window);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(recorder);
     Recorded recorded(*recorder);
@@ -524,7 +530,7 @@ void TestHotkeyRecorder::buttonsToggleAndRemove()
 void TestHotkeyRecorder::shownTextFollowsTheLayout()
 {
     RecorderRig rig;
-    HotkeyRecorder recorder(rig.model());
+    HotkeyRecorder recorder(rig.center(), rig.registerAgain());
     recorder.setHotkey(Hotkey{keyA, 0x100, QStringLiteral("\u2318A")});
     QCOMPARE(recorder.mainButton()->text(), QStringLiteral("Ctrl+A"));
     rig.backend().names[keyA] = QStringLiteral("q");
@@ -542,7 +548,7 @@ void TestHotkeyRecorder::ownerMayDeleteTheRecorderOnAnEdit()
     RecorderRig rig;
     QWidget window;
     auto *field = new QLineEdit(&window);
-    QPointer<HotkeyRecorder> recorder = new HotkeyRecorder(rig.model(), &window);
+    QPointer<HotkeyRecorder> recorder = new HotkeyRecorder(rig.center(), rig.registerAgain(), &window);
     // An owner that rebuilds its rows when the shortcut changes.
     connect(recorder.data(), &HotkeyRecorder::hotkeyEdited, &window, [&] { delete recorder.data(); });
     recorder->startRecording();

@@ -1,5 +1,4 @@
 #include "Quorvel/app/AppSettingsKeys.h"
-#include "Quorvel/app/ui/AppViews.h"
 #include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/OpenWindowCount.h"
@@ -12,6 +11,7 @@
 #include "Quorvel/editor/SaveAsSheet.h"
 #include "Quorvel/editor/TemplateEditor.h"
 #include "Quorvel/model/LibraryEntry.h"
+#include "Quorvel/shell/AppViews.h"
 #include "tests/app/AppModelRig.h"
 
 #include <QLabel>

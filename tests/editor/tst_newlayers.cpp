@@ -149,7 +149,7 @@ void NewLayersTest::shapes()
     const ShapeContent content{type, 24, Fill{FillKind::linear, blue, {stop(blue, 0), stop(violet, 1)}, 0},
                                blackStroke};
     QCOMPARE(withoutIDs(NewLayers::shape(type)), expectedLayer(name, content, frame));
-    QCOMPARE(NewLayers::shapeName(type), name);
+    QCOMPARE(shapeName(type), name);
 }
 
 void NewLayersTest::clocks_data()

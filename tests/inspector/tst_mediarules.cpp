@@ -105,7 +105,7 @@ void TestMediaRules::cameraShapes()
     QFETCH(QString, title);
     QFETCH(bool, radius);
     QCOMPARE(CameraInspectorRules::shapeRow(shape), row);
-    QCOMPARE(CameraInspectorRules::shapeTitle(shape), title);
+    QCOMPARE(shapeName(shape), title);
     QCOMPARE(CameraInspectorRules::showsCornerRadius(shape), radius);
     QCOMPARE(int(CameraInspectorRules::shapes.size()), 4);
 }

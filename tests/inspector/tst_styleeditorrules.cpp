@@ -93,7 +93,7 @@ void TestStyleEditorRules::shapeTypes()
     QStringList titles;
     QList<bool> radius;
     for (ShapeType shape : StyleEditorRules::shapeTypes()) {
-        titles << StyleEditorRules::shapeTitle(shape);
+        titles << shapeName(shape);
         radius << StyleEditorRules::showsShapeCornerRadius(shape);
         QCOMPARE(StyleEditorRules::shapeTypes().at(StyleEditorRules::shapeIndex(shape)), shape);
     }

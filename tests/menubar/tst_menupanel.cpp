@@ -20,7 +20,7 @@
 #include "Quorvel/menubar/StatusPill.h"
 #include "Quorvel/menubar/TileButton.h"
 #include "tests/menubar/PanelRig.h"
-#include "tests/support/BridgeStates.h"
+#include "tools/fakes/BridgeStates.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -8,7 +8,7 @@
 #include "Quorvel/menubar/StatusPillContent.h"
 #include "Quorvel/menubar/TemplateGroups.h"
 #include "Quorvel/model/HotkeyText.h"
-#include "tests/support/BridgeStates.h"
+#include "tools/fakes/BridgeStates.h"
 
 #include <QtTest>
 

@@ -5,11 +5,11 @@
 #include "platform/sysext/SystemExtensionRecords.h"
 #include "platform/sysext/SystemdUserUnit.h"
 #include "platform/vcam/Registry.h"
-#include "tests/support/ExtensionBundles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PollFor.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tools/fakes/ExtensionBundles.h"
 
 #include <QDir>
 #include <QProcess>

@@ -8,10 +8,10 @@
 #include "platform/vcam/SourceReader.h"
 #include "tests/platform/VcamTestDevice.h"
 #include "tests/support/RecordingSource.h"
+#include "tests/support/RuntimeFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -26,6 +26,7 @@
 
 using namespace quorvel;
 using namespace quorvel::vcam;
+using quorvel::test::PublishedCamera;
 using quorvel::testing::RecordingSource;
 
 namespace {
@@ -153,8 +154,8 @@ std::optional<ReceivedFrame> nextFed(SourceReader &reader, Forwarder &forwarder,
 class TestVcam : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { m_runtime = std::make_unique<testing::RuntimeFolder>(); }
+    void cleanup() { m_runtime.reset(); }
 
     void fourCharCodes_data();
     void fourCharCodes();
@@ -177,23 +178,8 @@ private slots:
     void unpublishRemovesOnlyItsOwnEntry();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_runtime;
-    QByteArray m_oldRuntime;
+    std::unique_ptr<testing::RuntimeFolder> m_runtime;
 };
-
-void TestVcam::init()
-{
-    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    m_runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qvt-XXXXXX"));
-    QVERIFY(m_runtime->isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
-}
-
-void TestVcam::cleanup()
-{
-    qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
-    m_runtime.reset();
-}
 
 void TestVcam::fourCharCodes_data()
 {
@@ -329,19 +315,18 @@ void TestVcam::registryIgnoresMalformedEntries()
 void TestVcam::propertiesAnswerAndNotifyListeners()
 {
     RecordingSource source;
-    Provider provider(testDevice());
-    provider.setStreamSource(0, &source);
-    QVERIFY(provider.publish());
+    PublishedCamera camera(deviceUID, &source, nullptr);
+    QVERIFY(camera.publish());
     auto device = Registry::find(deviceUID, QString());
     QVERIFY(device);
     QCOMPARE(device->streams.size(), 2);
-    QCOMPARE(device->objectID, provider.deviceObjectID());
+    QCOMPARE(device->objectID, camera.provider.deviceObjectID());
     auto connection = Connection::open(*device);
     QVERIFY(connection);
-    QCOMPARE(connection->deviceObjectID(), provider.deviceObjectID());
+    QCOMPARE(connection->deviceObjectID(), camera.provider.deviceObjectID());
 
-    const std::uint32_t video = provider.streamObjectID(0);
-    const std::uint32_t sink = provider.streamObjectID(1);
+    const std::uint32_t video = camera.videoStream();
+    const std::uint32_t sink = camera.sinkStream();
     QVERIFY(connection->hasProperty(video, selectorClientCount));
     QVERIFY(!connection->hasProperty(sink, selectorClientCount));
     source.setCount(2);
@@ -357,7 +342,7 @@ void TestVcam::propertiesAnswerAndNotifyListeners()
         seen.append(value);
     }));
     QVERIFY(!connection->addListener(sink, selectorClientCount, [](const QByteArray &) {}));
-    provider.notifyPropertyChanged(0, selectorClientCount, "3");
+    camera.provider.notifyPropertyChanged(0, selectorClientCount, "3");
     QTRY_COMPARE_WITH_TIMEOUT(
         [&] {
             std::lock_guard lock(mutex);
@@ -365,7 +350,7 @@ void TestVcam::propertiesAnswerAndNotifyListeners()
         }(),
         QList<QByteArray>{"3"}, 5000);
     connection->removeListener(video, selectorClientCount);
-    provider.notifyPropertyChanged(0, selectorClientCount, "4");
+    camera.provider.notifyPropertyChanged(0, selectorClientCount, "4");
     QCOMPARE(connection->property(video, selectorClientCount), std::optional<QByteArray>("2")); // a round trip
     std::lock_guard lock(mutex);
     QCOMPARE(seen, QList<QByteArray>{"3"});
@@ -450,15 +435,14 @@ void TestVcam::bridgeStateTexts()
 void TestVcam::propertyReadIsBoundedWhenTheDeviceHangs()
 {
     RecordingSource source;
-    Provider provider(testDevice());
-    provider.setStreamSource(0, &source);
-    QVERIFY(provider.publish());
-    auto connection = Connection::open(*Registry::find(deviceUID, QString()));
+    PublishedCamera camera(deviceUID, &source, nullptr);
+    QVERIFY(camera.publish());
+    auto connection = camera.connect();
     QVERIFY(connection);
     source.delaySeconds = 3;
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(connection->property(provider.streamObjectID(0), selectorClientCount, 200), std::nullopt);
+    QCOMPARE(connection->property(camera.videoStream(), selectorClientCount, 200), std::nullopt);
     QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
     source.delaySeconds = 0;
 }
@@ -466,19 +450,18 @@ void TestVcam::propertyReadIsBoundedWhenTheDeviceHangs()
 void TestVcam::closingAConnectionStopsItsStreams()
 {
     RecordingSource source;
-    Provider provider(testDevice());
-    provider.setStreamSource(0, &source);
-    QVERIFY(provider.publish());
+    PublishedCamera camera(deviceUID, &source, nullptr);
+    QVERIFY(camera.publish());
     const auto device = *Registry::find(QString(), QStringLiteral("Test Camera"));
     auto first = Connection::open(device);
     auto second = Connection::open(device);
     QVERIFY(first && second);
-    QVERIFY(first->startSource(provider.streamObjectID(0), [](const ReceivedFrame &) {}));
-    QVERIFY(first->startSource(provider.streamObjectID(0), [](const ReceivedFrame &) {})); // once per client
-    QVERIFY(second->startSource(provider.streamObjectID(0), [](const ReceivedFrame &) {}));
+    QVERIFY(first->startSource(camera.videoStream(), [](const ReceivedFrame &) {}));
+    QVERIFY(first->startSource(camera.videoStream(), [](const ReceivedFrame &) {})); // once per client
+    QVERIFY(second->startSource(camera.videoStream(), [](const ReceivedFrame &) {}));
     QCOMPARE(source.startCount(), 2u);
-    QVERIFY(second->stopStream(provider.streamObjectID(0)));
-    QVERIFY(second->stopStream(provider.streamObjectID(0))); // not started any more: no second stop
+    QVERIFY(second->stopStream(camera.videoStream()));
+    QVERIFY(second->stopStream(camera.videoStream())); // not started any more: no second stop
     QCOMPARE(source.stopCount(), 1u);
     first.reset(); // a peer that goes away stops what it started
     QTRY_COMPARE_WITH_TIMEOUT(source.stopCount(), 2u, 5000);
@@ -489,17 +472,15 @@ void TestVcam::sinkFramesReachReadersUnchanged()
 {
     RecordingSource video;
     RecordingSource sinkSource;
-    Provider provider(testDevice());
-    provider.setStreamSource(0, &video);
-    provider.setStreamSource(1, &sinkSource);
-    QVERIFY(provider.publish());
-    const auto device = *Registry::find(deviceUID, QString());
+    PublishedCamera camera(deviceUID, &video, &sinkSource);
+    QVERIFY(camera.publish());
+    const auto device = camera.entry();
 
     auto reader = SourceReader::open(deviceUID, QString(), QStringLiteral(".Video"));
     QVERIFY(reader);
     auto producer = Connection::open(device);
     QString error;
-    auto sink = producer->startSink(provider.streamObjectID(1), 4, &error);
+    auto sink = producer->startSink(camera.sinkStream(), 4, &error);
     QVERIFY2(sink, qPrintable(error));
     QCOMPARE(sink->capacity(), 1);
     QCOMPARE(sinkSource.startCount(), 1u);
@@ -509,7 +490,7 @@ void TestVcam::sinkFramesReachReadersUnchanged()
         std::lock_guard lock(mutex);
         acknowledged.push_back(sequence);
     });
-    Forwarder forwarder(provider, sinkSource.startedClients()[0], video.startedClients()[0]);
+    Forwarder forwarder(camera.provider, sinkSource.startedClients()[0], video.startedClients()[0]);
     forwarder.start();
 
     int fed = 0;
@@ -557,11 +538,10 @@ void TestVcam::sinkFramesReachReadersUnchanged()
 void TestVcam::sinkQueueIsBoundedAndNeverWaits()
 {
     RecordingSource sinkSource;
-    Provider provider(testDevice());
-    provider.setStreamSource(1, &sinkSource);
-    QVERIFY(provider.publish());
-    auto producer = Connection::open(*Registry::find(deviceUID, QString()));
-    auto sink = producer->startSink(provider.streamObjectID(1), 3);
+    PublishedCamera camera(deviceUID, nullptr, &sinkSource);
+    QVERIFY(camera.publish());
+    auto producer = camera.connect();
+    auto sink = producer->startSink(camera.sinkStream(), 3);
     QVERIFY(sink);
     auto first = sink->acquire();
     auto second = sink->acquire();
@@ -580,7 +560,7 @@ void TestVcam::sinkQueueIsBoundedAndNeverWaits()
     std::atomic<int> emptyAnswers{0};
     std::optional<SinkFrame> taken;
     std::atomic<bool> done{false};
-    provider.consume(1, sinkSource.startedClients()[0], [&](std::optional<SinkFrame> frame, const QString &) {
+    camera.provider.consume(1, sinkSource.startedClients()[0], [&](std::optional<SinkFrame> frame, const QString &) {
         taken = frame;
         done = true;
     });
@@ -588,22 +568,23 @@ void TestVcam::sinkQueueIsBoundedAndNeverWaits()
     QVERIFY(taken);
     QCOMPARE(taken->ptsNs, 1u);
     done = false;
-    provider.consume(1, sinkSource.startedClients()[0], [&](std::optional<SinkFrame> frame, const QString &error) {
-        if (!frame && error.isEmpty())
-            ++emptyAnswers;
-        done = true;
-    });
+    camera.provider.consume(1, sinkSource.startedClients()[0],
+                            [&](std::optional<SinkFrame> frame, const QString &error) {
+                                if (!frame && error.isEmpty())
+                                    ++emptyAnswers;
+                                done = true;
+                            });
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
     QCOMPARE(emptyAnswers.load(), 1);
     // A client that is not feeding the sink gets an error at once.
     done = false;
-    provider.consume(1, 999, [&](std::optional<SinkFrame> frame, const QString &error) {
+    camera.provider.consume(1, 999, [&](std::optional<SinkFrame> frame, const QString &error) {
         QVERIFY(!frame);
         QVERIFY(!error.isEmpty());
         done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
-    provider.notifyScheduledOutput(1, sinkSource.startedClients()[0], taken->sequence, 5);
+    camera.provider.notifyScheduledOutput(1, sinkSource.startedClients()[0], taken->sequence, 5);
     QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 0, 5000);
     QVERIFY(sink->acquire() && sink->acquire());
     QVERIFY(!sink->acquire());
@@ -614,21 +595,20 @@ void TestVcam::sinkQueueIsBoundedAndNeverWaits()
 void TestVcam::stoppingTheSinkRejectsQueuedFrames()
 {
     RecordingSource sinkSource;
-    Provider provider(testDevice());
-    provider.setStreamSource(1, &sinkSource);
-    QVERIFY(provider.publish());
-    auto producer = Connection::open(*Registry::find(deviceUID, QString()));
-    auto sink = producer->startSink(provider.streamObjectID(1), 2);
+    PublishedCamera camera(deviceUID, nullptr, &sinkSource);
+    QVERIFY(camera.publish());
+    auto producer = camera.connect();
+    auto sink = producer->startSink(camera.sinkStream(), 2);
     QVERIFY(sink);
     auto slot = sink->acquire();
     QVERIFY(sink->enqueue(*slot, 1));
-    QVERIFY(producer->stopStream(provider.streamObjectID(1)));
+    QVERIFY(producer->stopStream(camera.sinkStream()));
     QCOMPARE(sinkSource.stopCount(), 1u);
     QVERIFY(!sink->isOpen());
     QVERIFY(!sink->acquire());
 
     // A new start gets a fresh queue with its whole pool.
-    auto again = producer->startSink(provider.streamObjectID(1), 2);
+    auto again = producer->startSink(camera.sinkStream(), 2);
     QVERIFY(again);
     QCOMPARE(again->count(), 0);
     QVERIFY(again->acquire() && again->acquire());
@@ -638,23 +618,21 @@ void TestVcam::readerThatKeepsFramesNeverStallsTheProducer()
 {
     RecordingSource video;
     RecordingSource sinkSource;
-    Provider provider(testDevice());
-    provider.setStreamSource(0, &video);
-    provider.setStreamSource(1, &sinkSource);
-    QVERIFY(provider.publish());
-    const auto device = *Registry::find(deviceUID, QString());
+    PublishedCamera camera(deviceUID, &video, &sinkSource);
+    QVERIFY(camera.publish());
+    const auto device = camera.entry();
 
     // This reader takes every frame and never gives one back.
     auto stuck = Connection::open(device);
     std::atomic<int> stuckFrames{0};
-    QVERIFY(stuck->startSource(provider.streamObjectID(0), [&](const ReceivedFrame &) { ++stuckFrames; }));
+    QVERIFY(stuck->startSource(camera.videoStream(), [&](const ReceivedFrame &) { ++stuckFrames; }));
     auto reader = SourceReader::open(deviceUID, QString(), QStringLiteral(".Video"));
     QVERIFY(reader);
 
     auto producer = Connection::open(device);
-    auto sink = producer->startSink(provider.streamObjectID(1), 3);
+    auto sink = producer->startSink(camera.sinkStream(), 3);
     QVERIFY(sink);
-    Forwarder forwarder(provider, sinkSource.startedClients()[0], video.startedClients()[1]);
+    Forwarder forwarder(camera.provider, sinkSource.startedClients()[0], video.startedClients()[1]);
     forwarder.start();
 
     auto feed = [&](std::uint8_t seed) -> std::uint64_t {
@@ -685,17 +663,15 @@ void TestVcam::cardsStillReachAReaderAfterManyProducers()
 {
     RecordingSource video;
     RecordingSource sinkSource;
-    Provider provider(testDevice());
-    provider.setStreamSource(0, &video);
-    provider.setStreamSource(1, &sinkSource);
-    QVERIFY(provider.publish());
-    const auto device = *Registry::find(deviceUID, QString());
+    PublishedCamera camera(deviceUID, &video, &sinkSource);
+    QVERIFY(camera.publish());
+    const auto device = camera.entry();
     auto reader = SourceReader::open(deviceUID, QString(), QStringLiteral(".Video"));
     QVERIFY(reader);
 
     // Each producer brings a ring of its own; the card ring stays in use.
     for (int round = 0; round < 6; ++round) {
-        provider.sendCard(0, 0, FrameKind::placeholderCard, hostTimeNanos(), hostTimeNanos());
+        camera.provider.sendCard(0, 0, FrameKind::placeholderCard, hostTimeNanos(), hostTimeNanos());
         auto card = reader->next(5000);
         QVERIFY2(card, qPrintable(QStringLiteral("no card after %1 producers").arg(round)));
         QCOMPARE(card->kind, FrameKind::placeholderCard);
@@ -703,10 +679,10 @@ void TestVcam::cardsStillReachAReaderAfterManyProducers()
 
         auto producer = Connection::open(device);
         QVERIFY(producer);
-        auto sink = producer->startSink(provider.streamObjectID(1), 2);
+        auto sink = producer->startSink(camera.sinkStream(), 2);
         QVERIFY(sink);
         const ClientID client = sinkSource.lastStarted();
-        Forwarder forwarder(provider, client);
+        Forwarder forwarder(camera.provider, client);
         forwarder.start();
         auto slot = waitForSlot(*sink);
         QVERIFY2(slot, "no free sink slot within 10 s");

@@ -27,6 +27,7 @@
 
 using namespace quorvel;
 using namespace quorvel::vcam;
+using quorvel::test::PublishedCamera;
 using quorvel::testing::RecordingSource;
 
 namespace {
@@ -42,8 +43,8 @@ DeviceDescription testDevice()
 // Answers property requests only once let go, keeping the client queue busy.
 class BlockingSource final : public StreamSource {
 public:
-    void startStream(ClientID) override {}
-    void stopStream(ClientID) override {}
+    void startStream(ClientID) override { }
+    void stopStream(ClientID) override { }
     std::optional<QByteArray> propertyValue(std::uint32_t) override
     {
         std::unique_lock lock(mutex);
@@ -156,7 +157,7 @@ void TestVcamProtection::registryRefusesFoldersItCannotTrust()
     QCOMPARE(Registry::checkFolder(), refusal.isEmpty());
     if (accepted) {
         for (const QByteArray &path : {parentPath, folderPath}) {
-            struct stat info {};
+            struct stat info { };
             QCOMPARE(lstat(path.constData(), &info), 0);
             QCOMPARE(info.st_mode & 07777, mode_t(0700));
         }
@@ -233,9 +234,9 @@ void TestVcamProtection::silentConnectionsGiveTheirPlacesBack()
     setrlimit(RLIMIT_NOFILE, &limit);
     const auto restore = qScopeGuard([before] { setrlimit(RLIMIT_NOFILE, &before); });
 
-    Provider provider(testDevice());
-    QVERIFY(provider.publish());
-    const DeviceEntry device = *Registry::find(deviceUID, QString());
+    PublishedCamera camera(deviceUID, nullptr, nullptr, 0);
+    QVERIFY(camera.publish());
+    const DeviceEntry device = camera.entry();
     auto greeted = Connection::open(device);
     QVERIFY(greeted);
 
@@ -264,13 +265,11 @@ void TestVcamProtection::sinkFramesNeverWaitBehindRequests()
 {
     BlockingSource video;
     RecordingSource sinkSource;
-    Provider provider(testDevice());
-    provider.setStreamSource(0, &video);
-    provider.setStreamSource(1, &sinkSource);
-    QVERIFY(provider.publish());
-    const auto device = *Registry::find(deviceUID, QString());
+    PublishedCamera camera(deviceUID, &video, &sinkSource, 0);
+    QVERIFY(camera.publish());
+    const auto device = camera.entry();
     auto producer = Connection::open(device);
-    auto sink = producer->startSink(provider.streamObjectID(1), 2);
+    auto sink = producer->startSink(camera.sinkStream(), 2);
     QVERIFY(sink);
     const ClientID client = sinkSource.lastStarted();
 
@@ -279,7 +278,7 @@ void TestVcamProtection::sinkFramesNeverWaitBehindRequests()
     QVERIFY(asker);
     const auto letGo = qScopeGuard([&] { video.letGo(); });
     PropertyBody body;
-    body.object = provider.streamObjectID(0);
+    body.object = camera.videoStream();
     body.selector = selectorClientCount;
     for (std::uint32_t id = 1; id <= 4; ++id)
         QVERIFY(asker->sendMessage(MessageType::GetProperty, body, id));
@@ -292,12 +291,17 @@ void TestVcamProtection::sinkFramesNeverWaitBehindRequests()
     std::mutex mutex;
     std::optional<SinkFrame> taken;
     bool done = false;
-    provider.consume(1, client, [&](std::optional<SinkFrame> frame, const QString &) {
+    camera.provider.consume(1, client, [&](std::optional<SinkFrame> frame, const QString &) {
         std::lock_guard lock(mutex);
         taken = std::move(frame);
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return done; }(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard lock(mutex);
+            return done;
+        }(),
+        5000);
     QCOMPARE(video.callCount(), 1); // the requests still wait
     std::lock_guard lock(mutex);
     QVERIFY(taken);
@@ -307,26 +311,25 @@ void TestVcamProtection::sinkFramesNeverWaitBehindRequests()
 void TestVcamProtection::endedStreamClosesTheProducersQueue()
 {
     RecordingSource sinkSource;
-    Provider provider(testDevice());
-    provider.setStreamSource(1, &sinkSource);
-    QVERIFY(provider.publish());
-    const auto device = *Registry::find(deviceUID, QString());
+    PublishedCamera camera(deviceUID, nullptr, &sinkSource, 0);
+    QVERIFY(camera.publish());
+    const auto device = camera.entry();
     auto producer = Connection::open(device);
-    auto sink = producer->startSink(provider.streamObjectID(1), 2);
+    auto sink = producer->startSink(camera.sinkStream(), 2);
     QVERIFY(sink);
     const ClientID client = sinkSource.lastStarted();
 
     // The device ends the stream: the stream source hears a stop, the
     // producer is told and its queue closes; its connection stays.
-    provider.endStream(1, client);
+    camera.provider.endStream(1, client);
     QTRY_VERIFY_WITH_TIMEOUT(!sink->isOpen(), 5000);
     QCOMPARE(sinkSource.stopCount(), 1u);
     QVERIFY(!sink->acquire());
     QVERIFY(producer->isOpen());
-    provider.endStream(1, client); // not started any more: nothing happens
-    provider.clientQueue().sync([] {});
+    camera.provider.endStream(1, client); // not started any more: nothing happens
+    camera.provider.clientQueue().sync([] {});
     QCOMPARE(sinkSource.stopCount(), 1u);
-    auto again = producer->startSink(provider.streamObjectID(1), 2);
+    auto again = producer->startSink(camera.sinkStream(), 2);
     QVERIFY(again && again->isOpen());
 
     // A producer the device does not know as started hears so from the

@@ -1,4 +1,4 @@
-#include "Quorvel/app/hotkeys/HotkeyCenter.h"
+#include "Quorvel/hotkeys/HotkeyCenter.h"
 #include "platform/MainThreadScheduler.h"
 #include "platform/hotkeys/KeyPositions.h"
 #include "platform/hotkeys/SystemHotkeyBackend.h"

@@ -6,7 +6,7 @@
 #include "Quorvel/app/AppModel.h"
 #include "platform/Clock.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/FakeServices.h"
+#include "tools/fakes/FakeServices.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,13 @@
 // The shortcut recorder in its states, registered with quorvel-screenshot.
-// It needs an application model: the "app-model" fixture's.
+// It needs a shortcut centre and a conflict check: the "app-model"
+// fixture's.
 
-#include "Quorvel/app/AppModel.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/controls/screenshots/GallerySections.h"
+#include "Quorvel/hotkeys/HotkeyCenter.h"
 #include "platform/hotkeys/KeyPositions.h"
 #include "tools/screenshot/ScreenshotRegistry.h"
 
@@ -35,21 +36,28 @@ void press(QWidget *target, std::uint32_t code, int qtKey, Qt::KeyboardModifiers
     QApplication::sendEvent(target, &event);
 }
 
-HotkeyRecorder *recorder(AppModel &model, const std::optional<Hotkey> &hotkey)
+struct Shortcuts {
+    HotkeyCenter &center;
+    HotkeyRecording::ConflictCheck conflict;
+};
+
+HotkeyRecorder *recorder(const Shortcuts &shortcuts, const std::optional<Hotkey> &hotkey)
 {
-    auto *r = new HotkeyRecorder(model);
+    // Registers nothing again when it stops: the gallery only shows it.
+    auto *r = new HotkeyRecorder(shortcuts.center, {});
     r->setHotkey(hotkey);
     r->setBeep({});
-    r->setConflictCheck(
-        [&model](const Hotkey &candidate) { return model.hotkeyConflict(candidate.keyCode, candidate.modifiers); });
+    r->setConflictCheck(shortcuts.conflict);
     return r;
 }
 
 std::unique_ptr<QWidget> recorderGallery(ScreenshotContext &context)
 {
-    AppModel *model = context.services.get<AppModel>();
-    if (!model)
+    HotkeyCenter *center = context.services.get<HotkeyCenter>();
+    const auto *conflict = context.services.get<HotkeyRecording::ConflictCheck>();
+    if (!center || !conflict)
         return nullptr;
+    const Shortcuts model{*center, *conflict};
     QBoxLayout *column = nullptr;
     std::unique_ptr<QWidget> root = gallery::makeRoot(&column);
     column->addWidget(gallery::sectionTitle(QStringLiteral("Shortcut recorder")));
@@ -69,22 +77,22 @@ std::unique_ptr<QWidget> recorderGallery(ScreenshotContext &context)
         ++row;
     };
 
-    add(QStringLiteral("No shortcut"), recorder(*model, std::nullopt));
-    add(QStringLiteral("A shortcut"), recorder(*model, Hotkey{124, ctrl | alt, QStringLiteral("\u2325\u2318\u2192")}));
-    HotkeyRecorder *hovered = recorder(*model, Hotkey{96, 0, QStringLiteral("F5")});
+    add(QStringLiteral("No shortcut"), recorder(model, std::nullopt));
+    add(QStringLiteral("A shortcut"), recorder(model, Hotkey{124, ctrl | alt, QStringLiteral("\u2325\u2318\u2192")}));
+    HotkeyRecorder *hovered = recorder(model, Hotkey{96, 0, QStringLiteral("F5")});
     gallery::showHovered(hovered->mainButton());
     add(QStringLiteral("Hovered"), hovered);
     add(QStringLiteral("Every modifier"),
-        recorder(*model, Hotkey{121, ctrl | alt | shift | super, QStringLiteral("\u2303\u2325\u21E7\u2318\u21DF")}));
+        recorder(model, Hotkey{121, ctrl | alt | shift | super, QStringLiteral("\u2303\u2325\u21E7\u2318\u21DF")}));
 
     // A plain letter is refused; Esc then ends recording, the warning stays.
-    HotkeyRecorder *refused = recorder(*model, std::nullopt);
+    HotkeyRecorder *refused = recorder(model, std::nullopt);
     refused->startRecording();
     press(refused, keyA, Qt::Key_A);
     press(refused, keyEscape, Qt::Key_Escape);
     add(QStringLiteral("Refused key"), refused);
 
-    HotkeyRecorder *taken = recorder(*model, Hotkey{97, 0, QStringLiteral("F6")});
+    HotkeyRecorder *taken = recorder(model, Hotkey{97, 0, QStringLiteral("F6")});
     taken->startRecording();
     // The fixture's first template has Ctrl+Alt+1.
     press(taken, key1, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
@@ -97,11 +105,11 @@ std::unique_ptr<QWidget> recorderGallery(ScreenshotContext &context)
     compactLayout->setContentsMargins(0, 0, 0, 0);
     compactLayout->setSpacing(8);
     compactLayout->addWidget(new GlassButton(QStringLiteral("Compact")));
-    compactLayout->addWidget(recorder(*model, Hotkey{key1, super | alt, QStringLiteral("\u2303\u23251")}));
+    compactLayout->addWidget(recorder(model, Hotkey{key1, super | alt, QStringLiteral("\u2303\u23251")}));
     add(QStringLiteral("Among compact buttons"), compactRow);
 
     // Only one recorder records at a time: this one last.
-    HotkeyRecorder *recording = recorder(*model, Hotkey{key1, ctrl, QStringLiteral("\u23181")});
+    HotkeyRecorder *recording = recorder(model, Hotkey{key1, ctrl, QStringLiteral("\u23181")});
     recording->startRecording();
     add(QStringLiteral("Recording"), recording);
 

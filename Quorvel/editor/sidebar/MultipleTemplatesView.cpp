@@ -68,11 +68,6 @@ MultipleTemplatesView::~MultipleTemplatesView()
         m_confirmation->reject();
 }
 
-QString MultipleTemplatesView::headingText() const
-{
-    return m_heading->text();
-}
-
 void MultipleTemplatesView::refresh()
 {
     const qsizetype count = m_selection.selectedTemplateIDs().size();

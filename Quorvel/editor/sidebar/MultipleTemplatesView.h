@@ -28,7 +28,6 @@ public:
     void askDelete();
     void deleteAll();
 
-    QString headingText() const;
     GlassButton *combineButton() const { return m_combine; }
     GlassButton *deleteButton() const { return m_delete; }
     DestructiveConfirmation *confirmation() const { return m_confirmation; }

@@ -64,12 +64,9 @@ void TemplateImportQueue::finished(const QFuture<ImportedTemplate> &future)
             m_files.releaseAssets(imported.heldAssets);
         if (m_selection)
             m_selection->openTemplate(added.id);
-    } catch (const ImportError &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("The template file couldn\u2019t be imported.");
+        failure = ImportError::messageOf(std::current_exception(),
+                                         QStringLiteral("The template file couldn\u2019t be imported."));
     }
     if (failure && m_files.showError)
         m_files.showError(*failure);

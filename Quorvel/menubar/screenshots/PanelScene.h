@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quorvel/app/AppModel.h"
-#include "tests/support/BridgeStates.h"
-#include "tests/support/FakeServices.h"
+#include "tools/fakes/BridgeStates.h"
+#include "tools/fakes/FakeServices.h"
 
 #include <memory>
 

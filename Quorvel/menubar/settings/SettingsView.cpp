@@ -12,6 +12,7 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 
@@ -19,7 +20,12 @@ namespace quorvel {
 
 SettingsView::SettingsView(AppModel &model, QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
-      m_demand(new ViewDemand(this, model, ViewDemand::Kind::settings)),
+      // Each time it comes in front it has the camera extension looked at again.
+      m_demand(new ViewDemand(this, model, ViewDemand::Kind::settings,
+                              [manager = QPointer<ExtensionManager>(&model.extensionManager())] {
+                                  if (manager)
+                                      manager->checkProperties(false);
+                              })),
       m_scroll(new QScrollArea)
 {
     using M = SettingsMetrics;

@@ -50,7 +50,7 @@ bool ShortcutsSection::showsUnavailableReason() const
 HotkeyRecorder *ShortcutsSection::makeRecorder(ShortcutSettings::Row row)
 {
     AppModel &model = m_model;
-    auto *recorder = new HotkeyRecorder(model);
+    auto *recorder = new HotkeyRecorder(model.hotkeyCenter(), [&model] { model.registerHotkeys(); });
     recorder->setHotkey(ShortcutSettings::value(model, row));
     recorder->setConflictCheck(
         [&model, row](const Hotkey &candidate) { return ShortcutSettings::conflict(model, row, candidate); });

@@ -10,7 +10,7 @@
 #include "Quorvel/menubar/settings/WarningLabel.h"
 #include "platform/hotkeys/HotkeySession.h"
 #include "tests/app/AppModelRig.h"
-#include "tests/support/HotkeyKeyPresses.h"
+#include "tools/fakes/HotkeyKeyPresses.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 #include "Quorvel/menubar/settings/WarningLabel.h"
 #include "tests/app/AppModelRig.h"
-#include "tests/support/BridgeStates.h"
+#include "tools/fakes/BridgeStates.h"
 
 #include <QApplication>
 #include <QComboBox>
