@@ -66,13 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
 
-    // With a bound on the entries.
+    // With a bound on the entries. The bound counts entries as written, so a
+    // file that repeats a key or its "assets" object may be refused although
+    // the last object holds fewer; it must at least write that many keys.
     try {
         const TemplateFileReader bounded(json, maxAssets);
-        if (bounded.assetIDs().size() > maxAssets)
+        if (bounded.assetIDs() != reader->assetIDs())
             std::abort();
     } catch (const TemplateFileReader::TooManyAssets &) {
-        if (reader->assetIDs().size() <= maxAssets)
+        if (json.count("\":") <= maxAssets)
             std::abort();
     }
     return 0;
