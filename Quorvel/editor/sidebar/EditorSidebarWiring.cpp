@@ -1,5 +1,7 @@
 #include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
 
+#include "Quorvel/app/AppModel.h"
+
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/sidebar/MultipleTemplatesView.h"
 #include "Quorvel/editor/sidebar/SelectionActionsCard.h"
