@@ -101,8 +101,6 @@ public:
     FrameStore &cameraFrames() { return m_output->cameraFrames(); }
     ExtensionManager &extensionManager() { return *m_extensionManager; }
     HotkeyCenter &hotkeyCenter() { return m_hotkeys->hotkeyCenter(); }
-    IOutputPipeline &pipeline() { return m_services.pipeline; }
-    ITemplateStore &store() { return m_services.store; }
     IFontCatalog &fonts() { return m_services.fonts; }
 
     // The template list (TemplateList).
