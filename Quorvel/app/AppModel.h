@@ -19,43 +19,13 @@ namespace quorvel {
 // view takes only the parts it uses; the model itself converts to each of
 // them. Its own fields and operations are those of the parts, forwarded.
 //
-// Every published field is a property with a notify signal of its own, sent
-// on every assignment (also of an equal value), followed by `changed()`;
-// the model sends the parts' notices as its own. All of it on the main
-// thread. Every callback the model leaves with a service holds it weakly and
+// The parts publish the fields as properties, each with a notify signal of
+// its own sent on every assignment (also of an equal value), followed by
+// `changed()`; the model sends the parts' notices as its own. All of it on
+// the main thread. Every callback the model leaves with a service holds it weakly and
 // does nothing once it is gone.
 class AppModel final : public PreviewDemand {
     Q_OBJECT
-    Q_PROPERTY(QList<quorvel::Template> templates READ templates WRITE setTemplates NOTIFY templatesChanged)
-    Q_PROPERTY(std::optional<QUuid> activeTemplateID READ activeTemplateID NOTIFY activeTemplateIDChanged)
-    Q_PROPERTY(quorvel::TemplateDrafts drafts READ drafts NOTIFY draftsChanged)
-    Q_PROPERTY(qint64 historyVersion READ historyVersion NOTIFY historyVersionChanged)
-    Q_PROPERTY(QList<quorvel::CameraInfo> cameras READ cameras NOTIFY camerasChanged)
-    Q_PROPERTY(QString selectedCameraID READ selectedCameraID WRITE setSelectedCameraID NOTIFY selectedCameraIDChanged)
-    Q_PROPERTY(bool mirrorCamera READ mirrorCamera WRITE setMirrorCamera NOTIFY mirrorCameraChanged)
-    Q_PROPERTY(
-        quorvel::OutputControl::CameraMode cameraMode READ cameraMode WRITE setCameraMode NOTIFY cameraModeChanged)
-    Q_PROPERTY(quorvel::CameraAuthorizationStatus cameraAccess READ cameraAccess NOTIFY cameraAccessChanged)
-    Q_PROPERTY(
-        std::optional<quorvel::Hotkey> clearHotkey READ clearHotkey WRITE setClearHotkey NOTIFY clearHotkeyChanged)
-    Q_PROPERTY(std::optional<quorvel::Hotkey> nextHotkey READ nextHotkey WRITE setNextHotkey NOTIFY nextHotkeyChanged)
-    Q_PROPERTY(std::optional<quorvel::Hotkey> previousHotkey READ previousHotkey WRITE setPreviousHotkey NOTIFY
-                   previousHotkeyChanged)
-    Q_PROPERTY(QList<quorvel::Hotkey> failedHotkeys READ failedHotkeys NOTIFY failedHotkeysChanged)
-    Q_PROPERTY(QString hotkeysUnavailableReason READ hotkeysUnavailableReason NOTIFY hotkeysUnavailableReasonChanged)
-    Q_PROPERTY(std::optional<qint64> virtualCameraClients READ virtualCameraClients NOTIFY virtualCameraClientsChanged)
-    Q_PROPERTY(std::optional<quorvel::vcam::BridgeState> cameraBridges READ cameraBridges NOTIFY cameraBridgesChanged)
-    Q_PROPERTY(QStringList videoEffects READ videoEffects NOTIFY videoEffectsChanged)
-    Q_PROPERTY(bool blockVideoEffects READ blockVideoEffects WRITE setBlockVideoEffects NOTIFY blockVideoEffectsChanged)
-    Q_PROPERTY(QString cameraModeNote READ cameraModeNote NOTIFY cameraModeNoteChanged)
-    Q_PROPERTY(bool effectsPossibleOnCamera READ effectsPossibleOnCamera NOTIFY effectsPossibleOnCameraChanged)
-    Q_PROPERTY(bool sinkConnected READ sinkConnected NOTIFY sinkConnectedChanged)
-    Q_PROPERTY(bool outputRunning READ outputRunning NOTIFY outputRunningChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(std::optional<QString> busyMessage READ busyMessage WRITE setBusyMessage NOTIFY busyMessageChanged)
-    Q_PROPERTY(
-        QList<quorvel::Layer> layerClipboard READ layerClipboard WRITE setLayerClipboard NOTIFY layerClipboardChanged)
-
 public:
     using CameraMode = OutputControl::CameraMode;
     static QString cameraModeName(CameraMode mode) { return OutputControl::cameraModeName(mode); }

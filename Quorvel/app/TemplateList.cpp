@@ -26,19 +26,6 @@ const QString newTemplateName = QStringLiteral("New Template");
 const QString combinedTemplateName = QStringLiteral("Combined Template");
 const QString combinedLayerSeparator = QStringLiteral(" \u00B7 ");
 
-// The base, else the base, a space and the first number from 2 on, that
-// `taken` does not hold.
-QString numberedName(const QString &base, const QSet<QString> &taken)
-{
-    if (!taken.contains(base))
-        return base;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = base + u' ' + QString::number(n);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
-}
-
 QSet<QString> namesOf(const QList<Template> &templates)
 {
     QSet<QString> names;
@@ -53,6 +40,17 @@ bool isCameraLayer(const Layer &layer)
 }
 
 } // namespace
+
+QString TemplateList::numberedName(const QString &base, const QSet<QString> &taken)
+{
+    if (!taken.contains(base))
+        return base;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = base + u' ' + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
 
 TemplateList::TemplateList(const AppServices &services, QObject *parent) : QObject(parent), m_services(services)
 { }

@@ -141,6 +141,9 @@ private:
     // The index after the last template of `list` in the folder, else the
     // list's end.
     static qsizetype placeAfterFolder(const QList<Template> &list, const QString &folder);
+    // The base, else the base, a space and the first number from 2 on, that
+    // `taken` does not hold.
+    static QString numberedName(const QString &base, const QSet<QString> &taken);
 
     AppServices m_services;
     // Attached by the edits, which outlive no list.

@@ -49,14 +49,7 @@ QString TemplateList::uniqueFolderName(const QString &name) const
     if (base.isEmpty())
         base = blankFolderName;
     const QStringList existing = folderNames();
-    const QSet<QString> taken(existing.begin(), existing.end());
-    if (!taken.contains(base))
-        return base;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = base + u' ' + QString::number(n);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
+    return numberedName(base, QSet<QString>(existing.begin(), existing.end()));
 }
 
 void TemplateList::setFolder(const std::optional<QString> &folder, const QList<QUuid> &ids)
