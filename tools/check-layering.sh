@@ -59,7 +59,10 @@ grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[
       scene = (file ~ /\/screenshots\//)
       if (scene) may = may "tools/screenshot tools/fakes "
       to = folderOf(header)
-      if ((to != "" && index(may, " " to " ") > 0) && (scene || header !~ /\/screenshots\//)) next
+      # Views take the parts of the application model they use; only the
+      # shell (and a scene) holds the whole model.
+      whole = (header == "Quorvel/app/AppModel.h" && from != "Quorvel/app" && from != "Quorvel/shell" && !scene)
+      if (!whole && (to != "" && index(may, " " to " ") > 0) && (scene || header !~ /\/screenshots\//)) next
       printf "%s:%s: %s may not include %s\n", file, line, from, header
       failed = 1
     }

@@ -14,7 +14,7 @@ qsizetype indexOf(const Template &tpl, const QUuid &layerID)
 
 } // namespace
 
-LayerLens::LayerLens(AppModel &model, const QUuid &templateID, const QUuid &layerID)
+LayerLens::LayerLens(TemplateEdits &model, const QUuid &templateID, const QUuid &layerID)
     : m_template(model, templateID), m_layerID(layerID)
 { }
 

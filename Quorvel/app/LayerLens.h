@@ -10,7 +10,7 @@ namespace quorvel {
 // Copyable, holding ids and a weak model, like TemplateLens.
 class LayerLens {
 public:
-    LayerLens(AppModel &model, const QUuid &templateID, const QUuid &layerID);
+    LayerLens(TemplateEdits &model, const QUuid &templateID, const QUuid &layerID);
     LayerLens(const TemplateLens &templateLens, const QUuid &layerID);
 
     const QUuid &templateID() const { return m_template.templateID(); }

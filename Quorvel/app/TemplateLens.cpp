@@ -1,11 +1,11 @@
 #include "Quorvel/app/TemplateLens.h"
 
-#include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/LayerLens.h"
+#include "Quorvel/app/TemplateEdits.h"
 
 namespace quorvel {
 
-TemplateLens::TemplateLens(AppModel &model, const QUuid &templateID) : m_model(&model), m_templateID(templateID)
+TemplateLens::TemplateLens(TemplateEdits &model, const QUuid &templateID) : m_model(&model), m_templateID(templateID)
 { }
 
 std::optional<Template> TemplateLens::read() const

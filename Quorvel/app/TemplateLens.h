@@ -9,12 +9,12 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class LayerLens;
 
 // A view's handle on one template of the model, by id: it reads the
 // editable version (the draft, else the saved template) and writes whole
-// edits through AppModel::recordEdit, so every write is an undo step and
+// edits through TemplateEdits::recordEdit, so every write is an undo step and
 // reaches the live output.
 //
 // It holds the template's id by value and the model weakly: copy it into
@@ -23,7 +23,7 @@ class LayerLens;
 // nothing. Main thread only: results from other threads hop there first.
 class TemplateLens {
 public:
-    TemplateLens(AppModel &model, const QUuid &templateID);
+    TemplateLens(TemplateEdits &model, const QUuid &templateID);
 
     const QUuid &templateID() const { return m_templateID; }
     // The editable template; none when it (or the model) is gone.
@@ -39,7 +39,7 @@ public:
     LayerLens layer(const QUuid &layerID) const;
 
 private:
-    QPointer<AppModel> m_model;
+    QPointer<TemplateEdits> m_model;
     QUuid m_templateID;
 };
 

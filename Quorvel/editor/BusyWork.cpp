@@ -1,17 +1,17 @@
 #include "Quorvel/editor/BusyWork.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
 
 #include <algorithm>
 
 namespace quorvel {
 
-BusyWork::BusyWork(AppModel &model) : QObject(&model), m_model(model)
+BusyWork::BusyWork(TemplateEdits &model) : QObject(&model), m_model(model)
 {
     setObjectName(QStringLiteral("BusyWork"));
 }
 
-BusyWork &BusyWork::of(AppModel &model)
+BusyWork &BusyWork::of(TemplateEdits &model)
 {
     if (auto *work = model.findChild<BusyWork *>(QString(), Qt::FindDirectChildrenOnly))
         return *work;

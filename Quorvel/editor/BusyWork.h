@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 
 // The long tasks (imports, conversions) that show in the model's busy text.
 // Several may run at once: the text is the newest running task's, and it is
@@ -43,7 +43,7 @@ public:
     };
 
     // The model's busy work, made on first use.
-    static BusyWork &of(AppModel &model);
+    static BusyWork &of(TemplateEdits &model);
 
     TaskID begin(const QString &text);
     // Nothing for a task that has ended (a late progress report).
@@ -53,14 +53,14 @@ public:
     int runningCount() const { return int(m_tasks.size()); }
 
 private:
-    explicit BusyWork(AppModel &model);
+    explicit BusyWork(TemplateEdits &model);
     void publish();
 
     struct Entry {
         TaskID id;
         QString text;
     };
-    AppModel &m_model;
+    TemplateEdits &m_model;
     QList<Entry> m_tasks; // in the order they began
     TaskID m_next = 1;
 };

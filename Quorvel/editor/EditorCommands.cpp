@@ -1,6 +1,7 @@
 #include "Quorvel/editor/EditorCommands.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
+#include "Quorvel/app/TemplateEdits.h"
 #include "Quorvel/controls/TemplateBinding.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/LayerOps.h"
@@ -43,11 +44,12 @@ bool hasPlainText(const QMimeData &data)
 
 } // namespace
 
-EditorCommands::EditorCommands(TemplateEditor &editor, AppModel &model, EditorSelection &selection, const Clock &clock,
-                               QObject *parent)
+EditorCommands::EditorCommands(TemplateEditor &editor, TemplateEdits &edits, OutputControl &output,
+                               EditorSelection &selection, const Clock &clock, QObject *parent)
     : QObject(parent),
       m_editor(editor),
-      m_model(model),
+      m_edits(edits),
+      m_output(output),
       m_selection(selection),
       m_clock(clock),
       m_templateID(editor.templateID())
@@ -138,34 +140,34 @@ void EditorCommands::addVideoLayers(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    VideoImportQueue::start(m_model, m_templateID, &m_selection, paths, m_editor.mediaServices());
+    VideoImportQueue::start(m_edits, m_templateID, &m_selection, paths, m_editor.mediaServices());
 }
 
 void EditorCommands::playFades()
 {
     m_editor.setPreviewActivatedAt(m_clock.now());
     if (m_editor.isLive())
-        m_model.pipeline().restartFades();
+        m_output.pipeline().restartFades();
 }
 
 bool EditorCommands::canUndo() const
 {
-    return m_model.canUndo(m_templateID);
+    return m_edits.canUndo(m_templateID);
 }
 
 bool EditorCommands::canRedo() const
 {
-    return m_model.canRedo(m_templateID);
+    return m_edits.canRedo(m_templateID);
 }
 
 void EditorCommands::undo()
 {
-    m_model.undo(m_templateID);
+    m_edits.undo(m_templateID);
 }
 
 void EditorCommands::redo()
 {
-    m_model.redo(m_templateID);
+    m_edits.redo(m_templateID);
 }
 
 bool EditorCommands::copySelectedLayer()
@@ -176,15 +178,15 @@ bool EditorCommands::copySelectedLayer()
     const std::optional<Layer> layer = LayerOps::layer(read(), *selected);
     if (!layer)
         return false;
-    LayerOps::copy(m_model, *layer);
+    LayerOps::copy(m_edits, *layer);
     return true;
 }
 
 bool EditorCommands::paste()
 {
-    if (m_model.layerClipboard().isEmpty())
+    if (m_edits.layerClipboard().isEmpty())
         return false;
-    const QList<QUuid> added = LayerOps::paste(m_model, m_templateID);
+    const QList<QUuid> added = LayerOps::paste(m_edits, m_templateID);
     if (!added.isEmpty())
         select(added.last());
     return true;
@@ -240,7 +242,7 @@ KeyState EditorCommands::keyState() const
     const std::optional<QUuid> selected = selectedLayerID();
     state.layerSelected = selected.has_value();
     state.selectedLayerExists = selected && LayerOps::layerIndex(read(), *selected).has_value();
-    state.clipboardEmpty = m_model.layerClipboard().isEmpty();
+    state.clipboardEmpty = m_edits.layerClipboard().isEmpty();
     return state;
 }
 
@@ -308,9 +310,9 @@ void EditorCommands::addDroppedFile(const QString &path, const QPointF &designPo
     if (MediaLayers::isVideo(path)) {
         // Each dropped video on its own, finished by ids only: the editor
         // may be gone by then.
-        const TemplateLens lens(m_model, m_templateID);
+        const TemplateLens lens(m_edits, m_templateID);
         const QPointer<EditorSelection> selection(&m_selection);
-        MediaLayers::makeVideoLayer(path, designPoint, m_model, services,
+        MediaLayers::makeVideoLayer(path, designPoint, m_edits, services,
                                     [lens, selection](std::optional<Layer> layer) {
                                         if (layer)
                                             VideoImportQueue::addFinishedLayer(lens, selection, *layer);
@@ -319,8 +321,8 @@ void EditorCommands::addDroppedFile(const QString &path, const QPointF &designPo
     }
     // Any other file goes the picture way.
     if (const std::optional<Layer> layer = MediaLayers::makeImageLayer(path, designPoint, services)) {
-        m_model.addLayer(*layer, m_templateID);
-        if (m_model.editableTemplate(m_templateID))
+        m_edits.addLayer(*layer, m_templateID);
+        if (m_edits.editableTemplate(m_templateID))
             select(layer->id);
     }
 }
@@ -329,10 +331,10 @@ void EditorCommands::addDroppedTemplate(const QUuid &droppedID)
 {
     if (droppedID == m_templateID)
         return;
-    const std::optional<Template> dropped = m_model.editableTemplate(droppedID);
+    const std::optional<Template> dropped = m_edits.editableTemplate(droppedID);
     if (!dropped || dropped->layers.isEmpty())
         return;
-    const QList<QUuid> added = m_model.addLayers(dropped->layers, m_templateID, AddLayersOptions{0, true});
+    const QList<QUuid> added = m_edits.addLayers(dropped->layers, m_templateID, AddLayersOptions{0, true});
     if (!added.isEmpty())
         select(added.last());
 }

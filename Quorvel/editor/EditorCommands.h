@@ -17,7 +17,8 @@ class QMimeData;
 
 namespace quorvel {
 
-class AppModel;
+class OutputControl;
+class TemplateEdits;
 class EditorSelection;
 class TemplateEditor;
 
@@ -30,10 +31,10 @@ class TemplateEditor;
 class EditorCommands : public QObject {
     Q_OBJECT
 public:
-    // The editor, model and selection outlive the commands; `clock` is the
+    // The editor, the model's parts and the selection outlive the commands; `clock` is the
     // media clock the fades count on.
-    EditorCommands(TemplateEditor &editor, AppModel &model, EditorSelection &selection, const Clock &clock,
-                   QObject *parent = nullptr);
+    EditorCommands(TemplateEditor &editor, TemplateEdits &edits, OutputControl &output, EditorSelection &selection,
+                   const Clock &clock, QObject *parent = nullptr);
 
     const QUuid &templateID() const { return m_templateID; }
 
@@ -89,7 +90,8 @@ private:
     std::optional<QUuid> selectedLayerID() const;
 
     TemplateEditor &m_editor;
-    AppModel &m_model;
+    TemplateEdits &m_edits;
+    OutputControl &m_output;
     EditorSelection &m_selection;
     const Clock &m_clock;
     const QUuid m_templateID;

@@ -1,6 +1,6 @@
 #include "Quorvel/editor/EditorToolbar.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
 #include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/controls/FlowLayout.h"
 #include "Quorvel/controls/GlassButton.h"
@@ -27,7 +27,7 @@ constexpr int itemSpacing = 8;
 } // namespace
 
 EditorToolbar::EditorToolbar(TemplateEditor &editor, EditorCommands &commands, EditorSettings &settings,
-                             AppModel &model, QWidget *parent)
+                             TemplateEdits &model, QWidget *parent)
     : QWidget(parent),
       m_editor(editor),
       m_commands(commands),
@@ -43,8 +43,8 @@ EditorToolbar::EditorToolbar(TemplateEditor &editor, EditorCommands &commands, E
     for (int kind = 0; kind < 3; ++kind)
         m_forms->addForm(makeForm(kind));
 
-    connect(&m_model, &AppModel::historyVersionChanged, this, &EditorToolbar::refresh);
-    connect(&m_model, &AppModel::draftsChanged, this, &EditorToolbar::refresh);
+    connect(&m_model, &TemplateEdits::historyVersionChanged, this, &EditorToolbar::refresh);
+    connect(&m_model, &TemplateEdits::draftsChanged, this, &EditorToolbar::refresh);
     connect(&m_settings, &EditorSettings::gridSettingsChanged, this, &EditorToolbar::refresh);
     connect(&m_settings, &EditorSettings::showInspectorChanged, this, &EditorToolbar::refresh);
     refresh();

@@ -13,7 +13,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class EditorCommands;
 class EditorSettings;
 class FitContainer;
@@ -31,7 +31,7 @@ public:
     using Item = ToolbarItems::Item;
 
     // The editor, commands, settings and model outlive the toolbar.
-    EditorToolbar(TemplateEditor &editor, EditorCommands &commands, EditorSettings &settings, AppModel &model,
+    EditorToolbar(TemplateEditor &editor, EditorCommands &commands, EditorSettings &settings, TemplateEdits &model,
                   QWidget *parent = nullptr);
 
     FitContainer *forms() const { return m_forms; }
@@ -59,7 +59,7 @@ private:
     TemplateEditor &m_editor;
     EditorCommands &m_commands;
     EditorSettings &m_settings;
-    AppModel &m_model;
+    TemplateEdits &m_model;
 
     FitContainer *m_forms;
     // Per form: its control of each item, and whether it shows titles.

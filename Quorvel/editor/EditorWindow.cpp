@@ -1,6 +1,8 @@
 #include "Quorvel/editor/EditorWindow.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/controls/TextStyles.h"
 #include "Quorvel/controls/ViewDemand.h"
@@ -46,17 +48,19 @@ QWidget *holder(QWidget *parent)
 
 } // namespace
 
-EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &clock, QWidget *parent)
+EditorWindow::EditorWindow(TemplateEdits &edits, OutputControl &output, ISettings &settings, const Clock &clock,
+                           QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
-      m_model(model),
+      m_edits(edits),
+      m_output(output),
       m_clock(clock),
       m_settings(std::make_unique<EditorSettings>(settings)),
-      m_selection(std::make_unique<EditorSelection>([&model](const QUuid &id) { return model.savedTemplate(id); })),
+      m_selection(std::make_unique<EditorSelection>([&edits](const QUuid &id) { return edits.savedTemplate(id); })),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {
     // While in front of the user: previews with camera snapshots, and one
     // more open window; given back exactly once.
-    new ViewDemand(this, model, ViewDemand::Kind::editor);
+    new ViewDemand(this, output, ViewDemand::Kind::editor);
     setWindowTitle(QStringLiteral("Template Editor"));
     setMinimumSize(minimumWindowSize);
     resize(defaultWindowSize);
@@ -102,7 +106,7 @@ EditorWindow::EditorWindow(AppModel &model, ISettings &settings, const Clock &cl
 
     connect(m_selection.get(), &EditorSelection::openTemplateIDChanged, this, &EditorWindow::refreshDetail);
     connect(m_selection.get(), &EditorSelection::selectedTemplateIDsChanged, this, &EditorWindow::refreshDetail);
-    connect(&m_model, &AppModel::templatesChanged, this, &EditorWindow::refreshDetail);
+    connect(&m_edits.list(), &TemplateList::templatesChanged, this, &EditorWindow::refreshDetail);
     connect(m_settings.get(), &EditorSettings::showInspectorChanged, this, &EditorWindow::refreshInspector);
     refreshDetail();
 }
@@ -202,7 +206,7 @@ void EditorWindow::openEditor()
     // be running the very call that opened this one, so it goes later.
     if (m_editor)
         m_editor->deleteLater();
-    m_editor = new TemplateEditor(m_model, id, *m_selection, *m_settings, m_clock, m_editorPane);
+    m_editor = new TemplateEditor(m_edits, m_output, id, *m_selection, *m_settings, m_clock, m_editorPane);
     m_editor->setMediaServices(m_media);
     replacePane(m_editorPane, m_editor);
     QWidget *inspector
@@ -272,8 +276,8 @@ void EditorWindow::showEvent(QShowEvent *event)
 {
     MaterialSurface::showEvent(event);
     if (!m_selection->openTemplateID()) {
-        const QList<Template> &templates = m_model.templates();
-        m_selection->openInitial(m_model.activeTemplateID(),
+        const QList<Template> &templates = m_edits.list().templates();
+        m_selection->openInitial(m_edits.list().activeTemplateID(),
                                  templates.isEmpty() ? std::nullopt : std::optional<QUuid>(templates.first().id));
     }
     if (!m_sizedOnce) {

@@ -16,9 +16,10 @@ class QStackedWidget;
 
 namespace quorvel {
 
-class AppModel;
 class EditorSettings;
 class ISettings;
+class OutputControl;
+class TemplateEdits;
 class TemplateEditor;
 
 // The "Template Editor" window: the template list, the open template's
@@ -41,9 +42,15 @@ public:
     // Builds the floating card of a kind over the open template's editor.
     using CardFactory = std::function<QWidget *(EditorSelection::Card kind, QWidget *parent)>;
 
-    // The model and the settings outlive the window.
-    EditorWindow(AppModel &model, ISettings &settings, const Clock &clock = MonotonicClock::instance(),
-                 QWidget *parent = nullptr);
+    // The model's parts and the settings outlive the window.
+    EditorWindow(TemplateEdits &edits, OutputControl &output, ISettings &settings,
+                 const Clock &clock = MonotonicClock::instance(), QWidget *parent = nullptr);
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    EditorWindow(Model &model, ISettings &settings, const Clock &clock = MonotonicClock::instance(),
+                 QWidget *parent = nullptr)
+        : EditorWindow(model.edits(), model.output(), settings, clock, parent)
+    { }
     ~EditorWindow() override;
 
     EditorSelection &selection() { return *m_selection; }
@@ -76,7 +83,8 @@ private:
     void placeCard();
     void replacePane(QWidget *holder, QWidget *content);
 
-    AppModel &m_model;
+    TemplateEdits &m_edits;
+    OutputControl &m_output;
     const Clock &m_clock;
     std::unique_ptr<EditorSettings> m_settings;
     std::unique_ptr<EditorSelection> m_selection;

@@ -1,6 +1,6 @@
 #include "Quorvel/editor/LayerOps.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
 
 #include <algorithm>
 
@@ -145,12 +145,12 @@ CopyTargets copyTargets(const QList<Template> &saved, const QUuid &openTemplateI
     return result;
 }
 
-void copy(AppModel &model, const Layer &layer)
+void copy(TemplateEdits &model, const Layer &layer)
 {
     model.setLayerClipboard({layer});
 }
 
-QList<QUuid> paste(AppModel &model, const QUuid &templateID)
+QList<QUuid> paste(TemplateEdits &model, const QUuid &templateID)
 {
     const QList<Layer> clipboard = model.layerClipboard();
     if (clipboard.isEmpty())
@@ -161,7 +161,7 @@ QList<QUuid> paste(AppModel &model, const QUuid &templateID)
     return model.addLayers(clipboard, templateID, AddLayersOptions{pasteOffsetFor(*target, clipboard), true});
 }
 
-QList<QUuid> copyToTemplate(AppModel &model, const Layer &layer, const QUuid &targetID)
+QList<QUuid> copyToTemplate(TemplateEdits &model, const Layer &layer, const QUuid &targetID)
 {
     return model.addLayers({layer}, targetID, AddLayersOptions{0, false});
 }

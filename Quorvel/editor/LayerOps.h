@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 
 // The layer operations that the key commands and the inspector's layer list
 // share. The template functions are pure: they take the template as it is
@@ -81,22 +81,22 @@ struct CopyTargets {
     bool isEmpty() const;
     bool operator==(const CopyTargets &) const = default;
 };
-// `saved` in list order; `folderNames` as AppModel::folderNames gives them.
+// `saved` in list order; `folderNames` as TemplateEdits::folderNames gives them.
 CopyTargets copyTargets(const QList<Template> &saved, const QUuid &openTemplateID, const QStringList &folderNames);
 
 // Operations on the model, main thread.
 //
 // The clipboard becomes that one layer, whole.
-void copy(AppModel &model, const Layer &layer);
+void copy(TemplateEdits &model, const Layer &layer);
 // Adds copies of the clipboard's layers to the template as one undoable edit,
 // offset by pasteOffsetFor against its editable version; a webcam layer is
 // left out when the template has one. The ids added, in clipboard order
 // (empty when nothing was added or the clipboard is empty).
-QList<QUuid> paste(AppModel &model, const QUuid &templateID);
+QList<QUuid> paste(TemplateEdits &model, const QUuid &templateID);
 // Adds a copy of the layer to another template at its own position, without
 // an undo step of the open template. The ids added (empty for a webcam layer
 // that the target already has).
-QList<QUuid> copyToTemplate(AppModel &model, const Layer &layer, const QUuid &targetID);
+QList<QUuid> copyToTemplate(TemplateEdits &model, const Layer &layer, const QUuid &targetID);
 
 } // namespace LayerOps
 

@@ -1,6 +1,6 @@
 #include "Quorvel/editor/MediaLayers.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
 #include "Quorvel/editor/BusyWork.h"
 #include "Quorvel/editor/MediaPanels.h"
 #include "Quorvel/editor/MediaStore.h"
@@ -217,7 +217,7 @@ std::optional<Layer> makeImageLayer(const QString &path, const std::optional<QPo
     return std::nullopt;
 }
 
-void makeVideoLayer(const QString &path, const std::optional<QPointF> &point, AppModel &model,
+void makeVideoLayer(const QString &path, const std::optional<QPointF> &point, TemplateEdits &model,
                     const MediaServices &services, VideoLayerDone done)
 {
     const QString name = layerName(path);

@@ -12,7 +12,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class MediaStore;
 
 // Pictures and videos as new layers fitted to the design canvas, the texts
@@ -75,7 +75,7 @@ std::optional<Layer> makeImageLayer(const QString &path, const std::optional<QPo
 // is handed over once the model is gone; `done` should hold ids, not
 // widgets.
 using VideoLayerDone = std::function<void(std::optional<Layer>)>;
-void makeVideoLayer(const QString &path, const std::optional<QPointF> &point, AppModel &model,
+void makeVideoLayer(const QString &path, const std::optional<QPointF> &point, TemplateEdits &model,
                     const MediaServices &services, VideoLayerDone done);
 
 } // namespace MediaLayers

@@ -1,14 +1,15 @@
 #include "Quorvel/editor/ModelTemplateBinding.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 
 namespace quorvel {
 
-ModelTemplateBinding::ModelTemplateBinding(AppModel &model, const QUuid &templateID, QObject *parent)
+ModelTemplateBinding::ModelTemplateBinding(TemplateEdits &model, const QUuid &templateID, QObject *parent)
     : TemplateBinding(parent), m_lens(model, templateID)
 {
-    connect(&model, &AppModel::draftsChanged, this, &TemplateBinding::valueChanged);
-    connect(&model, &AppModel::templatesChanged, this, &TemplateBinding::valueChanged);
+    connect(&model, &TemplateEdits::draftsChanged, this, &TemplateBinding::valueChanged);
+    connect(&model.list(), &TemplateList::templatesChanged, this, &TemplateBinding::valueChanged);
 }
 
 Template ModelTemplateBinding::emptyTemplate()

@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 
 // The editor's binding to one template of the application model, through
 // its template lens: reads the draft, else the saved template, else an empty
@@ -17,7 +17,7 @@ class AppModel;
 class ModelTemplateBinding final : public TemplateBinding {
     Q_OBJECT
 public:
-    ModelTemplateBinding(AppModel &model, const QUuid &templateID, QObject *parent = nullptr);
+    ModelTemplateBinding(TemplateEdits &model, const QUuid &templateID, QObject *parent = nullptr);
 
     const QUuid &templateID() const { return m_lens.templateID(); }
     const TemplateLens &lens() const { return m_lens; }

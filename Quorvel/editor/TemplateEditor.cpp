@@ -1,6 +1,8 @@
 #include "Quorvel/editor/TemplateEditor.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/BusyCapsule.h"
 #include "Quorvel/editor/CanvasView.h"
 #include "Quorvel/editor/EditorCommands.h"
@@ -16,14 +18,16 @@
 
 namespace quorvel {
 
-TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorSelection &selection,
-                               EditorSettings &settings, const Clock &clock, QWidget *parent)
+TemplateEditor::TemplateEditor(TemplateEdits &edits, OutputControl &output, const QUuid &templateID,
+                               EditorSelection &selection, EditorSettings &settings, const Clock &clock,
+                               QWidget *parent)
     : EditorBackdrop(parent),
-      m_model(model),
+      m_edits(edits),
+      m_output(output),
       m_templateID(templateID),
       m_selection(selection),
       m_settings(settings),
-      m_binding(std::make_unique<ModelTemplateBinding>(model, templateID))
+      m_binding(std::make_unique<ModelTemplateBinding>(edits, templateID))
 {
     setMinimumWidth(minimumWidth);
 
@@ -44,7 +48,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     m_column->addWidget(headerSlot);
 
     m_canvas = new CanvasView(*m_binding, clock, this);
-    m_canvas->setCameraFrames(&m_model.cameraFrames());
+    m_canvas->setCameraFrames(&m_output.cameraFrames());
     m_canvas->setGrid(m_settings.gridSettings());
     m_canvas->setSelectedLayerID(m_selection.selectedLayerID());
     m_column->addWidget(m_canvas, 1);
@@ -52,8 +56,8 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     m_busy = new BusyCapsule(this);
 
     // The toolbar, the keys and the drops act through the same commands.
-    m_commands = new EditorCommands(*this, m_model, m_selection, clock, this);
-    setToolbar(new EditorToolbar(*this, *m_commands, m_settings, m_model));
+    m_commands = new EditorCommands(*this, m_edits, m_output, m_selection, clock, this);
+    setToolbar(new EditorToolbar(*this, *m_commands, m_settings, m_edits));
     m_canvas->setDropHandler({[](const QMimeData &data) { return EditorCommands::acceptsDrop(data); },
                               [this](const QMimeData &data, const QPointF &point) { m_commands->drop(data, point); }});
     new EditorKeyFilter(*this, *m_commands);
@@ -61,7 +65,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     connect(m_header, &EditorStatusHeader::triggered, this, [this](EditorStatusHeader::Action action) {
         switch (action) {
         case EditorStatusHeader::Action::revert:
-            m_model.discardDraft(m_templateID);
+            m_edits.discardDraft(m_templateID);
             break;
         case EditorStatusHeader::Action::save:
             save();
@@ -70,7 +74,7 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
             beginSaveAs();
             break;
         case EditorStatusHeader::Action::goLive:
-            m_model.toggleActiveTemplate(m_templateID);
+            m_edits.list().toggleActiveTemplate(m_templateID);
             break;
         }
     });
@@ -82,14 +86,14 @@ TemplateEditor::TemplateEditor(AppModel &model, const QUuid &templateID, EditorS
     connect(&m_settings, &EditorSettings::gridSettingsChanged, this,
             [this] { m_canvas->setGrid(m_settings.gridSettings()); });
 
-    connect(&m_model, &AppModel::templatesChanged, this, &TemplateEditor::refreshStatus);
-    connect(&m_model, &AppModel::draftsChanged, this, &TemplateEditor::refreshStatus);
-    connect(&m_model, &AppModel::activeTemplateIDChanged, this, &TemplateEditor::refreshStatus);
-    connect(&m_model, &AppModel::busyMessageChanged, this, [this] {
-        m_busy->setMessage(m_model.busyMessage());
+    connect(&m_edits.list(), &TemplateList::templatesChanged, this, &TemplateEditor::refreshStatus);
+    connect(&m_edits, &TemplateEdits::draftsChanged, this, &TemplateEditor::refreshStatus);
+    connect(&m_edits.list(), &TemplateList::activeTemplateIDChanged, this, &TemplateEditor::refreshStatus);
+    connect(&m_edits, &TemplateEdits::busyMessageChanged, this, [this] {
+        m_busy->setMessage(m_edits.busyMessage());
         placeBusyCapsule();
     });
-    m_busy->setMessage(m_model.busyMessage());
+    m_busy->setMessage(m_edits.busyMessage());
     refreshStatus();
 }
 
@@ -122,7 +126,7 @@ void TemplateEditor::setToolbar(QWidget *toolbar)
 
 bool TemplateEditor::isBuiltIn() const
 {
-    const std::optional<Template> saved = m_model.savedTemplate(m_templateID);
+    const std::optional<Template> saved = m_edits.list().savedTemplate(m_templateID);
     return saved && saved->libraryID.has_value();
 }
 
@@ -131,14 +135,14 @@ TemplateEditorStatus::State TemplateEditor::status() const
     TemplateEditorStatus::State state;
     state.name = m_binding->value().name;
     state.builtIn = isBuiltIn();
-    state.unsavedChanges = m_model.hasUnsavedChanges(m_templateID);
+    state.unsavedChanges = m_edits.hasUnsavedChanges(m_templateID);
     state.live = isLive();
     return state;
 }
 
 bool TemplateEditor::isLive() const
 {
-    return m_model.activeTemplateID() == m_templateID;
+    return m_edits.list().activeTemplateID() == m_templateID;
 }
 
 void TemplateEditor::refreshStatus()
@@ -164,7 +168,7 @@ void TemplateEditor::save()
         beginSaveAs();
         return;
     }
-    m_model.saveDraft(m_templateID);
+    m_edits.saveDraft(m_templateID);
 }
 
 void TemplateEditor::beginSaveAs()
@@ -190,7 +194,7 @@ void TemplateEditor::beginSaveAs()
 
 void TemplateEditor::commitSaveAs(const QString &name)
 {
-    const std::optional<Template> created = m_model.saveDraftAsNew(m_templateID, name);
+    const std::optional<Template> created = m_edits.saveDraftAsNew(m_templateID, name);
     // Opening the copy replaces this editor: nothing may follow.
     if (created)
         m_selection.openTemplate(created->id);

@@ -17,7 +17,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class BusyCapsule;
 class CanvasView;
 class EditorCommands;
@@ -27,6 +26,8 @@ class SaveAsSheet;
 class EditorStatusHeader;
 class TemplateBinding;
 class ModelTemplateBinding;
+class OutputControl;
+class TemplateEdits;
 
 // The open template's editor: the toolbar slot, the status header with
 // Revert, Save, Save As… and Go Live, and the design canvas with the busy
@@ -38,9 +39,16 @@ class TemplateEditor : public EditorBackdrop {
 public:
     static constexpr int minimumWidth = 380;
 
-    // The model, selection and settings outlive the editor.
-    TemplateEditor(AppModel &model, const QUuid &templateID, EditorSelection &selection, EditorSettings &settings,
-                   const Clock &clock = MonotonicClock::instance(), QWidget *parent = nullptr);
+    // The model's parts, selection and settings outlive the editor.
+    TemplateEditor(TemplateEdits &edits, OutputControl &output, const QUuid &templateID, EditorSelection &selection,
+                   EditorSettings &settings, const Clock &clock = MonotonicClock::instance(),
+                   QWidget *parent = nullptr);
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    TemplateEditor(Model &model, const QUuid &templateID, EditorSelection &selection, EditorSettings &settings,
+                   const Clock &clock = MonotonicClock::instance(), QWidget *parent = nullptr)
+        : TemplateEditor(model.edits(), model.output(), templateID, selection, settings, clock, parent)
+    { }
     ~TemplateEditor() override;
 
     const QUuid &templateID() const { return m_templateID; }
@@ -88,7 +96,8 @@ private:
     void refreshStatus();
     void placeBusyCapsule();
 
-    AppModel &m_model;
+    TemplateEdits &m_edits;
+    OutputControl &m_output;
     const QUuid m_templateID;
     EditorSelection &m_selection;
     EditorSettings &m_settings;

@@ -1,12 +1,12 @@
 #include "Quorvel/editor/VideoImportQueue.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/MediaLayers.h"
 
 namespace quorvel {
 
-VideoImportQueue::VideoImportQueue(AppModel &model, const QUuid &templateID, EditorSelection *selection,
+VideoImportQueue::VideoImportQueue(TemplateEdits &model, const QUuid &templateID, EditorSelection *selection,
                                    QStringList paths, const MediaServices &services)
     : QObject(&model),
       m_model(&model),
@@ -16,7 +16,7 @@ VideoImportQueue::VideoImportQueue(AppModel &model, const QUuid &templateID, Edi
       m_services(services)
 { }
 
-VideoImportQueue *VideoImportQueue::start(AppModel &model, const QUuid &templateID, EditorSelection *selection,
+VideoImportQueue *VideoImportQueue::start(TemplateEdits &model, const QUuid &templateID, EditorSelection *selection,
                                           const QStringList &paths, const MediaServices &services)
 {
     auto *queue = new VideoImportQueue(model, templateID, selection, paths, services);

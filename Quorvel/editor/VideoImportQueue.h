@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class EditorSelection;
 
 // Videos chosen together, imported strictly one after another into one
@@ -20,7 +20,7 @@ class EditorSelection;
 class VideoImportQueue final : public QObject {
     Q_OBJECT
 public:
-    static VideoImportQueue *start(AppModel &model, const QUuid &templateID, EditorSelection *selection,
+    static VideoImportQueue *start(TemplateEdits &model, const QUuid &templateID, EditorSelection *selection,
                                    const QStringList &paths, const MediaServices &services);
 
     // Adds a finished layer on top of the template, if it still exists, and
@@ -31,11 +31,11 @@ public:
     qsizetype remaining() const { return m_paths.size(); }
 
 private:
-    VideoImportQueue(AppModel &model, const QUuid &templateID, EditorSelection *selection, QStringList paths,
+    VideoImportQueue(TemplateEdits &model, const QUuid &templateID, EditorSelection *selection, QStringList paths,
                      const MediaServices &services);
     void next();
 
-    QPointer<AppModel> m_model;
+    QPointer<TemplateEdits> m_model;
     TemplateLens m_lens;
     QPointer<EditorSelection> m_selection;
     QStringList m_paths;

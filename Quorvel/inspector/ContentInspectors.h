@@ -8,7 +8,7 @@ class QWidget;
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class InspectorPart;
 
 // What the inspector of one content kind is made with: the model (for the
@@ -16,7 +16,7 @@ class InspectorPart;
 // its content lens (contentLens<VideoContent>(context.layer)) and, where it
 // needs one, the frame's (layerField(context.layer).member(&Layer::frame)).
 struct ContentInspectorContext {
-    AppModel &model;
+    TemplateEdits &model;
     LayerLens layer;
 };
 

@@ -1,30 +1,31 @@
 #include "Quorvel/inspector/InspectorRules.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/HotkeyControl.h"
+#include "Quorvel/app/TemplateList.h"
 
 namespace quorvel {
 
-bool InspectorRules::isBuiltIn(const AppModel &model, const QUuid &templateID)
+bool InspectorRules::isBuiltIn(const TemplateList &list, const QUuid &templateID)
 {
-    const std::optional<Template> saved = model.savedTemplate(templateID);
+    const std::optional<Template> saved = list.savedTemplate(templateID);
     return saved && saved->libraryID.has_value();
 }
 
-std::optional<Hotkey> InspectorRules::savedHotkey(const AppModel &model, const QUuid &templateID)
+std::optional<Hotkey> InspectorRules::savedHotkey(const TemplateList &list, const QUuid &templateID)
 {
-    const std::optional<Template> saved = model.savedTemplate(templateID);
+    const std::optional<Template> saved = list.savedTemplate(templateID);
     return saved ? saved->hotkey : std::nullopt;
 }
 
-std::optional<QString> InspectorRules::hotkeyConflict(const AppModel &model, const QUuid &templateID,
+std::optional<QString> InspectorRules::hotkeyConflict(const HotkeyControl &hotkeys, const QUuid &templateID,
                                                       const Hotkey &hotkey)
 {
-    return model.hotkeyConflict(hotkey.keyCode, hotkey.modifiers, templateID);
+    return hotkeys.hotkeyConflict(hotkey.keyCode, hotkey.modifiers, templateID);
 }
 
-void InspectorRules::setHotkey(AppModel &model, const QUuid &templateID, const std::optional<Hotkey> &hotkey)
+void InspectorRules::setHotkey(TemplateList &list, const QUuid &templateID, const std::optional<Hotkey> &hotkey)
 {
-    model.setTemplateHotkey(hotkey, templateID);
+    list.setTemplateHotkey(hotkey, templateID);
 }
 
 std::optional<qsizetype> InspectorRules::selectedLayerIndex(const Template &tpl, const std::optional<QUuid> &layerID)

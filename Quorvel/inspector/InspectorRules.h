@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-class AppModel;
+class HotkeyControl;
+class TemplateList;
 
 // What the inspector column derives from the model and the selection, read
 // afresh on every refresh; no widgets.
@@ -14,13 +15,14 @@ class InspectorRules {
 public:
     // The saved template of that id came from the built-in library (drafts
     // are not consulted); false when no saved template has the id.
-    static bool isBuiltIn(const AppModel &model, const QUuid &templateID);
+    static bool isBuiltIn(const TemplateList &list, const QUuid &templateID);
     // The saved template's shortcut, never the draft's.
-    static std::optional<Hotkey> savedHotkey(const AppModel &model, const QUuid &templateID);
+    static std::optional<Hotkey> savedHotkey(const TemplateList &list, const QUuid &templateID);
     // What else uses the keys, the template itself left out.
-    static std::optional<QString> hotkeyConflict(const AppModel &model, const QUuid &templateID, const Hotkey &hotkey);
+    static std::optional<QString> hotkeyConflict(const HotkeyControl &hotkeys, const QUuid &templateID,
+                                                 const Hotkey &hotkey);
     // Stored in the saved template (and its draft) at once, not as an edit.
-    static void setHotkey(AppModel &model, const QUuid &templateID, const std::optional<Hotkey> &hotkey);
+    static void setHotkey(TemplateList &list, const QUuid &templateID, const std::optional<Hotkey> &hotkey);
 
     // The first layer with the selected id; none for no selection or an id
     // the template does not have.

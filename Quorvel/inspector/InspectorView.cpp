@@ -1,6 +1,7 @@
 #include "Quorvel/inspector/InspectorView.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/editor/EditorSelection.h"
@@ -20,11 +21,11 @@
 
 namespace quorvel {
 
-InspectorView::InspectorView(AppModel &model, const QUuid &templateID, EditorSelection &selection,
-                             std::optional<PictureAccess> pictures, QWidget *parent)
+InspectorView::InspectorView(TemplateEdits &edits, HotkeyControl &hotkeys, const QUuid &templateID,
+                             EditorSelection &selection, std::optional<PictureAccess> pictures, QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
-      m_model(model),
-      m_lens(model, templateID),
+      m_edits(edits),
+      m_lens(edits, templateID),
       m_selection(selection),
       m_scroll(new QScrollArea(this)),
       m_form(new QWidget),
@@ -46,11 +47,11 @@ InspectorView::InspectorView(AppModel &model, const QUuid &templateID, EditorSel
                                InspectorMetrics::columnPaddingX, InspectorMetrics::columnPaddingY);
     column->setSpacing(InspectorMetrics::sectionSpacing);
 
-    m_templateSection = new TemplatePropertiesSection(model, m_lens);
+    m_templateSection = new TemplatePropertiesSection(edits.list(), hotkeys, m_lens);
     column->addWidget(m_templateSection);
 
     m_layersSection = new InspectorSection(InspectorRules::layersHeader);
-    m_layerList = new LayerListView(model, m_lens, selection);
+    m_layerList = new LayerListView(edits, m_lens, selection);
     m_layersSection->addRows(m_layerList);
     m_layersSection->setFooter(InspectorRules::layersFooter);
     column->addWidget(m_layersSection);
@@ -67,18 +68,20 @@ InspectorView::InspectorView(AppModel &model, const QUuid &templateID, EditorSel
     column->addStretch(1);
     m_scroll->setWidget(m_form);
 
-    connect(&model, &AppModel::draftsChanged, this, &InspectorView::refresh);
-    connect(&model, &AppModel::templatesChanged, this, &InspectorView::refresh);
+    connect(&edits, &TemplateEdits::draftsChanged, this, &InspectorView::refresh);
+    connect(&edits.list(), &TemplateList::templatesChanged, this, &InspectorView::refresh);
     connect(&selection, &EditorSelection::selectedLayerIDChanged, this, &InspectorView::refresh);
     refresh();
 }
 
-std::function<QWidget *(TemplateEditor &)> InspectorView::editorFactory(AppModel &model, EditorSelection &selection)
+std::function<QWidget *(TemplateEditor &)> InspectorView::editorFactory(TemplateEdits &edits, HotkeyControl &hotkeys,
+                                                                        EditorSelection &selection)
 {
     // The window owns the column it asks for and outlives it, with its
     // selection.
-    return [&model, &selection](TemplateEditor &editor) -> QWidget * {
-        return new InspectorView(model, editor.templateID(), selection, PictureAccess::of(editor.mediaServices()));
+    return [&edits, &hotkeys, &selection](TemplateEditor &editor) -> QWidget * {
+        return new InspectorView(edits, hotkeys, editor.templateID(), selection,
+                                 PictureAccess::of(editor.mediaServices()));
     };
 }
 
@@ -95,7 +98,7 @@ void InspectorView::refresh()
         InspectorKit::retire(m_layerInspector);
         m_layerInspector = nullptr;
         if (selectedID) {
-            m_layerInspector = new LayerInspector(m_model, m_lens.layer(*selectedID));
+            m_layerInspector = new LayerInspector(m_edits, m_lens.layer(*selectedID));
             m_layerSlot->addWidget(m_layerInspector);
             // Shown now, not on the next turn of the event loop.
             m_layerInspector->show();

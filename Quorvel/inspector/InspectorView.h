@@ -14,9 +14,10 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class BackgroundSection;
 class EditorSelection;
+class HotkeyControl;
+class TemplateEdits;
 class TemplateEditor;
 class InspectorSection;
 class LayerListView;
@@ -32,14 +33,26 @@ class TemplatePropertiesSection;
 class InspectorView : public MaterialSurface {
     Q_OBJECT
 public:
-    // The model and the selection outlive the view. Without picture access,
-    // the application's picture panel and store are used.
-    InspectorView(AppModel &model, const QUuid &templateID, EditorSelection &selection,
+    // The model's parts and the selection outlive the view. Without picture
+    // access, the application's picture panel and store are used.
+    InspectorView(TemplateEdits &edits, HotkeyControl &hotkeys, const QUuid &templateID, EditorSelection &selection,
                   std::optional<PictureAccess> pictures = std::nullopt, QWidget *parent = nullptr);
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    InspectorView(Model &model, const QUuid &templateID, EditorSelection &selection,
+                  std::optional<PictureAccess> pictures = std::nullopt, QWidget *parent = nullptr)
+        : InspectorView(model.edits(), model.hotkeys(), templateID, selection, std::move(pictures), parent)
+    { }
 
     // What the editor window builds its inspector column with: a view of
     // each template it opens, over the window's selection.
-    static std::function<QWidget *(TemplateEditor &)> editorFactory(AppModel &model, EditorSelection &selection);
+    static std::function<QWidget *(TemplateEditor &)> editorFactory(TemplateEdits &edits, HotkeyControl &hotkeys,
+                                                                    EditorSelection &selection);
+    template<typename Model>
+    static std::function<QWidget *(TemplateEditor &)> editorFactory(Model &model, EditorSelection &selection)
+    {
+        return editorFactory(model.edits(), model.hotkeys(), selection);
+    }
 
     const QUuid &templateID() const { return m_lens.templateID(); }
     void refresh();
@@ -56,7 +69,7 @@ public:
     BackgroundSection *backgroundSection() const { return m_background; }
 
 private:
-    AppModel &m_model;
+    TemplateEdits &m_edits;
     TemplateLens m_lens;
     EditorSelection &m_selection;
 

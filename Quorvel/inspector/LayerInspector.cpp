@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-LayerInspector::LayerInspector(AppModel &model, const LayerLens &layer, QWidget *parent)
+LayerInspector::LayerInspector(TemplateEdits &model, const LayerLens &layer, QWidget *parent)
     : InspectorPart(parent),
       m_model(model),
       m_layer(layer),

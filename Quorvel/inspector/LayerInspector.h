@@ -7,7 +7,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class InspectorSection;
 class LayerSection;
 class ShadowSection;
@@ -21,7 +21,7 @@ class SliderRow;
 class LayerInspector : public InspectorPart {
     Q_OBJECT
 public:
-    LayerInspector(AppModel &model, const LayerLens &layer, QWidget *parent = nullptr);
+    LayerInspector(TemplateEdits &model, const LayerLens &layer, QWidget *parent = nullptr);
 
     const QUuid &layerID() const { return m_layer.layerID(); }
     void refresh() override;
@@ -37,7 +37,7 @@ public:
 private:
     void rebuildContent(std::size_t contentCase);
 
-    AppModel &m_model;
+    TemplateEdits &m_model;
     LayerLens m_layer;
     QVBoxLayout *m_contentSlot;
     LayerSection *m_layerSection;

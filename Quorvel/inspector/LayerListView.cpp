@@ -1,6 +1,7 @@
 #include "Quorvel/inspector/LayerListView.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/controls/PlainText.h"
@@ -20,7 +21,8 @@
 
 namespace quorvel {
 
-LayerListView::LayerListView(AppModel &model, const TemplateLens &lens, EditorSelection &selection, QWidget *parent)
+LayerListView::LayerListView(TemplateEdits &model, const TemplateLens &lens, EditorSelection &selection,
+                             QWidget *parent)
     : InspectorPart(parent),
       m_model(model),
       m_lens(lens),
@@ -224,7 +226,7 @@ QMenu *LayerListView::makeContextMenu(const QUuid &layerID, QWidget *parent)
     })->setEnabled(!m_model.layerClipboard().isEmpty());
 
     const LayerOps::CopyTargets targets
-        = LayerOps::copyTargets(m_model.templates(), m_lens.templateID(), m_model.folderNames());
+        = LayerOps::copyTargets(m_model.list().templates(), m_lens.templateID(), m_model.list().folderNames());
     QMenu *copyTo = menu->addMenu(QStringLiteral("Copy to Template"));
     const auto addTarget = [&](QMenu *into, const LayerOps::CopyTarget &target) {
         add(into, PlainText::mnemonicSafe(target.name),

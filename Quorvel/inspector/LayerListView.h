@@ -7,7 +7,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class EditorSelection;
 class ElidedLabel;
 class IconButton;
@@ -25,7 +25,8 @@ class LayerRowsView;
 class LayerListView : public InspectorPart {
     Q_OBJECT
 public:
-    LayerListView(AppModel &model, const TemplateLens &lens, EditorSelection &selection, QWidget *parent = nullptr);
+    LayerListView(TemplateEdits &model, const TemplateLens &lens, EditorSelection &selection,
+                  QWidget *parent = nullptr);
 
     void refresh() override;
 
@@ -60,7 +61,7 @@ private:
     // Writes a changed template; none leaves it alone.
     void write(const std::optional<Template> &changed) const;
 
-    AppModel &m_model;
+    TemplateEdits &m_model;
     TemplateLens m_lens;
     EditorSelection &m_selection;
     InspectorRows *m_list;

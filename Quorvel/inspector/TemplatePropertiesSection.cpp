@@ -1,6 +1,7 @@
 #include "Quorvel/inspector/TemplatePropertiesSection.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/HotkeyControl.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/AdaptiveRow.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/HotkeyRecorder.h"
@@ -18,15 +19,17 @@
 
 namespace quorvel {
 
-TemplatePropertiesSection::TemplatePropertiesSection(AppModel &model, const TemplateLens &lens, QWidget *parent)
+TemplatePropertiesSection::TemplatePropertiesSection(TemplateList &list, HotkeyControl &hotkeys,
+                                                     const TemplateLens &lens, QWidget *parent)
     : InspectorPart(parent),
-      m_model(model),
+      m_list(list),
+      m_hotkeys(hotkeys),
       m_lens(lens),
       m_section(new InspectorSection(InspectorRules::templateHeader, this)),
       m_nameField(new QLineEdit),
       m_lockRow(new QWidget),
       m_lockedName(new ElidedLabel),
-      m_recorder(new HotkeyRecorder(model.hotkeyCenter(), [&model] { model.registerHotkeys(); })),
+      m_recorder(new HotkeyRecorder(hotkeys.hotkeyCenter(), [&hotkeys] { hotkeys.registerHotkeys(); })),
       m_crossFade(new SliderRow(
           {InspectorRules::crossFadeTitle, 0, 3, 0.1, QStringLiteral("s"), 1, InspectorRules::crossFadeHelp}))
 {
@@ -59,8 +62,8 @@ TemplatePropertiesSection::TemplatePropertiesSection(AppModel &model, const Temp
     m_lockRow->hide();
     m_section->addRow(m_lockRow);
 
-    m_recorder->setConflictCheck([model = &m_model, id = m_lens.templateID()](const Hotkey &hotkey) {
-        return InspectorRules::hotkeyConflict(*model, id, hotkey);
+    m_recorder->setConflictCheck([hotkeys = &m_hotkeys, id = m_lens.templateID()](const Hotkey &hotkey) {
+        return InspectorRules::hotkeyConflict(*hotkeys, id, hotkey);
     });
     auto *shortcutRow = InspectorKit::labelled(InspectorRules::shortcutTitle, m_recorder, InspectorRules::shortcutHelp);
     m_section->addRow(shortcutRow);
@@ -71,8 +74,8 @@ TemplatePropertiesSection::TemplatePropertiesSection(AppModel &model, const Temp
     connect(m_nameField, &QLineEdit::textEdited, this,
             [lens = m_lens](const QString &text) { lens.edit([&text](Template &tpl) { tpl.name = text; }); });
     connect(m_recorder, &HotkeyRecorder::hotkeyEdited, this,
-            [model = &m_model, id = m_lens.templateID()](const std::optional<Hotkey> &hotkey) {
-                InspectorRules::setHotkey(*model, id, hotkey);
+            [list = &m_list, id = m_lens.templateID()](const std::optional<Hotkey> &hotkey) {
+                InspectorRules::setHotkey(*list, id, hotkey);
             });
     connect(m_crossFade, &SliderRow::valueEdited, this, [lens = m_lens](double seconds) {
         lens.edit([seconds](Template &tpl) { tpl.transitionDuration = seconds; });
@@ -83,12 +86,12 @@ TemplatePropertiesSection::TemplatePropertiesSection(AppModel &model, const Temp
 void TemplatePropertiesSection::refresh()
 {
     const Template tpl = m_lens.read().value_or(ModelTemplateBinding::emptyTemplate());
-    const bool builtIn = InspectorRules::isBuiltIn(m_model, m_lens.templateID());
+    const bool builtIn = InspectorRules::isBuiltIn(m_list, m_lens.templateID());
     m_nameRow->setVisible(!builtIn);
     m_lockRow->setVisible(builtIn);
     InspectorKit::showText(m_nameField, tpl.name);
     m_lockedName->setText(tpl.name);
-    m_recorder->setHotkey(InspectorRules::savedHotkey(m_model, m_lens.templateID()));
+    m_recorder->setHotkey(InspectorRules::savedHotkey(m_list, m_lens.templateID()));
     InspectorKit::showValue(m_crossFade, tpl.transitionDuration);
     m_section->setFooter(InspectorRules::templateFooter(builtIn));
 }

@@ -8,11 +8,12 @@ class QLineEdit;
 namespace quorvel {
 
 class AdaptiveRow;
-class AppModel;
 class ElidedLabel;
+class HotkeyControl;
 class HotkeyRecorder;
 class InspectorSection;
 class SliderRow;
+class TemplateList;
 
 // The "Template" section: the name (a field, or a locked row for a
 // built-in template), the template's global shortcut and the cross-fade.
@@ -22,7 +23,8 @@ class SliderRow;
 class TemplatePropertiesSection : public InspectorPart {
     Q_OBJECT
 public:
-    TemplatePropertiesSection(AppModel &model, const TemplateLens &lens, QWidget *parent = nullptr);
+    TemplatePropertiesSection(TemplateList &list, HotkeyControl &hotkeys, const TemplateLens &lens,
+                              QWidget *parent = nullptr);
 
     void refresh() override;
 
@@ -35,7 +37,8 @@ public:
     SliderRow *crossFade() const { return m_crossFade; }
 
 private:
-    AppModel &m_model;
+    TemplateList &m_list;
+    HotkeyControl &m_hotkeys;
     TemplateLens m_lens;
     InspectorSection *m_section;
     QLineEdit *m_nameField;

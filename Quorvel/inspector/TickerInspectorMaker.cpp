@@ -1,6 +1,6 @@
 #include "Quorvel/inspector/ContentInspectorMakers.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
 #include "Quorvel/app/services/IFontCatalog.h"
 #include "Quorvel/inspector/ContentInspectors.h"
 #include "Quorvel/inspector/ContentLens.h"

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-VideoInspector::VideoInspector(AppModel &model, const LayerLens &layer, MediaServices services,
+VideoInspector::VideoInspector(TemplateEdits &model, const LayerLens &layer, MediaServices services,
                                VideoLayerWork::SizeLookup sizes, QWidget *parent)
     : InspectorPart(parent),
       m_model(model),

@@ -10,7 +10,7 @@ class QComboBox;
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class ElidedLabel;
 class GlassButton;
 class InspectorSection;
@@ -24,8 +24,8 @@ class SliderRow;
 class VideoInspector : public InspectorPart {
     Q_OBJECT
 public:
-    VideoInspector(AppModel &model, const LayerLens &layer, MediaServices services, VideoLayerWork::SizeLookup sizes,
-                   QWidget *parent = nullptr);
+    VideoInspector(TemplateEdits &model, const LayerLens &layer, MediaServices services,
+                   VideoLayerWork::SizeLookup sizes, QWidget *parent = nullptr);
 
     void refresh() override;
 
@@ -48,7 +48,7 @@ private:
     QWidget *makeVideoRow();
     void showInfo(const std::optional<QString> &info);
 
-    AppModel &m_model;
+    TemplateEdits &m_model;
     LayerLens m_layer;
     FieldLens<VideoContent> m_content;
     MediaServices m_services;

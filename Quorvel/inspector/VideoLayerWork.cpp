@@ -1,6 +1,6 @@
 #include "Quorvel/inspector/VideoLayerWork.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
 #include "Quorvel/editor/BusyWork.h"
 #include "Quorvel/editor/MediaLayers.h"
 #include "Quorvel/editor/MediaPanels.h"
@@ -56,7 +56,7 @@ VideoLayerWork::SizeLookup VideoLayerWork::standardSizes()
     };
 }
 
-void VideoLayerWork::replaceVideo(AppModel &model, const LayerLens &layer, const MediaServices &services)
+void VideoLayerWork::replaceVideo(TemplateEdits &model, const LayerLens &layer, const MediaServices &services)
 {
     const std::optional<QString> path = services.panels->pickVideoURL();
     if (!path)
@@ -110,7 +110,7 @@ void VideoLayerWork::replaceVideo(AppModel &model, const LayerLens &layer, const
     });
 }
 
-void VideoLayerWork::resetToOriginalSize(AppModel &model, const LayerLens &layer, const SizeLookup &sizes)
+void VideoLayerWork::resetToOriginalSize(TemplateEdits &model, const LayerLens &layer, const SizeLookup &sizes)
 {
     const std::optional<VideoContent> video = videoOf(layer);
     if (!video || !video->assetID)

@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 
 // The video inspector's two long actions. Both outlive the inspector (the
 // editor may close meanwhile): they keep the model weakly and the layer by
@@ -30,11 +30,11 @@ public:
     // once share. Success puts the new asset in the layer (frame, fit,
     // corner radius and looping stay); failure shows the import's message.
     // The busy text ends in every case.
-    static void replaceVideo(AppModel &model, const LayerLens &layer, const MediaServices &services);
+    static void replaceVideo(TemplateEdits &model, const LayerLens &layer, const MediaServices &services);
 
     // Gives the layer its video's size around its centre; does nothing when
     // the probe fails or the layer meanwhile shows another video.
-    static void resetToOriginalSize(AppModel &model, const LayerLens &layer, const SizeLookup &sizes);
+    static void resetToOriginalSize(TemplateEdits &model, const LayerLens &layer, const SizeLookup &sizes);
 };
 
 } // namespace quorvel

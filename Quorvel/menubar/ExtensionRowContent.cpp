@@ -1,6 +1,6 @@
 #include "Quorvel/menubar/ExtensionRowContent.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
 
 namespace quorvel {
 
@@ -32,7 +32,7 @@ ExtensionRowContent extensionRowContent(const ExtensionStatus &status)
     content.showsSpinner = status.kind() == Kind::installing;
     // The titles are the status line's words for the same states, so the two
     // never disagree (the installed-location wording included).
-    content.title = AppModel::statusText(status, false, std::nullopt);
+    content.title = OutputControl::statusText(status, false, std::nullopt);
     content.detail = status.detail();
     content.action = extensionRowAction(status);
     return content;

@@ -1,10 +1,11 @@
 #include "Quorvel/menubar/MenuContentView.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/controls/IconButton.h"
 #include "Quorvel/controls/PlainText.h"
+#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/CameraAccessRow.h"
 #include "Quorvel/menubar/CameraControls.h"
 #include "Quorvel/menubar/CameraPicker.h"
@@ -14,7 +15,6 @@
 #include "Quorvel/menubar/PanelMetrics.h"
 #include "Quorvel/menubar/PanelTexts.h"
 #include "Quorvel/menubar/PlainLinkButton.h"
-#include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/StatusHeader.h"
 #include "Quorvel/menubar/TemplateSection.h"
 
@@ -28,14 +28,15 @@ constexpr int footerPaddingAbove = 2;
 constexpr int footerSpacing = 8;
 } // namespace
 
-MenuContentView::MenuContentView(AppModel &model, PanelEnvironment environment, QWidget *parent)
+MenuContentView::MenuContentView(TemplateList &list, OutputControl &output, HotkeyControl &hotkeys,
+                                 PanelEnvironment environment, QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
-      m_panel(new MenuPanelModel(model, std::move(environment), this))
+      m_panel(new MenuPanelModel(list, output, hotkeys, std::move(environment), this))
 {
     setAccessibleName(PanelTexts::appTitle());
     setFixedWidth(PanelMetrics::width);
     // One unit of preview demand while in front of the user.
-    m_demand = new ViewDemand(this, model, ViewDemand::Kind::panel);
+    m_demand = new ViewDemand(this, output, ViewDemand::Kind::panel);
     // Buttons without a size of their own are the normal glass buttons.
     GlassStyle::setCompactDefault(this, false);
 
@@ -49,7 +50,7 @@ MenuContentView::MenuContentView(AppModel &model, PanelEnvironment environment, 
 
     m_header = new StatusHeader(*m_panel, this);
     column->addWidget(m_header);
-    m_preview = new LivePreview(*m_panel, model.outputFrames(), this);
+    m_preview = new LivePreview(*m_panel, output.outputFrames(), this);
     column->addWidget(m_preview);
     m_extensionRow = new ExtensionRow(this);
     column->addWidget(m_extensionRow);
@@ -145,7 +146,6 @@ bool MenuContentView::event(QEvent *event)
         fitHeight();
     return handled;
 }
-
 
 void MenuContentView::keyPressEvent(QKeyEvent *event)
 {

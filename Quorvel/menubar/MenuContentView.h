@@ -7,13 +7,15 @@
 
 namespace quorvel {
 
-class AppModel;
 class CameraAccessRow;
 class CameraControls;
 class ExtensionRow;
 class GlassButton;
+class HotkeyControl;
 class LivePreview;
 class MenuPanelModel;
+class OutputControl;
+class TemplateList;
 class ViewDemand;
 class StatusHeader;
 class TemplateSection;
@@ -27,7 +29,13 @@ class TemplateSection;
 class MenuContentView : public MaterialSurface {
     Q_OBJECT
 public:
-    MenuContentView(AppModel &model, PanelEnvironment environment, QWidget *parent = nullptr);
+    MenuContentView(TemplateList &list, OutputControl &output, HotkeyControl &hotkeys, PanelEnvironment environment,
+                    QWidget *parent = nullptr);
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    MenuContentView(Model &model, PanelEnvironment environment, QWidget *parent = nullptr)
+        : MenuContentView(model.templateList(), model.output(), model.hotkeys(), std::move(environment), parent)
+    { }
     ~MenuContentView() override;
 
     MenuPanelModel &panelModel() const { return *m_panel; }

@@ -1,82 +1,85 @@
 #include "Quorvel/menubar/MenuPanelModel.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/HotkeyControl.h"
+#include "Quorvel/app/OutputControl.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/menubar/PanelTexts.h"
 
 #include <QCoreApplication>
 
 namespace quorvel {
 
-MenuPanelModel::MenuPanelModel(AppModel &model, PanelEnvironment environment, QObject *parent)
-    : QObject(parent), m_model(model), m_environment(std::move(environment))
+MenuPanelModel::MenuPanelModel(TemplateList &list, OutputControl &output, HotkeyControl &hotkeys,
+                               PanelEnvironment environment, QObject *parent)
+    : QObject(parent), m_list(list), m_output(output), m_hotkeys(hotkeys), m_environment(std::move(environment))
 {
-    connect(&model, &AppModel::sinkConnectedChanged, this, &MenuPanelModel::statusChanged);
-    connect(&model, &AppModel::virtualCameraClientsChanged, this, &MenuPanelModel::statusChanged);
-    connect(&model, &AppModel::cameraBridgesChanged, this, &MenuPanelModel::statusChanged);
-    connect(&model.extensionManager(), &ExtensionManager::statusChanged, this, [this] {
+    connect(&output, &OutputControl::sinkConnectedChanged, this, &MenuPanelModel::statusChanged);
+    connect(&output, &OutputControl::virtualCameraClientsChanged, this, &MenuPanelModel::statusChanged);
+    connect(&output, &OutputControl::cameraBridgesChanged, this, &MenuPanelModel::statusChanged);
+    connect(&output.extensionManager(), &ExtensionManager::statusChanged, this, [this] {
         emit statusChanged();
         refreshExtensionRow();
     });
-    connect(&model, &AppModel::activeTemplateIDChanged, this, [this] {
+    connect(&list, &TemplateList::activeTemplateIDChanged, this, [this] {
         refreshLiveBadge();
         emit activeTemplateChanged();
     });
-    connect(&model, &AppModel::templatesChanged, this, [this] {
+    connect(&list, &TemplateList::templatesChanged, this, [this] {
         refreshGroups();
         refreshLiveBadge();
     });
-    connect(&model, &AppModel::cameraAccessChanged, this, &MenuPanelModel::cameraAccessRowChanged);
-    connect(&model, &AppModel::camerasChanged, this, &MenuPanelModel::refreshCameraPicker);
-    connect(&model, &AppModel::selectedCameraIDChanged, this, &MenuPanelModel::refreshCameraPicker);
-    connect(&model, &AppModel::mirrorCameraChanged, this, &MenuPanelModel::cameraButtonsChanged);
-    connect(&model, &AppModel::videoEffectsChanged, this, &MenuPanelModel::cameraButtonsChanged);
-    connect(&model, &AppModel::clearHotkeyChanged, this, &MenuPanelModel::clearShortcutChanged);
+    connect(&output, &OutputControl::cameraAccessChanged, this, &MenuPanelModel::cameraAccessRowChanged);
+    connect(&output, &OutputControl::camerasChanged, this, &MenuPanelModel::refreshCameraPicker);
+    connect(&output, &OutputControl::selectedCameraIDChanged, this, &MenuPanelModel::refreshCameraPicker);
+    connect(&output, &OutputControl::mirrorCameraChanged, this, &MenuPanelModel::cameraButtonsChanged);
+    connect(&output, &OutputControl::videoEffectsChanged, this, &MenuPanelModel::cameraButtonsChanged);
+    connect(&hotkeys, &HotkeyControl::clearHotkeyChanged, this, &MenuPanelModel::clearShortcutChanged);
     // Key names follow the keyboard layout.
-    connect(&model.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, [this] {
+    connect(&hotkeys.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, [this] {
         refreshGroups();
         emit clearShortcutChanged();
     });
 
-    m_liveBadgeName = model.activeTemplate() ? std::optional(model.activeTemplate()->name) : std::nullopt;
-    m_extensionRow = extensionRowContent(model.extensionManager().status());
-    m_cameraPicker = cameraPickerItems(model.cameras(), model.selectedCameraID());
-    m_groups = panelGroups(model.templates(), [this](const Hotkey &hotkey) { return shortcutLabel(hotkey); });
+    m_liveBadgeName = list.activeTemplate() ? std::optional(list.activeTemplate()->name) : std::nullopt;
+    m_extensionRow = extensionRowContent(output.extensionManager().status());
+    m_cameraPicker = cameraPickerItems(output.cameras(), output.selectedCameraID());
+    m_groups = panelGroups(list.templates(), [this](const Hotkey &hotkey) { return shortcutLabel(hotkey); });
 }
 
 QString MenuPanelModel::statusText() const
 {
-    return m_model.statusText();
+    return m_output.statusText();
 }
 
 PillState MenuPanelModel::pillState() const
 {
-    return quorvel::pillState(m_model.virtualCameraClients(), m_model.sinkConnected(), m_model.cameraBridges());
+    return quorvel::pillState(m_output.virtualCameraClients(), m_output.sinkConnected(), m_output.cameraBridges());
 }
 
 bool MenuPanelModel::showsCameraAccessRow() const
 {
-    const CameraAuthorizationStatus access = m_model.cameraAccess();
+    const CameraAuthorizationStatus access = m_output.cameraAccess();
     return access == CameraAuthorizationStatus::denied || access == CameraAuthorizationStatus::restricted;
 }
 
 bool MenuPanelModel::showsVideoEffectsButton() const
 {
-    return m_model.hasVideoEffectsPanel();
+    return m_output.hasVideoEffectsPanel();
 }
 
 bool MenuPanelModel::mirroring() const
 {
-    return m_model.mirrorCamera();
+    return m_output.mirrorCamera();
 }
 
 bool MenuPanelModel::videoEffectsOn() const
 {
-    return !m_model.videoEffects().isEmpty();
+    return !m_output.videoEffects().isEmpty();
 }
 
 std::optional<QString> MenuPanelModel::videoEffectsWarning() const
 {
-    const std::optional<QString> note = m_model.videoEffectsNote();
+    const std::optional<QString> note = m_output.videoEffectsNote();
     if (!note)
         return std::nullopt;
     return PanelTexts::videoEffectsWarning(*note);
@@ -84,24 +87,24 @@ std::optional<QString> MenuPanelModel::videoEffectsWarning() const
 
 std::optional<QUuid> MenuPanelModel::activeTemplateID() const
 {
-    return m_model.activeTemplateID();
+    return m_list.activeTemplateID();
 }
 
 bool MenuPanelModel::isActive(const QUuid &templateID) const
 {
-    return m_model.activeTemplateID() == templateID;
+    return m_list.activeTemplateID() == templateID;
 }
 
 std::optional<ShortcutLabel> MenuPanelModel::clearShortcut() const
 {
-    if (!m_model.clearHotkey())
+    if (!m_hotkeys.clearHotkey())
         return std::nullopt;
-    return shortcutLabel(*m_model.clearHotkey());
+    return shortcutLabel(*m_hotkeys.clearHotkey());
 }
 
 ShortcutLabel MenuPanelModel::shortcutLabel(const Hotkey &hotkey) const
 {
-    const HotkeyCenter &center = m_model.hotkeyCenter();
+    const HotkeyCenter &center = m_hotkeys.hotkeyCenter();
     return ShortcutLabel{center.displayKeys(hotkey), center.displayText(hotkey)};
 }
 
@@ -132,7 +135,7 @@ void MenuPanelModel::quit()
 void MenuPanelModel::setUpVirtualCamera()
 {
     openSettings();
-    ExtensionManager &manager = m_model.extensionManager();
+    ExtensionManager &manager = m_output.extensionManager();
     switch (extensionRowAction(manager.status())) {
     case ExtensionRowAction::install:
         manager.install();
@@ -147,39 +150,39 @@ void MenuPanelModel::setUpVirtualCamera()
 
 void MenuPanelModel::chooseCamera(const QString &cameraID)
 {
-    m_model.setSelectedCameraID(cameraID);
+    m_output.setSelectedCameraID(cameraID);
 }
 
 void MenuPanelModel::toggleMirror()
 {
-    m_model.setMirrorCamera(!m_model.mirrorCamera());
+    m_output.setMirrorCamera(!m_output.mirrorCamera());
 }
 
 void MenuPanelModel::openVideoEffects()
 {
     openSettings();
-    m_model.openVideoEffects(0);
+    m_output.openVideoEffects(0);
 }
 
 void MenuPanelModel::toggleTemplate(const QUuid &templateID)
 {
-    m_model.toggleActiveTemplate(templateID);
+    m_list.toggleActiveTemplate(templateID);
 }
 
 void MenuPanelModel::clearOverlay()
 {
-    m_model.setActiveTemplate(std::nullopt);
+    m_list.setActiveTemplate(std::nullopt);
 }
 
 void MenuPanelModel::replayFades()
 {
-    if (m_model.activeTemplateID())
-        m_model.pipeline().restartFades();
+    if (m_list.activeTemplateID())
+        m_output.pipeline().restartFades();
 }
 
 void MenuPanelModel::refreshLiveBadge()
 {
-    const std::optional<Template> live = m_model.activeTemplate();
+    const std::optional<Template> live = m_list.activeTemplate();
     const std::optional<QString> name = live ? std::optional(live->name) : std::nullopt;
     if (name == m_liveBadgeName)
         return;
@@ -189,7 +192,7 @@ void MenuPanelModel::refreshLiveBadge()
 
 void MenuPanelModel::refreshExtensionRow()
 {
-    const ExtensionRowContent content = extensionRowContent(m_model.extensionManager().status());
+    const ExtensionRowContent content = extensionRowContent(m_output.extensionManager().status());
     if (content == m_extensionRow)
         return;
     m_extensionRow = content;
@@ -198,7 +201,7 @@ void MenuPanelModel::refreshExtensionRow()
 
 void MenuPanelModel::refreshCameraPicker()
 {
-    const CameraPickerList picker = cameraPickerItems(m_model.cameras(), m_model.selectedCameraID());
+    const CameraPickerList picker = cameraPickerItems(m_output.cameras(), m_output.selectedCameraID());
     if (picker == m_cameraPicker)
         return;
     m_cameraPicker = picker;
@@ -208,7 +211,7 @@ void MenuPanelModel::refreshCameraPicker()
 void MenuPanelModel::refreshGroups()
 {
     QList<TemplateGroup> groups
-        = panelGroups(m_model.templates(), [this](const Hotkey &hotkey) { return shortcutLabel(hotkey); });
+        = panelGroups(m_list.templates(), [this](const Hotkey &hotkey) { return shortcutLabel(hotkey); });
     if (groups == m_groups)
         return;
     m_groups = std::move(groups);

@@ -13,10 +13,12 @@
 
 namespace quorvel {
 
-class AppModel;
+class HotkeyControl;
+class OutputControl;
+class TemplateList;
 
-// Everything the tray panel shows, read from the application model, and
-// everything it does, as calls into the model and the panel's host. Each
+// Everything the tray panel shows, read from the parts of the application
+// model, and everything it does, as calls into them and the panel's host. Each
 // part of the panel has a signal of its own, sent only when what that part
 // shows has changed: editing a template (a draft change on every mouse move
 // in the editor) rebuilds no tile, and saving a template rebuilds the tiles
@@ -28,9 +30,8 @@ public:
     static QString editorWindowID() { return QStringLiteral("editor"); }
     static QString settingsWindowID() { return QStringLiteral("settings"); }
 
-    MenuPanelModel(AppModel &model, PanelEnvironment environment, QObject *parent = nullptr);
-
-    AppModel &model() const { return m_model; }
+    MenuPanelModel(TemplateList &list, OutputControl &output, HotkeyControl &hotkeys, PanelEnvironment environment,
+                   QObject *parent = nullptr);
 
     // Header.
     QString statusText() const;
@@ -98,7 +99,9 @@ private:
     void refreshCameraPicker();
     void refreshGroups();
 
-    AppModel &m_model;
+    TemplateList &m_list;
+    OutputControl &m_output;
+    HotkeyControl &m_hotkeys;
     PanelEnvironment m_environment;
     std::optional<QString> m_liveBadgeName;
     ExtensionRowContent m_extensionRow;

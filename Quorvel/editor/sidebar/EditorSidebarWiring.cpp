@@ -1,5 +1,8 @@
 #include "Quorvel/editor/sidebar/EditorSidebarWiring.h"
 
+#include "Quorvel/app/HotkeyControl.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/EditorWindow.h"
 #include "Quorvel/editor/sidebar/MultipleTemplatesView.h"
 #include "Quorvel/editor/sidebar/SelectionActionsCard.h"
@@ -12,23 +15,24 @@
 
 namespace quorvel {
 
-TemplateSidebar *EditorSidebarWiring::install(EditorWindow &window, AppModel &model, const Clock &clock)
+TemplateSidebar *EditorSidebarWiring::install(EditorWindow &window, TemplateEdits &edits, HotkeyControl &hotkeys,
+                                              const Clock &clock)
 {
     EditorSelection &selection = window.selection();
-    auto *sidebar = new TemplateSidebar(model, selection);
+    auto *sidebar = new TemplateSidebar(edits, hotkeys, selection);
     sidebar->setFileServices(TemplateFilePanels::standard(sidebar));
     sidebar->setImportPackPresenter(
-        [&model](QWidget *parentWindow, std::function<void(const QList<Template> &)> onImported) -> QWidget * {
-            return ImportPackPresenter::present(parentWindow, model, std::move(onImported));
+        [&edits](QWidget *parentWindow, std::function<void(const QList<Template> &)> onImported) -> QWidget * {
+            return ImportPackPresenter::present(parentWindow, edits, std::move(onImported));
         });
     window.setSidebar(sidebar);
-    window.setMultipleTemplatesView(new MultipleTemplatesView(model, selection));
-    window.setCardFactory([&model, &selection, &clock](EditorSelection::Card kind, QWidget *parent) -> QWidget * {
+    window.setMultipleTemplatesView(new MultipleTemplatesView(edits.list(), selection));
+    window.setCardFactory([&edits, &selection, &clock](EditorSelection::Card kind, QWidget *parent) -> QWidget * {
         switch (kind) {
         case EditorSelection::Card::preview:
-            return new TemplatePreviewCard(model, selection, clock, parent);
+            return new TemplatePreviewCard(edits, selection, clock, parent);
         case EditorSelection::Card::selectionActions:
-            return new SelectionActionsCard(model, selection, parent);
+            return new SelectionActionsCard(edits, selection, parent);
         case EditorSelection::Card::none:
             break;
         }

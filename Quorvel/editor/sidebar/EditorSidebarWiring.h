@@ -4,8 +4,9 @@
 
 namespace quorvel {
 
-class AppModel;
 class EditorWindow;
+class HotkeyControl;
+class TemplateEdits;
 class TemplateSidebar;
 
 // Puts the template list, the multi-selection view and the floating cards
@@ -13,9 +14,16 @@ class TemplateSidebar;
 // overlay-pack sheet.
 class EditorSidebarWiring {
 public:
-    // The model and the clock outlive the window. Returns the sidebar.
-    static TemplateSidebar *install(EditorWindow &window, AppModel &model,
+    // The model's parts and the clock outlive the window. Returns the
+    // sidebar.
+    static TemplateSidebar *install(EditorWindow &window, TemplateEdits &edits, HotkeyControl &hotkeys,
                                     const Clock &clock = MonotonicClock::instance());
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    static TemplateSidebar *install(EditorWindow &window, Model &model, const Clock &clock = MonotonicClock::instance())
+    {
+        return install(window, model.edits(), model.hotkeys(), clock);
+    }
 };
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "Quorvel/editor/sidebar/MultipleTemplatesRules.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/sidebar/SidebarMenu.h"
 
@@ -53,14 +53,14 @@ QString MultipleTemplatesRules::confirmationMessage()
                           "Library.");
 }
 
-void MultipleTemplatesRules::combine(AppModel &model, EditorSelection &selection)
+void MultipleTemplatesRules::combine(TemplateList &model, EditorSelection &selection)
 {
     const QList<QUuid> ids = SidebarMenus::inListOrder(model, selection.selectedTemplateIDs());
     if (const std::optional<Template> combined = model.combineTemplates(ids))
         selection.setSelectedTemplateIDs({combined->id});
 }
 
-void MultipleTemplatesRules::deleteAll(AppModel &model, EditorSelection &selection)
+void MultipleTemplatesRules::deleteAll(TemplateList &model, EditorSelection &selection)
 {
     const QSet<QUuid> ids = selection.selectedTemplateIDs();
     selection.setSelectedTemplateIDs({});

@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateList;
 class EditorSelection;
 
 // What the detail pane for several selected templates says and does.
@@ -23,9 +23,9 @@ public:
 
     // One template from the selected ones' layers, then selected alone;
     // nothing changes when none was made.
-    static void combine(AppModel &model, EditorSelection &selection);
+    static void combine(TemplateList &model, EditorSelection &selection);
     // The selection is emptied first, then the templates go.
-    static void deleteAll(AppModel &model, EditorSelection &selection);
+    static void deleteAll(TemplateList &model, EditorSelection &selection);
 };
 
 } // namespace quorvel

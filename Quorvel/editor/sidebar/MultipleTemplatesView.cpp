@@ -1,6 +1,6 @@
 #include "Quorvel/editor/sidebar/MultipleTemplatesView.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/SymbolView.h"
 #include "Quorvel/controls/TextStyles.h"
@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-MultipleTemplatesView::MultipleTemplatesView(AppModel &model, EditorSelection &selection, QWidget *parent)
+MultipleTemplatesView::MultipleTemplatesView(TemplateList &model, EditorSelection &selection, QWidget *parent)
     : QWidget(parent), m_model(model), m_selection(selection)
 {
     auto *column = new QVBoxLayout(this);

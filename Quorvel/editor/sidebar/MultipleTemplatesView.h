@@ -7,7 +7,7 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
+class TemplateList;
 class DestructiveConfirmation;
 class EditorSelection;
 class GlassButton;
@@ -19,7 +19,7 @@ class MultipleTemplatesView : public QWidget {
     Q_OBJECT
 public:
     // The model and the selection outlive the view.
-    MultipleTemplatesView(AppModel &model, EditorSelection &selection, QWidget *parent = nullptr);
+    MultipleTemplatesView(TemplateList &model, EditorSelection &selection, QWidget *parent = nullptr);
     ~MultipleTemplatesView() override;
 
     bool confirmDelete() const { return m_confirmation != nullptr; }
@@ -35,7 +35,7 @@ public:
 private:
     void refresh();
 
-    AppModel &m_model;
+    TemplateList &m_model;
     EditorSelection &m_selection;
     QPointer<DestructiveConfirmation> m_confirmation;
     QLabel *m_heading;

@@ -1,6 +1,7 @@
 #include "Quorvel/editor/sidebar/SelectionActionsCard.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/editor/EditorSelection.h"
@@ -12,7 +13,7 @@
 
 namespace quorvel {
 
-SelectionActionsCard::SelectionActionsCard(AppModel &model, EditorSelection &selection, QWidget *parent)
+SelectionActionsCard::SelectionActionsCard(TemplateEdits &model, EditorSelection &selection, QWidget *parent)
     : FloatingCard(parent), m_model(model), m_selection(selection)
 {
     m_title = new ElidedLabel(QString(), this);
@@ -45,7 +46,7 @@ SelectionActionsCard::SelectionActionsCard(AppModel &model, EditorSelection &sel
     connect(m_delete, &QPushButton::clicked, this, &SelectionActionsCard::askDelete);
     connect(&m_selection, &EditorSelection::selectedTemplateIDsChanged, this, &SelectionActionsCard::refresh);
     connect(&m_selection, &EditorSelection::openTemplateIDChanged, this, &SelectionActionsCard::refresh);
-    connect(&m_model, &AppModel::templatesChanged, this, &SelectionActionsCard::refresh);
+    connect(&m_model.list(), &TemplateList::templatesChanged, this, &SelectionActionsCard::refresh);
     refresh();
 }
 

@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class DestructiveConfirmation;
 class EditorSelection;
 class ElidedLabel;
@@ -23,7 +23,7 @@ class SelectionActionsCard : public FloatingCard {
     Q_OBJECT
 public:
     // The model and the selection outlive the card.
-    SelectionActionsCard(AppModel &model, EditorSelection &selection, QWidget *parent = nullptr);
+    SelectionActionsCard(TemplateEdits &model, EditorSelection &selection, QWidget *parent = nullptr);
     // An open confirmation goes with the card, confirming nothing.
     ~SelectionActionsCard() override;
 
@@ -44,7 +44,7 @@ public:
 private:
     void refresh();
 
-    AppModel &m_model;
+    TemplateEdits &m_model;
     EditorSelection &m_selection;
     std::optional<Template> m_target;
     bool m_confirmDelete = false;

@@ -1,6 +1,6 @@
 #include "Quorvel/editor/sidebar/SidebarMenu.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/model/LibraryEntry.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ SidebarMenuItem SidebarMenuItem::entry(const QString &title, SidebarAction actio
     return item;
 }
 
-QList<QUuid> SidebarMenus::inListOrder(const AppModel &model, const QSet<QUuid> &ids)
+QList<QUuid> SidebarMenus::inListOrder(const TemplateList &model, const QSet<QUuid> &ids)
 {
     QList<QUuid> ordered;
     for (const Template &t : model.templates()) {
@@ -50,7 +50,7 @@ QList<QUuid> SidebarMenus::inListOrder(const AppModel &model, const QSet<QUuid> 
     return ordered + unknown;
 }
 
-SidebarMenu SidebarMenus::moreMenu(const AppModel &model, const QSet<QUuid> &selection, bool packImportAvailable)
+SidebarMenu SidebarMenus::moreMenu(const TemplateList &model, const QSet<QUuid> &selection, bool packImportAvailable)
 {
     SidebarMenu library;
     for (const LibraryEntry &entry : LibraryEntry::all())
@@ -90,7 +90,7 @@ SidebarMenu SidebarMenus::folderMenu(const QString &folder)
     };
 }
 
-SidebarMenu SidebarMenus::rowMenu(const AppModel &model, const QSet<QUuid> &ids,
+SidebarMenu SidebarMenus::rowMenu(const TemplateList &model, const QSet<QUuid> &ids,
                                   const std::optional<QUuid> &openTemplateID)
 {
     if (ids.isEmpty())
@@ -139,7 +139,7 @@ SidebarMenu SidebarMenus::rowMenu(const AppModel &model, const QSet<QUuid> &ids,
     return menu;
 }
 
-SidebarMenuItem SidebarMenus::moveToFolderMenu(const AppModel &model, const QSet<QUuid> &ids,
+SidebarMenuItem SidebarMenus::moveToFolderMenu(const TemplateList &model, const QSet<QUuid> &ids,
                                                const std::optional<QString> &leaveOut)
 {
     const QList<QUuid> ordered = inListOrder(model, ids);

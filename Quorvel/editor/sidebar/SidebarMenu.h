@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateList;
 
 // What a menu entry of the template list does when chosen.
 enum class SidebarAction {
@@ -62,20 +62,21 @@ public:
     // The ⋯ menu of the bottom bar: the library, the pack import (disabled
     // where the application has no pack import), template files in and out
     // (export only while one saved template is selected).
-    static SidebarMenu moreMenu(const AppModel &model, const QSet<QUuid> &selection, bool packImportAvailable = true);
+    static SidebarMenu moreMenu(const TemplateList &model, const QSet<QUuid> &selection,
+                                bool packImportAvailable = true);
     // The context menu of a folder section's header.
     static SidebarMenu folderMenu(const QString &folder);
     // The context menu of template rows, for the ids the click applies to;
     // empty (no menu) for no ids or one id that names no saved template.
-    static SidebarMenu rowMenu(const AppModel &model, const QSet<QUuid> &ids,
+    static SidebarMenu rowMenu(const TemplateList &model, const QSet<QUuid> &ids,
                                const std::optional<QUuid> &openTemplateID);
     // "Move to Folder" (one template) or "Move N to Folder": a new folder,
     // every other folder, and leaving the folders.
-    static SidebarMenuItem moveToFolderMenu(const AppModel &model, const QSet<QUuid> &ids,
+    static SidebarMenuItem moveToFolderMenu(const TemplateList &model, const QSet<QUuid> &ids,
                                             const std::optional<QString> &leaveOut);
 
     // The ids in the order of the template list; ids no template has last.
-    static QList<QUuid> inListOrder(const AppModel &model, const QSet<QUuid> &ids);
+    static QList<QUuid> inListOrder(const TemplateList &model, const QSet<QUuid> &ids);
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "Quorvel/editor/sidebar/TemplateCardRules.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/EditorSelection.h"
 
 namespace quorvel {
@@ -41,7 +42,7 @@ bool TemplateCardRules::needsAnimation(const Template &tpl, double appeared, dou
     return CanvasRedraw::needsRedraw(tpl, false, false, appeared, now, frameCount);
 }
 
-QList<QUuid> TemplateCardRules::addToTarget(AppModel &model, const Template &previewed, const QUuid &targetID)
+QList<QUuid> TemplateCardRules::addToTarget(TemplateEdits &model, const Template &previewed, const QUuid &targetID)
 {
     return model.addLayers(previewed.layers, targetID, AddLayersOptions{0, true});
 }
@@ -74,10 +75,11 @@ QString TemplateCardRules::deleteMessage(const QSet<QUuid> &selection, const Tem
     return QStringLiteral("This can't be undone.");
 }
 
-QList<Layer> TemplateCardRules::addAllLayers(const AppModel &model, const QSet<QUuid> &selection, const QUuid &targetID)
+QList<Layer> TemplateCardRules::addAllLayers(const TemplateEdits &model, const QSet<QUuid> &selection,
+                                             const QUuid &targetID)
 {
     QList<Layer> layers;
-    for (const Template &source : model.templates()) {
+    for (const Template &source : model.list().templates()) {
         if (!selection.contains(source.id) || source.id == targetID)
             continue;
         const auto draft = model.drafts().constFind(source.id);
@@ -87,16 +89,17 @@ QList<Layer> TemplateCardRules::addAllLayers(const AppModel &model, const QSet<Q
     return layers;
 }
 
-QList<QUuid> TemplateCardRules::addAllToTarget(AppModel &model, const QSet<QUuid> &selection, const QUuid &targetID)
+QList<QUuid> TemplateCardRules::addAllToTarget(TemplateEdits &model, const QSet<QUuid> &selection,
+                                               const QUuid &targetID)
 {
     return model.addLayers(addAllLayers(model, selection, targetID), targetID, AddLayersOptions{0, true});
 }
 
-void TemplateCardRules::deleteSelection(AppModel &model, EditorSelection &selection, const QUuid &targetID)
+void TemplateCardRules::deleteSelection(TemplateEdits &model, EditorSelection &selection, const QUuid &targetID)
 {
     const QSet<QUuid> ids = selection.selectedTemplateIDs();
     selection.setSelectedTemplateIDs(ids.contains(targetID) ? QSet<QUuid>{} : QSet<QUuid>{targetID});
-    model.deleteTemplates(ids);
+    model.list().deleteTemplates(ids);
 }
 
 } // namespace quorvel

@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class EditorSelection;
 
 // What the two floating cards over the editor say and do: the preview of
@@ -31,7 +31,7 @@ public:
                                const CanvasRedraw::FrameCount &frameCount);
     // Copies of the previewed template's saved layers, in their places, added
     // to the target as one undoable edit; the new layers' ids.
-    static QList<QUuid> addToTarget(AppModel &model, const Template &previewed, const QUuid &targetID);
+    static QList<QUuid> addToTarget(TemplateEdits &model, const Template &previewed, const QUuid &targetID);
 
     // Selection card.
     static QString selectionTitle(qsizetype count);
@@ -41,11 +41,11 @@ public:
     static QString deleteMessage(const QSet<QUuid> &selection, const Template &target);
     // The layers of every other selected template in list order, each from
     // its draft when it has one.
-    static QList<Layer> addAllLayers(const AppModel &model, const QSet<QUuid> &selection, const QUuid &targetID);
-    static QList<QUuid> addAllToTarget(AppModel &model, const QSet<QUuid> &selection, const QUuid &targetID);
+    static QList<Layer> addAllLayers(const TemplateEdits &model, const QSet<QUuid> &selection, const QUuid &targetID);
+    static QList<QUuid> addAllToTarget(TemplateEdits &model, const QSet<QUuid> &selection, const QUuid &targetID);
     // The selection becomes empty (the target was among it) or the target
     // alone, and only then are the templates deleted.
-    static void deleteSelection(AppModel &model, EditorSelection &selection, const QUuid &targetID);
+    static void deleteSelection(TemplateEdits &model, EditorSelection &selection, const QUuid &targetID);
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "Quorvel/editor/sidebar/TemplateImportQueue.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/BusyWork.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/MediaLayers.h"
@@ -12,13 +13,13 @@
 
 namespace quorvel {
 
-TemplateImportQueue::TemplateImportQueue(AppModel &model, EditorSelection *selection, QStringList paths,
+TemplateImportQueue::TemplateImportQueue(TemplateEdits &model, EditorSelection *selection, QStringList paths,
                                          TemplateFileServices files)
     : QObject(&model), m_model(&model), m_selection(selection), m_paths(std::move(paths)), m_files(std::move(files))
 { }
 
-TemplateImportQueue *TemplateImportQueue::start(AppModel &model, EditorSelection *selection, const QStringList &paths,
-                                                const TemplateFileServices &files)
+TemplateImportQueue *TemplateImportQueue::start(TemplateEdits &model, EditorSelection *selection,
+                                                const QStringList &paths, const TemplateFileServices &files)
 {
     auto *queue = new TemplateImportQueue(model, selection, paths, files);
     queue->next();
@@ -58,7 +59,7 @@ void TemplateImportQueue::finished(const QFuture<ImportedTemplate> &future)
     try {
         // Rethrows the import's failure.
         const ImportedTemplate imported = future.result();
-        const Template added = m_model->appendTemplate(imported.value);
+        const Template added = m_model->list().appendTemplate(imported.value);
         // In the list now, so the sweep keeps the files by themselves.
         if (m_files.releaseAssets)
             m_files.releaseAssets(imported.heldAssets);

@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class EditorSelection;
 
 // Template files chosen together, read one after another off the main
@@ -21,17 +21,18 @@ class EditorSelection;
 class TemplateImportQueue final : public QObject {
     Q_OBJECT
 public:
-    static TemplateImportQueue *start(AppModel &model, EditorSelection *selection, const QStringList &paths,
+    static TemplateImportQueue *start(TemplateEdits &model, EditorSelection *selection, const QStringList &paths,
                                       const TemplateFileServices &files);
 
     qsizetype remaining() const { return m_paths.size(); }
 
 private:
-    TemplateImportQueue(AppModel &model, EditorSelection *selection, QStringList paths, TemplateFileServices files);
+    TemplateImportQueue(TemplateEdits &model, EditorSelection *selection, QStringList paths,
+                        TemplateFileServices files);
     void next();
     void finished(const QFuture<ImportedTemplate> &future);
 
-    QPointer<AppModel> m_model;
+    QPointer<TemplateEdits> m_model;
     QPointer<EditorSelection> m_selection;
     QStringList m_paths;
     TemplateFileServices m_files;

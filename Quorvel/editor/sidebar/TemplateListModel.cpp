@@ -1,6 +1,8 @@
 #include "Quorvel/editor/sidebar/TemplateListModel.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/HotkeyControl.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/PlainText.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/sidebar/TemplateDragPayload.h"
@@ -51,20 +53,21 @@ QString TemplateListModel::rowsMimeType()
 TemplateListModel::TemplateListModel(TemplateSidebarModel &sidebar, QObject *parent)
     : QAbstractItemModel(parent),
       m_sidebar(sidebar),
-      m_model(sidebar.appModel()),
+      m_edits(sidebar.edits()),
+      m_hotkeys(sidebar.hotkeys()),
       m_selection(sidebar.selection()),
-      m_live(m_model.activeTemplateID()),
+      m_live(m_edits.list().activeTemplateID()),
       m_open(m_selection.openTemplateID())
 {
-    m_sections = SidebarSections::build(m_model.templates());
+    m_sections = SidebarSections::build(m_edits.list().templates());
     templatesChanged();
-    for (const Template &t : m_model.templates())
-        m_unsaved.insert(t.id, m_model.hasUnsavedChanges(t.id));
+    for (const Template &t : m_edits.list().templates())
+        m_unsaved.insert(t.id, m_edits.hasUnsavedChanges(t.id));
 
-    connect(&m_model, &AppModel::templatesChanged, this, &TemplateListModel::templatesChanged);
-    connect(&m_model, &AppModel::draftsChanged, this, &TemplateListModel::draftsChanged);
-    connect(&m_model, &AppModel::activeTemplateIDChanged, this, &TemplateListModel::liveChanged);
-    connect(&m_model.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, &TemplateListModel::allRowsChanged);
+    connect(&m_edits.list(), &TemplateList::templatesChanged, this, &TemplateListModel::templatesChanged);
+    connect(&m_edits, &TemplateEdits::draftsChanged, this, &TemplateListModel::draftsChanged);
+    connect(&m_edits.list(), &TemplateList::activeTemplateIDChanged, this, &TemplateListModel::liveChanged);
+    connect(&m_hotkeys.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, &TemplateListModel::allRowsChanged);
     connect(&m_selection, &EditorSelection::openTemplateIDChanged, this, &TemplateListModel::openChanged);
     // The pencil shows while the selection is anything but the open template.
     connect(&m_selection, &EditorSelection::selectedTemplateIDsChanged, this, [this] {
@@ -75,7 +78,7 @@ TemplateListModel::TemplateListModel(TemplateSidebarModel &sidebar, QObject *par
 
 void TemplateListModel::templatesChanged()
 {
-    const QList<Template> &templates = m_model.templates();
+    const QList<Template> &templates = m_edits.list().templates();
     m_positions.clear();
     QHash<QUuid, Shown> shown;
     for (qsizetype i = 0; i < templates.size(); ++i) {
@@ -88,7 +91,7 @@ void TemplateListModel::templatesChanged()
         it = m_positions.contains(it.key()) ? std::next(it) : m_unsaved.erase(it);
     for (const Template &t : templates) {
         if (!m_unsaved.contains(t.id))
-            m_unsaved.insert(t.id, m_model.hasUnsavedChanges(t.id));
+            m_unsaved.insert(t.id, m_edits.hasUnsavedChanges(t.id));
     }
 
     const QList<SidebarSection> sections = SidebarSections::build(templates);
@@ -110,7 +113,7 @@ void TemplateListModel::templatesChanged()
 void TemplateListModel::draftsChanged()
 {
     for (auto it = m_unsaved.begin(); it != m_unsaved.end(); ++it) {
-        const bool unsaved = m_model.hasUnsavedChanges(it.key());
+        const bool unsaved = m_edits.hasUnsavedChanges(it.key());
         if (unsaved != it.value()) {
             it.value() = unsaved;
             rowsChanged(it.key(), {DecorationRole});
@@ -120,7 +123,7 @@ void TemplateListModel::draftsChanged()
 
 void TemplateListModel::liveChanged()
 {
-    const std::optional<QUuid> before = std::exchange(m_live, m_model.activeTemplateID());
+    const std::optional<QUuid> before = std::exchange(m_live, m_edits.list().activeTemplateID());
     if (before == m_live)
         return;
     if (before)
@@ -158,7 +161,7 @@ void TemplateListModel::rowsChanged(const QUuid &id, const QList<int> &roles)
 
 const Template *TemplateListModel::templateWithID(const QUuid &id) const
 {
-    const QList<Template> &templates = m_model.templates();
+    const QList<Template> &templates = m_edits.list().templates();
     const qsizetype at = m_positions.value(id, -1);
     if (at >= 0 && at < templates.size() && templates[at].id == id)
         return &templates[at];
@@ -317,14 +320,14 @@ QVariant TemplateListModel::data(const QModelIndex &index, int role) const
         return tpl->name;
     case Qt::ToolTipRole:
         // Names are the user's: shown as written, never read as markup.
-        return PlainText::toolTip(
-            SidebarSections::rowHelp(*tpl, tpl->hotkey ? m_model.hotkeyCenter().displayText(*tpl->hotkey) : QString()));
+        return PlainText::toolTip(SidebarSections::rowHelp(
+            *tpl, tpl->hotkey ? m_hotkeys.hotkeyCenter().displayText(*tpl->hotkey) : QString()));
     case RowKindRole:
         return QVariant::fromValue(RowKind::templateRow);
     case TemplateIDRole:
         return QVariant::fromValue(id);
     case DecorationRole: {
-        const HotkeyCenter &center = m_model.hotkeyCenter();
+        const HotkeyCenter &center = m_hotkeys.hotkeyCenter();
         const std::optional<ShortcutLabel> shortcut = tpl->hotkey
             ? std::optional(ShortcutLabel{center.displayKeys(*tpl->hotkey), center.displayText(*tpl->hotkey)})
             : std::nullopt;

@@ -11,7 +11,8 @@
 
 namespace quorvel {
 
-class AppModel;
+class HotkeyControl;
+class TemplateEdits;
 class EditorSelection;
 class TemplateSidebarModel;
 
@@ -102,7 +103,8 @@ private:
     bool isEmptyNote(const QModelIndex &index) const;
 
     TemplateSidebarModel &m_sidebar;
-    AppModel &m_model;
+    TemplateEdits &m_edits;
+    HotkeyControl &m_hotkeys;
     EditorSelection &m_selection;
     QList<SidebarSection> m_sections;
     QHash<QUuid, qsizetype> m_positions; // in the model's list

@@ -1,6 +1,7 @@
 #include "Quorvel/editor/sidebar/TemplateListView.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/EditorSelection.h"
 #include "Quorvel/editor/sidebar/SidebarMenuBuilder.h"
 #include "Quorvel/editor/sidebar/TemplateListModel.h"
@@ -254,7 +255,7 @@ void TemplateListView::showSelection()
     const QSet<QUuid> &ids = m_sidebar.selection().selectedTemplateIDs();
     QItemSelection wanted;
     QModelIndex first;
-    for (const Template &t : m_sidebar.appModel().templates()) {
+    for (const Template &t : m_sidebar.edits().list().templates()) {
         if (!ids.contains(t.id))
             continue;
         for (const QModelIndex &row : m_model->rowsOf(t.id)) {

@@ -1,6 +1,7 @@
 #include "Quorvel/editor/sidebar/TemplatePreviewCard.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/IconButton.h"
@@ -16,7 +17,7 @@
 
 namespace quorvel {
 
-TemplatePreviewCard::TemplatePreviewCard(AppModel &model, EditorSelection &selection, const Clock &clock,
+TemplatePreviewCard::TemplatePreviewCard(TemplateEdits &model, EditorSelection &selection, const Clock &clock,
                                          QWidget *parent)
     : FloatingCard(parent),
       m_model(model),
@@ -73,7 +74,7 @@ TemplatePreviewCard::TemplatePreviewCard(AppModel &model, EditorSelection &selec
     connect(m_edit, &QPushButton::clicked, this, &TemplatePreviewCard::open);
     connect(&m_selection, &EditorSelection::selectedTemplateIDsChanged, this, &TemplatePreviewCard::refresh);
     connect(&m_selection, &EditorSelection::openTemplateIDChanged, this, &TemplatePreviewCard::refresh);
-    connect(&m_model, &AppModel::templatesChanged, this, &TemplatePreviewCard::refresh);
+    connect(&m_model.list(), &TemplateList::templatesChanged, this, &TemplatePreviewCard::refresh);
     m_timer.setInterval(frameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TemplatePreviewCard::renderThumbnail);
     refresh();

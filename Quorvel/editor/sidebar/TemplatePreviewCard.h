@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class EditorPreviewRenderer;
 class EditorSelection;
 class ElidedLabel;
@@ -35,8 +35,8 @@ public:
     static constexpr int frameIntervalMs = 42; // under 24 a second
 
     // The model, the selection and the clock outlive the card.
-    TemplatePreviewCard(AppModel &model, EditorSelection &selection, const Clock &clock = MonotonicClock::instance(),
-                        QWidget *parent = nullptr);
+    TemplatePreviewCard(TemplateEdits &model, EditorSelection &selection,
+                        const Clock &clock = MonotonicClock::instance(), QWidget *parent = nullptr);
     ~TemplatePreviewCard() override;
 
     // The template shown, as saved, and the open one the buttons act on.
@@ -69,7 +69,7 @@ private:
     void refresh();
     void renderThumbnail();
 
-    AppModel &m_model;
+    TemplateEdits &m_model;
     EditorSelection &m_selection;
     const Clock &m_clock;
     std::unique_ptr<EditorPreviewRenderer> m_renderer;

@@ -15,8 +15,10 @@
 
 namespace quorvel {
 
-TemplateSidebar::TemplateSidebar(AppModel &model, EditorSelection &selection, QWidget *parent)
-    : MaterialSurface(UiMaterial::window, parent), m_sidebar(std::make_unique<TemplateSidebarModel>(model, selection))
+TemplateSidebar::TemplateSidebar(TemplateEdits &edits, HotkeyControl &hotkeys, EditorSelection &selection,
+                                 QWidget *parent)
+    : MaterialSurface(UiMaterial::window, parent),
+      m_sidebar(std::make_unique<TemplateSidebarModel>(edits, hotkeys, selection))
 {
     m_listModel = new TemplateListModel(*m_sidebar, this);
     m_list = new TemplateListView(*m_sidebar, m_listModel, this);

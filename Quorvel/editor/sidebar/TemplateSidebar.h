@@ -13,7 +13,8 @@
 
 namespace quorvel {
 
-class AppModel;
+class HotkeyControl;
+class TemplateEdits;
 class EditorSelection;
 class IconButton;
 class TemplateListModel;
@@ -33,8 +34,14 @@ public:
     using ImportPackPresenter
         = std::function<QWidget *(QWidget *window, std::function<void(const QList<Template> &added)> onImported)>;
 
-    // The model and the selection outlive the sidebar.
-    TemplateSidebar(AppModel &model, EditorSelection &selection, QWidget *parent = nullptr);
+    // The model's parts and the selection outlive the sidebar.
+    TemplateSidebar(TemplateEdits &edits, HotkeyControl &hotkeys, EditorSelection &selection,
+                    QWidget *parent = nullptr);
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    TemplateSidebar(Model &model, EditorSelection &selection, QWidget *parent = nullptr)
+        : TemplateSidebar(model.edits(), model.hotkeys(), selection, parent)
+    { }
     ~TemplateSidebar() override;
 
     TemplateSidebarModel &sidebarModel() { return *m_sidebar; }

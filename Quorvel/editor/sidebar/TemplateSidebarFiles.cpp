@@ -2,7 +2,8 @@
 
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/sidebar/TemplateImportQueue.h"
 #include "Quorvel/model/ImportError.h"
 
@@ -12,7 +13,7 @@ namespace quorvel {
 
 void TemplateSidebarModel::addFromLibrary(const QString &entryID)
 {
-    if (const std::optional<Template> added = m_model.addLibraryTemplate(entryID))
+    if (const std::optional<Template> added = m_edits.list().addLibraryTemplate(entryID))
         select(added->id);
 }
 
@@ -22,7 +23,7 @@ void TemplateSidebarModel::importTemplates()
         return;
     const QStringList paths = m_files.chooseImportFiles();
     if (!paths.isEmpty())
-        TemplateImportQueue::start(m_model, &m_selection, paths, m_files);
+        TemplateImportQueue::start(m_edits, &m_selection, paths, m_files);
 }
 
 QString TemplateSidebarModel::exportFileName(const QString &templateName)
@@ -37,7 +38,7 @@ void TemplateSidebarModel::exportTemplate(const QUuid &id)
 {
     if (!m_files.chooseExportFile || !m_files.exportTemplate)
         return;
-    const std::optional<Template> proposed = m_model.savedTemplate(id);
+    const std::optional<Template> proposed = m_edits.list().savedTemplate(id);
     if (!proposed)
         return;
     const std::optional<QString> path = m_files.chooseExportFile(exportFileName(proposed->name));
@@ -45,7 +46,7 @@ void TemplateSidebarModel::exportTemplate(const QUuid &id)
         return;
     // Looked up again: the panel was open for a while. The saved version is
     // written, never unsaved edits.
-    const std::optional<Template> saved = m_model.savedTemplate(id);
+    const std::optional<Template> saved = m_edits.list().savedTemplate(id);
     if (!saved)
         return;
     try {

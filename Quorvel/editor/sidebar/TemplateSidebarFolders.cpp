@@ -3,7 +3,8 @@
 
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/EditorSelection.h"
 
 namespace quorvel {
@@ -11,7 +12,7 @@ namespace quorvel {
 QList<QUuid> TemplateSidebarModel::folderIDs(const QString &folder) const
 {
     QList<QUuid> ids;
-    for (const Template &t : m_model.templatesInFolder(folder))
+    for (const Template &t : m_edits.list().templatesInFolder(folder))
         ids.append(t.id);
     return ids;
 }
@@ -31,7 +32,7 @@ void TemplateSidebarModel::setFolderExpanded(const QString &folder, bool expande
 
 void TemplateSidebarModel::combineFolderTemplates(const QString &folder)
 {
-    if (const std::optional<Template> combined = m_model.combineFolder(folder))
+    if (const std::optional<Template> combined = m_edits.list().combineFolder(folder))
         select(combined->id);
 }
 
@@ -52,7 +53,7 @@ void TemplateSidebarModel::beginRenameFolder(const QString &folder)
 void TemplateSidebarModel::commitRename()
 {
     if (m_renamingFolder)
-        m_model.renameFolder(*m_renamingFolder, m_renameText);
+        m_edits.list().renameFolder(*m_renamingFolder, m_renameText);
     setRenamingFolder(std::nullopt);
 }
 
@@ -63,7 +64,7 @@ void TemplateSidebarModel::cancelRename()
 
 void TemplateSidebarModel::ungroup(const QString &folder)
 {
-    m_model.ungroupFolder(folder);
+    m_edits.list().ungroupFolder(folder);
 }
 
 void TemplateSidebarModel::setPendingFolderDelete(const std::optional<QString> &folder)
@@ -87,7 +88,7 @@ QString TemplateSidebarModel::deleteFolderTitle() const
 
 QString TemplateSidebarModel::deleteFolderMessage() const
 {
-    const qsizetype count = m_pendingFolderDelete ? m_model.templatesInFolder(*m_pendingFolderDelete).size() : 0;
+    const qsizetype count = m_pendingFolderDelete ? m_edits.list().templatesInFolder(*m_pendingFolderDelete).size() : 0;
     return QStringLiteral("All ") + QString::number(count)
         + QStringLiteral(" templates in it are deleted. This can't be undone. To keep them, choose Ungroup "
                          "instead.");
@@ -105,7 +106,7 @@ void TemplateSidebarModel::confirmDeleteFolder()
         const QList<QUuid> ids = folderIDs(folder);
         if (!m_selection.selectedTemplateIDs().isEmpty())
             removeFromSelection(QSet<QUuid>(ids.cbegin(), ids.cend()));
-        m_model.deleteFolder(folder);
+        m_edits.list().deleteFolder(folder);
     }
     setPendingFolderDelete(std::nullopt);
 }
@@ -132,7 +133,7 @@ void TemplateSidebarModel::beginNewFolder(const QList<QUuid> &ids)
 void TemplateSidebarModel::commitNewFolder()
 {
     if (!m_newFolderFor.isEmpty())
-        m_model.setFolder(m_model.uniqueFolderName(m_newFolderName), m_newFolderFor);
+        m_edits.list().setFolder(m_edits.list().uniqueFolderName(m_newFolderName), m_newFolderFor);
     setNewFolderFor({});
 }
 
@@ -143,12 +144,12 @@ void TemplateSidebarModel::cancelNewFolder()
 
 void TemplateSidebarModel::moveToFolder(const QString &folder, const QList<QUuid> &ids)
 {
-    m_model.setFolder(folder, ids);
+    m_edits.list().setFolder(folder, ids);
 }
 
 void TemplateSidebarModel::removeFromFolder(const QList<QUuid> &ids)
 {
-    m_model.setFolder(std::nullopt, ids);
+    m_edits.list().setFolder(std::nullopt, ids);
 }
 
 } // namespace quorvel

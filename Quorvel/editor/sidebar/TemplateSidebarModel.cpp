@@ -4,14 +4,15 @@
 
 #include "Quorvel/editor/sidebar/TemplateSidebarModel.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/editor/EditorSelection.h"
 
 namespace quorvel {
 
-TemplateSidebarModel::TemplateSidebarModel(AppModel &model, EditorSelection &selection, TemplateFileServices files,
-                                           QObject *parent)
-    : QObject(parent), m_model(model), m_selection(selection), m_files(std::move(files))
+TemplateSidebarModel::TemplateSidebarModel(TemplateEdits &edits, HotkeyControl &hotkeys, EditorSelection &selection,
+                                           TemplateFileServices files, QObject *parent)
+    : QObject(parent), m_edits(edits), m_hotkeys(hotkeys), m_selection(selection), m_files(std::move(files))
 { }
 
 std::optional<QUuid> TemplateSidebarModel::singleSelectedID() const
@@ -47,7 +48,7 @@ void TemplateSidebarModel::openSingle(const QSet<QUuid> &ids)
 void TemplateSidebarModel::selectAll()
 {
     QSet<QUuid> all;
-    for (const Template &t : m_model.templates())
+    for (const Template &t : m_edits.list().templates())
         all.insert(t.id);
     m_selection.setSelectedTemplateIDs(all);
 }
@@ -56,10 +57,10 @@ void TemplateSidebarModel::newTemplate()
 {
     std::optional<QString> folder;
     if (const std::optional<QUuid> only = singleSelectedID()) {
-        if (const std::optional<Template> saved = m_model.savedTemplate(*only))
+        if (const std::optional<Template> saved = m_edits.list().savedTemplate(*only))
             folder = saved->folder;
     }
-    select(m_model.newTemplate(folder).id);
+    select(m_edits.list().newTemplate(folder).id);
 }
 
 void TemplateSidebarModel::duplicateSelected()
@@ -72,13 +73,13 @@ void TemplateSidebarModel::moveRows(const SidebarSectionKey &section, const QLis
 {
     // Taken now rather than from what was drawn: a list drawn before a
     // deletion would name a template that is gone.
-    const QList<QUuid> shown = SidebarSections::ids(m_model.templates(), section);
-    m_model.moveTemplates(shown, fromOffsets, toOffset);
+    const QList<QUuid> shown = SidebarSections::ids(m_edits.list().templates(), section);
+    m_edits.list().moveTemplates(shown, fromOffsets, toOffset);
 }
 
 void TemplateSidebarModel::moveTemplates(const SidebarSectionKey &section, const QList<QUuid> &moved, int toOffset)
 {
-    const QList<QUuid> shown = SidebarSections::ids(m_model.templates(), section);
+    const QList<QUuid> shown = SidebarSections::ids(m_edits.list().templates(), section);
     QList<int> offsets;
     for (const QUuid &id : moved) {
         const qsizetype at = shown.indexOf(id);
@@ -87,7 +88,7 @@ void TemplateSidebarModel::moveTemplates(const SidebarSectionKey &section, const
     }
     if (offsets.isEmpty() || toOffset < 0 || toOffset > shown.size())
         return;
-    m_model.moveTemplates(shown, offsets, toOffset);
+    m_edits.list().moveTemplates(shown, offsets, toOffset);
 }
 
 void TemplateSidebarModel::setPendingDeleteIDs(const QSet<QUuid> &ids)
@@ -106,7 +107,7 @@ void TemplateSidebarModel::askDeleteTemplates(const QSet<QUuid> &ids)
 QString TemplateSidebarModel::deleteDialogTitle() const
 {
     if (m_pendingDeleteIDs.size() == 1) {
-        if (const std::optional<Template> t = m_model.savedTemplate(*m_pendingDeleteIDs.cbegin()))
+        if (const std::optional<Template> t = m_edits.list().savedTemplate(*m_pendingDeleteIDs.cbegin()))
             return QStringLiteral("Delete \u201C") + t->name + QStringLiteral("\u201D?");
     }
     return QStringLiteral("Delete ") + QString::number(m_pendingDeleteIDs.size()) + QStringLiteral(" templates?");
@@ -114,7 +115,7 @@ QString TemplateSidebarModel::deleteDialogTitle() const
 
 QString TemplateSidebarModel::deleteDialogMessage() const
 {
-    for (const Template &t : m_model.templates()) {
+    for (const Template &t : m_edits.list().templates()) {
         if (m_pendingDeleteIDs.contains(t.id) && !t.libraryID)
             return QStringLiteral("This can't be undone.");
     }
@@ -138,7 +139,7 @@ void TemplateSidebarModel::confirmDelete()
     const QSet<QUuid> ids = m_pendingDeleteIDs;
     // The selection never names a deleted template, not even for a moment.
     removeFromSelection(ids);
-    m_model.deleteTemplates(ids);
+    m_edits.list().deleteTemplates(ids);
     setPendingDeleteIDs({});
 }
 
@@ -149,18 +150,18 @@ void TemplateSidebarModel::cancelDelete()
 
 void TemplateSidebarModel::toggleLive(const QUuid &id)
 {
-    m_model.toggleActiveTemplate(id);
+    m_edits.list().toggleActiveTemplate(id);
 }
 
 void TemplateSidebarModel::duplicateTemplate(const QUuid &id)
 {
-    if (const std::optional<Template> copy = m_model.duplicateTemplate(id))
+    if (const std::optional<Template> copy = m_edits.list().duplicateTemplate(id))
         select(copy->id);
 }
 
 void TemplateSidebarModel::combineSelected(const QList<QUuid> &ids)
 {
-    if (const std::optional<Template> combined = m_model.combineTemplates(ids))
+    if (const std::optional<Template> combined = m_edits.list().combineTemplates(ids))
         select(combined->id);
 }
 
@@ -189,12 +190,12 @@ void TemplateSidebarModel::packImported(const QList<Template> &added)
 
 SidebarMenu TemplateSidebarModel::moreMenu() const
 {
-    return SidebarMenus::moreMenu(m_model, m_selection.selectedTemplateIDs(), m_importPackAvailable);
+    return SidebarMenus::moreMenu(m_edits.list(), m_selection.selectedTemplateIDs(), m_importPackAvailable);
 }
 
 SidebarMenu TemplateSidebarModel::rowMenu(const QSet<QUuid> &ids) const
 {
-    return SidebarMenus::rowMenu(m_model, ids, m_selection.openTemplateID());
+    return SidebarMenus::rowMenu(m_edits.list(), ids, m_selection.openTemplateID());
 }
 
 void TemplateSidebarModel::perform(const SidebarMenuItem &item)

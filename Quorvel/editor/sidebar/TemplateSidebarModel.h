@@ -14,8 +14,9 @@
 
 namespace quorvel {
 
-class AppModel;
 class EditorSelection;
+class HotkeyControl;
+class TemplateEdits;
 
 // The template list's own state and actions, without widgets: the delete
 // confirmation, the pack import, the folder dialogs and collapsed folders,
@@ -26,11 +27,18 @@ class EditorSelection;
 class TemplateSidebarModel : public QObject {
     Q_OBJECT
 public:
-    // The model and the selection outlive this.
-    TemplateSidebarModel(AppModel &model, EditorSelection &selection, TemplateFileServices files = {},
-                         QObject *parent = nullptr);
+    // The model's parts and the selection outlive this.
+    TemplateSidebarModel(TemplateEdits &edits, HotkeyControl &hotkeys, EditorSelection &selection,
+                         TemplateFileServices files = {}, QObject *parent = nullptr);
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    TemplateSidebarModel(Model &model, EditorSelection &selection, TemplateFileServices files = {},
+                         QObject *parent = nullptr)
+        : TemplateSidebarModel(model.edits(), model.hotkeys(), selection, std::move(files), parent)
+    { }
 
-    AppModel &appModel() const { return m_model; }
+    TemplateEdits &edits() const { return m_edits; }
+    HotkeyControl &hotkeys() const { return m_hotkeys; }
     EditorSelection &selection() const { return m_selection; }
     void setFileServices(TemplateFileServices files) { m_files = std::move(files); }
 
@@ -158,7 +166,8 @@ private:
     void removeFromSelection(const QSet<QUuid> &ids);
     QList<QUuid> folderIDs(const QString &folder) const;
 
-    AppModel &m_model;
+    TemplateEdits &m_edits;
+    HotkeyControl &m_hotkeys;
     EditorSelection &m_selection;
     TemplateFileServices m_files;
 

@@ -1,6 +1,7 @@
 #include "Quorvel/importer/sheet/ImportPackPresenter.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+#include "Quorvel/app/TemplateList.h"
 #include "Quorvel/importer/ImportSheetModel.h"
 #include "Quorvel/importer/TemplateStoreAssets.h"
 #include "Quorvel/importer/sheet/ImportPackSheet.h"
@@ -15,20 +16,20 @@
 
 namespace quorvel {
 
-ImportPackSheet *ImportPackPresenter::present(QWidget *parentWindow, AppModel &model, OnImported onImported)
+ImportPackSheet *ImportPackPresenter::present(QWidget *parentWindow, TemplateEdits &model, OnImported onImported)
 {
     auto assets = std::make_shared<TemplateStoreAssets>(TemplateStore::shared(), AssetLibrary::shared());
     return present(parentWindow, services(model, std::move(assets), std::move(onImported)), &model);
 }
 
-ImportSheetServices ImportPackPresenter::services(AppModel &model, std::shared_ptr<PackAssetStore> assets,
+ImportSheetServices ImportPackPresenter::services(TemplateEdits &model, std::shared_ptr<PackAssetStore> assets,
                                                   OnImported onImported)
 {
     ImportSheetServices made = ImportSheetServices::packImport(std::move(assets), &model.fonts().familyCache());
-    made.addImportedTemplates
-        = [app = QPointer<AppModel>(&model)](const QList<Template> &templates, const std::optional<QString> &folder) {
-              return app ? app->addImportedTemplates(templates, folder) : QList<Template>();
-          };
+    made.addImportedTemplates = [list = QPointer<TemplateList>(&model.list())](const QList<Template> &templates,
+                                                                               const std::optional<QString> &folder) {
+        return list ? list->addImportedTemplates(templates, folder) : QList<Template>();
+    };
     made.onImported = std::move(onImported);
     return made;
 }

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace quorvel {
 
-class AppModel;
+class TemplateEdits;
 class ImportPackSheet;
 class PackAssetStore;
 
@@ -31,10 +31,11 @@ public:
     // the application model (in a new folder named after the pack when there
     // are two or more), then to onImported. The application model owns the
     // sheet's model.
-    static ImportPackSheet *present(QWidget *parentWindow, AppModel &model, OnImported onImported);
+    static ImportPackSheet *present(QWidget *parentWindow, TemplateEdits &model, OnImported onImported);
 
     // The same services over another asset store (tests).
-    static ImportSheetServices services(AppModel &model, std::shared_ptr<PackAssetStore> assets, OnImported onImported);
+    static ImportSheetServices services(TemplateEdits &model, std::shared_ptr<PackAssetStore> assets,
+                                        OnImported onImported);
 
     // Opens the sheet window-modally over the window and returns it; it is
     // deleted when closed. Without a chooser in the services, the sheet's own

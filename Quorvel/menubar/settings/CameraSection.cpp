@@ -1,6 +1,6 @@
 #include "Quorvel/menubar/settings/CameraSection.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/PlainText.h"
@@ -30,7 +30,7 @@ ElidedLabel *explanation(const QString &text)
 }
 } // namespace
 
-CameraSection::CameraSection(AppModel &model, QWidget *parent)
+CameraSection::CameraSection(OutputControl &model, QWidget *parent)
     : SettingsGroup(SettingsTexts::cameraSection(), parent),
       m_model(model),
       m_picker(new CameraPicker),
@@ -49,10 +49,10 @@ CameraSection::CameraSection(AppModel &model, QWidget *parent)
     m_picker->setAccessibleName(T::sourceCamera());
     m_picker->setToolTip(PlainText::toolTip(T::sourceCameraHelp()));
     addRow(T::sourceCamera(), m_picker, T::sourceCameraHelp());
-    connect(m_picker, &CameraPicker::cameraChosen, &model, &AppModel::setSelectedCameraID);
+    connect(m_picker, &CameraPicker::cameraChosen, &model, &OutputControl::setSelectedCameraID);
 
     const int blockRow = addWideRow(m_block);
-    connect(m_block, &QAbstractButton::clicked, &model, &AppModel::setBlockVideoEffects);
+    connect(m_block, &QAbstractButton::clicked, &model, &OutputControl::setBlockVideoEffects);
 
     m_modeNote->setTextStyle(UiTextStyle::caption);
     m_modeNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -80,7 +80,7 @@ CameraSection::CameraSection(AppModel &model, QWidget *parent)
     setRowVisible(effectsRowIndex, model.hasVideoEffectsPanel());
     setRowVisible(explanationRow, model.hasVideoEffectsPanel());
     addWideRow(m_mirror);
-    connect(m_mirror, &QAbstractButton::clicked, &model, &AppModel::setMirrorCamera);
+    connect(m_mirror, &QAbstractButton::clicked, &model, &OutputControl::setMirrorCamera);
     addWideRow(explanation(T::mirrorExplanation()));
 
     for (const CameraModeItem &item : cameraModeItems())
@@ -94,14 +94,14 @@ CameraSection::CameraSection(AppModel &model, QWidget *parent)
             m_model.setCameraMode(items[index].mode);
     });
 
-    connect(&model, &AppModel::camerasChanged, this, &CameraSection::refreshPicker);
-    connect(&model, &AppModel::selectedCameraIDChanged, this, &CameraSection::refreshPicker);
-    connect(&model, &AppModel::cameraModeNoteChanged, this, &CameraSection::refreshModeNote);
-    connect(&model, &AppModel::effectsPossibleOnCameraChanged, this, &CameraSection::refreshModeNote);
-    connect(&model, &AppModel::videoEffectsChanged, this, &CameraSection::refreshEffects);
-    connect(&model, &AppModel::blockVideoEffectsChanged, this, &CameraSection::refreshSwitches);
-    connect(&model, &AppModel::mirrorCameraChanged, this, &CameraSection::refreshSwitches);
-    connect(&model, &AppModel::cameraModeChanged, this, &CameraSection::refreshSwitches);
+    connect(&model, &OutputControl::camerasChanged, this, &CameraSection::refreshPicker);
+    connect(&model, &OutputControl::selectedCameraIDChanged, this, &CameraSection::refreshPicker);
+    connect(&model, &OutputControl::cameraModeNoteChanged, this, &CameraSection::refreshModeNote);
+    connect(&model, &OutputControl::effectsPossibleOnCameraChanged, this, &CameraSection::refreshModeNote);
+    connect(&model, &OutputControl::videoEffectsChanged, this, &CameraSection::refreshEffects);
+    connect(&model, &OutputControl::blockVideoEffectsChanged, this, &CameraSection::refreshSwitches);
+    connect(&model, &OutputControl::mirrorCameraChanged, this, &CameraSection::refreshSwitches);
+    connect(&model, &OutputControl::cameraModeChanged, this, &CameraSection::refreshSwitches);
     refreshPicker();
     refreshModeNote();
     refreshEffects();

@@ -6,7 +6,7 @@ class QComboBox;
 
 namespace quorvel {
 
-class AppModel;
+class OutputControl;
 class CameraPicker;
 class ElidedLabel;
 class GlassButton;
@@ -19,7 +19,7 @@ class SettingsToggle;
 class CameraSection : public SettingsGroup {
     Q_OBJECT
 public:
-    explicit CameraSection(AppModel &model, QWidget *parent = nullptr);
+    explicit CameraSection(OutputControl &model, QWidget *parent = nullptr);
 
     CameraPicker *cameraPicker() const { return m_picker; }
     SettingsToggle *blockToggle() const { return m_block; }
@@ -36,7 +36,7 @@ private:
     void refreshEffects();
     void refreshSwitches();
 
-    AppModel &m_model;
+    OutputControl &m_model;
     CameraPicker *m_picker;
     SettingsToggle *m_block;
     int m_modeRow = -1;

@@ -30,10 +30,10 @@ std::optional<CameraModeNote> cameraModeNote(const QString &note, bool effectsPo
 QList<CameraModeItem> cameraModeItems()
 {
     QList<CameraModeItem> items;
-    for (AppModel::CameraMode mode : AppModel::allCameraModes())
+    for (OutputControl::CameraMode mode : OutputControl::allCameraModes())
         items << CameraModeItem{mode,
-                                mode == AppModel::CameraMode::automatic ? SettingsTexts::webcamRunsAutomatic()
-                                                                        : SettingsTexts::webcamRunsAlwaysOn()};
+                                mode == OutputControl::CameraMode::automatic ? SettingsTexts::webcamRunsAutomatic()
+                                                                             : SettingsTexts::webcamRunsAlwaysOn()};
     return items;
 }
 

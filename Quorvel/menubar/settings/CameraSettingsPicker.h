@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
 #include "Quorvel/controls/UiColors.h"
 #include "Quorvel/menubar/CameraPickerItems.h"
 
@@ -30,7 +30,7 @@ std::optional<CameraModeNote> cameraModeNote(const QString &note, bool effectsPo
 
 // The "Webcam runs" entries, in the order of the modes.
 struct CameraModeItem {
-    AppModel::CameraMode mode = AppModel::CameraMode::automatic;
+    OutputControl::CameraMode mode = OutputControl::CameraMode::automatic;
     QString text;
 
     bool operator==(const CameraModeItem &) const = default;

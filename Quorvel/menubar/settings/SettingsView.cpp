@@ -1,6 +1,8 @@
 #include "Quorvel/menubar/settings/SettingsView.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/GeneralSettings.h"
+#include "Quorvel/app/HotkeyControl.h"
+#include "Quorvel/app/OutputControl.h"
 #include "Quorvel/controls/GlassStyle.h"
 #include "Quorvel/controls/ViewDemand.h"
 #include "Quorvel/menubar/settings/CameraSection.h"
@@ -18,11 +20,11 @@
 
 namespace quorvel {
 
-SettingsView::SettingsView(AppModel &model, QWidget *parent)
+SettingsView::SettingsView(OutputControl &output, HotkeyControl &hotkeys, GeneralSettings &general, QWidget *parent)
     : MaterialSurface(UiMaterial::window, parent),
       // Each time it comes in front it has the camera extension looked at again.
-      m_demand(new ViewDemand(this, model, ViewDemand::Kind::settings,
-                              [manager = QPointer<ExtensionManager>(&model.extensionManager())] {
+      m_demand(new ViewDemand(this, output, ViewDemand::Kind::settings,
+                              [manager = QPointer<ExtensionManager>(&output.extensionManager())] {
                                   if (manager)
                                       manager->checkProperties(false);
                               })),
@@ -51,15 +53,15 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     column->setSpacing(M::sectionSpacing);
 
     m_virtualCameraGroup = new SettingsGroup(SettingsTexts::virtualCameraSection());
-    m_virtualCamera = new VirtualCameraSection(model);
+    m_virtualCamera = new VirtualCameraSection(output);
     m_virtualCameraGroup->addWideRow(m_virtualCamera);
     m_virtualCameraGroup->setFooter(SettingsTexts::virtualCameraFooter());
     column->addWidget(m_virtualCameraGroup);
-    m_camera = new CameraSection(model);
+    m_camera = new CameraSection(output);
     column->addWidget(m_camera);
-    m_shortcuts = new ShortcutsSection(model);
+    m_shortcuts = new ShortcutsSection(hotkeys);
     column->addWidget(m_shortcuts);
-    m_general = makeGeneralSection(model);
+    m_general = makeGeneralSection(general);
     column->addWidget(m_general);
     column->addStretch(1);
     m_scroll->setWidget(page);
@@ -74,14 +76,14 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
     }
 }
 
-SettingsGroup *SettingsView::makeGeneralSection(AppModel &model)
+SettingsGroup *SettingsView::makeGeneralSection(GeneralSettings &general)
 {
     auto *group = new SettingsGroup(SettingsTexts::generalSection());
     m_login = new SettingsToggle(SettingsTexts::openAtLogin(), SettingsTexts::openAtLoginHelp());
     group->addWideRow(m_login);
-    connect(m_login, &QAbstractButton::clicked, &model, &AppModel::setLaunchAtLogin);
-    const auto refresh = [this, &model] { m_login->setChecked(model.launchAtLogin()); };
-    connect(&model, &AppModel::launchAtLoginChanged, this, refresh);
+    connect(m_login, &QAbstractButton::clicked, &general, &GeneralSettings::setLaunchAtLogin);
+    const auto refresh = [this, &general] { m_login->setChecked(general.launchAtLogin()); };
+    connect(&general, &GeneralSettings::launchAtLoginChanged, this, refresh);
     refresh();
     return group;
 }

@@ -8,8 +8,10 @@ class QScrollArea;
 
 namespace quorvel {
 
-class AppModel;
 class CameraSection;
+class GeneralSettings;
+class HotkeyControl;
+class OutputControl;
 class SettingsGroup;
 class SettingsToggle;
 class ShortcutsSection;
@@ -19,7 +21,7 @@ class VirtualCameraSection;
 // The settings window's root view, "Settings": one grouped form of
 // four sections (Virtual Camera, Camera, Global Shortcuts, General) framed at
 // exactly 560 × 720 and scrolling inside. Every control writes straight into
-// the application model; there is no Save, Apply or Cancel.
+// the parts of the application model; there is no Save, Apply or Cancel.
 //
 // While shown it counts as an open window and as one preview of the output
 // (so the camera runs whatever the camera mode), and each showing asks the
@@ -30,7 +32,12 @@ class VirtualCameraSection;
 class SettingsView : public MaterialSurface {
     Q_OBJECT
 public:
-    explicit SettingsView(AppModel &model, QWidget *parent = nullptr);
+    SettingsView(OutputControl &output, HotkeyControl &hotkeys, GeneralSettings &general, QWidget *parent = nullptr);
+    // Over the parts of the application model, handed out by `model`.
+    template<typename Model>
+    explicit SettingsView(Model &model, QWidget *parent = nullptr)
+        : SettingsView(model.output(), model.hotkeys(), model.generalSettings(), parent)
+    { }
 
     const ViewDemand &demand() const { return *m_demand; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -53,7 +60,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    SettingsGroup *makeGeneralSection(AppModel &model);
+    SettingsGroup *makeGeneralSection(GeneralSettings &general);
 
     ViewDemand *m_demand;
     QScrollArea *m_scroll;

@@ -1,6 +1,6 @@
 #include "Quorvel/menubar/settings/ShortcutSettings.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/HotkeyControl.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 
 namespace quorvel {
@@ -13,7 +13,7 @@ QList<ShortcutSettings::RowInfo> ShortcutSettings::rows()
             {Row::previous, T::previousShortcut(), T::previousShortcutHelp()}};
 }
 
-std::optional<Hotkey> ShortcutSettings::value(const AppModel &model, Row row)
+std::optional<Hotkey> ShortcutSettings::value(const HotkeyControl &model, Row row)
 {
     switch (row) {
     case Row::clear:
@@ -26,7 +26,7 @@ std::optional<Hotkey> ShortcutSettings::value(const AppModel &model, Row row)
     return std::nullopt;
 }
 
-void ShortcutSettings::setValue(AppModel &model, Row row, const std::optional<Hotkey> &hotkey)
+void ShortcutSettings::setValue(HotkeyControl &model, Row row, const std::optional<Hotkey> &hotkey)
 {
     switch (row) {
     case Row::clear:
@@ -41,20 +41,20 @@ void ShortcutSettings::setValue(AppModel &model, Row row, const std::optional<Ho
     }
 }
 
-void (AppModel::*ShortcutSettings::changedSignal(Row row))()
+void (HotkeyControl::*ShortcutSettings::changedSignal(Row row))()
 {
     switch (row) {
     case Row::clear:
-        return &AppModel::clearHotkeyChanged;
+        return &HotkeyControl::clearHotkeyChanged;
     case Row::next:
-        return &AppModel::nextHotkeyChanged;
+        return &HotkeyControl::nextHotkeyChanged;
     case Row::previous:
-        return &AppModel::previousHotkeyChanged;
+        return &HotkeyControl::previousHotkeyChanged;
     }
-    return &AppModel::clearHotkeyChanged;
+    return &HotkeyControl::clearHotkeyChanged;
 }
 
-std::optional<QString> ShortcutSettings::conflict(const AppModel &model, Row row, const Hotkey &candidate)
+std::optional<QString> ShortcutSettings::conflict(const HotkeyControl &model, Row row, const Hotkey &candidate)
 {
     const std::optional<Hotkey> own = value(model, row);
     if (own && own->sameKeys(candidate))
@@ -62,7 +62,7 @@ std::optional<QString> ShortcutSettings::conflict(const AppModel &model, Row row
     return model.hotkeyConflict(candidate.keyCode, candidate.modifiers);
 }
 
-std::optional<QString> ShortcutSettings::failureWarning(AppModel &model)
+std::optional<QString> ShortcutSettings::failureWarning(HotkeyControl &model)
 {
     QStringList shown;
     for (const Hotkey &hotkey : model.failedHotkeys())

@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class HotkeyControl;
 
 // The three fixed global shortcuts of the settings window: which model
 // property each row binds, its texts, and the conflict rule its recorder
@@ -26,20 +26,20 @@ public:
     // In the window's order.
     static QList<RowInfo> rows();
 
-    static std::optional<Hotkey> value(const AppModel &model, Row row);
+    static std::optional<Hotkey> value(const HotkeyControl &model, Row row);
     // Through the model's setter: stored, and every shortcut registered again.
-    static void setValue(AppModel &model, Row row, const std::optional<Hotkey> &hotkey);
+    static void setValue(HotkeyControl &model, Row row, const std::optional<Hotkey> &hotkey);
     // The model's notice for the row's property.
-    static void (AppModel::*changedSignal(Row row))();
+    static void (HotkeyControl::*changedSignal(Row row))();
 
     // What already uses the candidate, for the recorder of a row: nothing when
     // the row holds the same keys already (pressing its own shortcut again),
     // else the model's answer with no template left out.
-    static std::optional<QString> conflict(const AppModel &model, Row row, const Hotkey &candidate);
+    static std::optional<QString> conflict(const HotkeyControl &model, Row row, const Hotkey &candidate);
 
     // The warning under the rows, naming the failed shortcuts as this
     // session's keyboard shows them; none when every shortcut registered.
-    static std::optional<QString> failureWarning(AppModel &model);
+    static std::optional<QString> failureWarning(HotkeyControl &model);
 };
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "Quorvel/menubar/settings/ShortcutsSection.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/HotkeyControl.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/HotkeyRecorder.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
@@ -12,7 +12,7 @@ namespace {
 constexpr int explanationLines = 20;
 } // namespace
 
-ShortcutsSection::ShortcutsSection(AppModel &model, QWidget *parent)
+ShortcutsSection::ShortcutsSection(HotkeyControl &model, QWidget *parent)
     : SettingsGroup(SettingsTexts::shortcutsSection(), parent),
       m_model(model),
       m_unavailable(new WarningLabel),
@@ -31,8 +31,8 @@ ShortcutsSection::ShortcutsSection(AppModel &model, QWidget *parent)
     addWideRow(explanation);
     m_failuresRow = addWideRow(m_failures);
 
-    connect(&model, &AppModel::failedHotkeysChanged, this, &ShortcutsSection::refreshWarnings);
-    connect(&model, &AppModel::hotkeysUnavailableReasonChanged, this, &ShortcutsSection::refreshWarnings);
+    connect(&model, &HotkeyControl::failedHotkeysChanged, this, &ShortcutsSection::refreshWarnings);
+    connect(&model, &HotkeyControl::hotkeysUnavailableReasonChanged, this, &ShortcutsSection::refreshWarnings);
     connect(&model.hotkeyCenter(), &HotkeyCenter::keymapChanged, this, &ShortcutsSection::refreshWarnings);
     refreshWarnings();
 }
@@ -49,7 +49,7 @@ bool ShortcutsSection::showsUnavailableReason() const
 
 HotkeyRecorder *ShortcutsSection::makeRecorder(ShortcutSettings::Row row)
 {
-    AppModel &model = m_model;
+    HotkeyControl &model = m_model;
     auto *recorder = new HotkeyRecorder(model.hotkeyCenter(), [&model] { model.registerHotkeys(); });
     recorder->setHotkey(ShortcutSettings::value(model, row));
     recorder->setConflictCheck(

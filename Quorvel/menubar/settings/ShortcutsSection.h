@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class HotkeyControl;
 class ElidedLabel;
 class HotkeyRecorder;
 class WarningLabel;
@@ -19,7 +19,7 @@ class WarningLabel;
 class ShortcutsSection : public SettingsGroup {
     Q_OBJECT
 public:
-    explicit ShortcutsSection(AppModel &model, QWidget *parent = nullptr);
+    explicit ShortcutsSection(HotkeyControl &model, QWidget *parent = nullptr);
 
     HotkeyRecorder *recorder(ShortcutSettings::Row row) const { return m_recorders.value(row); }
     bool showsFailureWarning() const;
@@ -31,7 +31,7 @@ private:
     HotkeyRecorder *makeRecorder(ShortcutSettings::Row row);
     void refreshWarnings();
 
-    AppModel &m_model;
+    HotkeyControl &m_model;
     WarningLabel *m_unavailable;
     int m_unavailableRow = -1;
     QMap<ShortcutSettings::Row, HotkeyRecorder *> m_recorders;

@@ -1,7 +1,7 @@
 #include "Quorvel/menubar/settings/VirtualCameraContent.h"
 
-#include "Quorvel/app/AppModel.h"
 #include "Quorvel/app/CameraReach.h"
+#include "Quorvel/app/OutputControl.h"
 #include "Quorvel/menubar/settings/SettingsTexts.h"
 
 namespace quorvel {
@@ -49,7 +49,7 @@ VirtualCameraContent virtualCameraContent(const ExtensionStatus &status, const s
     // The titles are the status line's words for the same states, so the
     // panel and this window never disagree; only the installed state has a
     // title of its own, as its status line is the connection's.
-    content.title = AppModel::statusText(status, false, std::nullopt);
+    content.title = OutputControl::statusText(status, false, std::nullopt);
     content.detail = status.detail();
     content.systemReports = SettingsTexts::systemReports(systemInfo, bundledBuild);
     content.showsRunningFrom = !inApplications;

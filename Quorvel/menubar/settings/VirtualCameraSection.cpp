@@ -1,6 +1,6 @@
 #include "Quorvel/menubar/settings/VirtualCameraSection.h"
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/OutputControl.h"
 #include "Quorvel/controls/ElidedLabel.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/PlainText.h"
@@ -41,7 +41,7 @@ QList<VirtualCameraButton> allButtons()
 }
 } // namespace
 
-VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
+VirtualCameraSection::VirtualCameraSection(OutputControl &model, QWidget *parent)
     : QWidget(parent),
       m_model(model),
       m_spinner(new Spinner(16)),
@@ -111,9 +111,9 @@ VirtualCameraSection::VirtualCameraSection(AppModel &model, QWidget *parent)
 
     ExtensionManager &manager = model.extensionManager();
     connect(&manager, &ExtensionManager::changed, this, &VirtualCameraSection::refresh);
-    connect(&model, &AppModel::sinkConnectedChanged, this, &VirtualCameraSection::refresh);
-    connect(&model, &AppModel::virtualCameraClientsChanged, this, &VirtualCameraSection::refresh);
-    connect(&model, &AppModel::cameraBridgesChanged, this, &VirtualCameraSection::refresh);
+    connect(&model, &OutputControl::sinkConnectedChanged, this, &VirtualCameraSection::refresh);
+    connect(&model, &OutputControl::virtualCameraClientsChanged, this, &VirtualCameraSection::refresh);
+    connect(&model, &OutputControl::cameraBridgesChanged, this, &VirtualCameraSection::refresh);
     refresh();
 }
 

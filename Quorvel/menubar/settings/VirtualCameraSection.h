@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class OutputControl;
 class ElidedLabel;
 class GlassButton;
 class Spinner;
@@ -23,7 +23,7 @@ class SymbolView;
 class VirtualCameraSection : public QWidget {
     Q_OBJECT
 public:
-    explicit VirtualCameraSection(AppModel &model, QWidget *parent = nullptr);
+    explicit VirtualCameraSection(OutputControl &model, QWidget *parent = nullptr);
 
     const VirtualCameraContent &content() const { return m_content; }
     // What "Quit Quorvel" does; QCoreApplication::quit when unset.
@@ -49,7 +49,7 @@ private:
         GlassButton *widget = nullptr;
     };
 
-    AppModel &m_model;
+    OutputControl &m_model;
     VirtualCameraContent m_content;
     std::function<void()> m_quit;
     Spinner *m_spinner;

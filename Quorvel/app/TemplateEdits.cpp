@@ -1,7 +1,10 @@
 // Drafts of edited templates, their undo and redo history, saving them, and
 // adding layers.
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateEdits.h"
+
+#include "Quorvel/app/PublishedField.h"
+#include "Quorvel/app/TemplateList.h"
 
 #include <cmath>
 
@@ -27,24 +30,34 @@ qint64 microseconds(double seconds)
 
 } // namespace
 
-qsizetype AppModel::indexOfTemplate(const QUuid &id) const
+TemplateEdits::TemplateEdits(TemplateList &list, const AppServices &services, QObject *parent)
+    : QObject(parent), m_list(list), m_services(services)
 {
-    for (qsizetype i = 0; i < m_templates.size(); ++i) {
-        if (m_templates[i].id == id)
-            return i;
-    }
-    return -1;
+    m_list.m_edits = this;
 }
 
-std::optional<Template> AppModel::savedTemplate(const QUuid &id) const
+TemplateEdits::~TemplateEdits()
 {
-    const qsizetype i = indexOfTemplate(id);
-    if (i < 0)
-        return std::nullopt;
-    return m_templates[i];
+    if (m_list.m_edits == this)
+        m_list.m_edits = nullptr;
 }
 
-std::optional<Template> AppModel::editableTemplate(const QUuid &id) const
+void TemplateEdits::setBusyMessage(const std::optional<QString> &message)
+{
+    PublishedField::assign(*this, m_busyMessage, message, &TemplateEdits::busyMessageChanged);
+}
+
+void TemplateEdits::setLayerClipboard(const QList<Layer> &layers)
+{
+    PublishedField::assign(*this, m_layerClipboard, layers, &TemplateEdits::layerClipboardChanged);
+}
+
+std::optional<Template> TemplateEdits::savedTemplate(const QUuid &id) const
+{
+    return m_list.savedTemplate(id);
+}
+
+std::optional<Template> TemplateEdits::editableTemplate(const QUuid &id) const
 {
     const auto draft = m_drafts.constFind(id);
     if (draft != m_drafts.constEnd())
@@ -52,7 +65,7 @@ std::optional<Template> AppModel::editableTemplate(const QUuid &id) const
     return savedTemplate(id);
 }
 
-bool AppModel::hasUnsavedChanges(const QUuid &id) const
+bool TemplateEdits::hasUnsavedChanges(const QUuid &id) const
 {
     const auto draft = m_drafts.constFind(id);
     if (draft == m_drafts.constEnd())
@@ -61,17 +74,17 @@ bool AppModel::hasUnsavedChanges(const QUuid &id) const
     return !saved || *saved != *draft;
 }
 
-bool AppModel::canUndo(const QUuid &id) const
+bool TemplateEdits::canUndo(const QUuid &id) const
 {
     return !m_undoStacks.value(id).isEmpty();
 }
 
-bool AppModel::canRedo(const QUuid &id) const
+bool TemplateEdits::canRedo(const QUuid &id) const
 {
     return !m_redoStacks.value(id).isEmpty();
 }
 
-void AppModel::recordEdit(const Template &edited)
+void TemplateEdits::recordEdit(const Template &edited)
 {
     const std::optional<Template> previous = editableTemplate(edited.id);
     if (!previous || *previous == edited)
@@ -95,7 +108,7 @@ void AppModel::recordEdit(const Template &edited)
     storeDraft(edited);
 }
 
-void AppModel::storeDraft(const Template &tpl)
+void TemplateEdits::storeDraft(const Template &tpl)
 {
     Template copy = tpl;
     const std::optional<Template> saved = savedTemplate(tpl.id);
@@ -108,23 +121,23 @@ void AppModel::storeDraft(const Template &tpl)
         m_drafts.remove(copy.id);
     else
         m_drafts.insert(copy.id, copy);
-    announce(&AppModel::draftsChanged);
+    PublishedField::announce(*this, &TemplateEdits::draftsChanged);
     bumpHistoryVersion();
-    if (m_activeTemplateID == copy.id)
+    if (m_list.activeTemplateID() == copy.id)
         m_services.pipeline.updateTemplate(copy);
 }
 
-void AppModel::undo(const QUuid &id)
+void TemplateEdits::undo(const QUuid &id)
 {
     applyHistoryStep(id, m_undoStacks, m_redoStacks);
 }
 
-void AppModel::redo(const QUuid &id)
+void TemplateEdits::redo(const QUuid &id)
 {
     applyHistoryStep(id, m_redoStacks, m_undoStacks);
 }
 
-void AppModel::applyHistoryStep(const QUuid &id, HistoryStacks &from, HistoryStacks &to)
+void TemplateEdits::applyHistoryStep(const QUuid &id, HistoryStacks &from, HistoryStacks &to)
 {
     const auto taking = from.find(id);
     if (taking == from.end() || taking->isEmpty())
@@ -139,7 +152,7 @@ void AppModel::applyHistoryStep(const QUuid &id, HistoryStacks &from, HistorySta
     storeDraft(snapshot);
 }
 
-void AppModel::discardDraft(const QUuid &id)
+void TemplateEdits::discardDraft(const QUuid &id)
 {
     const auto draft = m_drafts.constFind(id);
     if (draft == m_drafts.constEnd())
@@ -151,15 +164,12 @@ void AppModel::discardDraft(const QUuid &id)
     // An edit right after Revert is a step of its own, so undo can return to
     // the reverted state.
     m_lastEditTime.remove(id);
-    announce(&AppModel::draftsChanged);
+    PublishedField::announce(*this, &TemplateEdits::draftsChanged);
     bumpHistoryVersion();
-    if (m_activeTemplateID == id) {
-        if (const std::optional<Template> saved = savedTemplate(id))
-            m_services.pipeline.updateTemplate(*saved);
-    }
+    showSavedIfLive(id);
 }
 
-void AppModel::saveDraft(const QUuid &id)
+void TemplateEdits::saveDraft(const QUuid &id)
 {
     const auto draft = m_drafts.constFind(id);
     if (draft == m_drafts.constEnd())
@@ -177,44 +187,41 @@ void AppModel::saveDraft(const QUuid &id)
     m_drafts.remove(id);
     // Like Revert, Save ends the current undo step.
     m_lastEditTime.remove(id);
-    announce(&AppModel::draftsChanged);
-    replaceTemplate(copy);
+    PublishedField::announce(*this, &TemplateEdits::draftsChanged);
+    m_list.replaceTemplate(copy);
     bumpHistoryVersion();
     // The history stays: an undo after saving makes a draft again.
 }
 
-std::optional<Template> AppModel::saveDraftAsNew(const QUuid &id, const QString &name)
+std::optional<Template> TemplateEdits::saveDraftAsNew(const QUuid &id, const QString &name)
 {
     const std::optional<Template> edited = editableTemplate(id);
     if (!edited)
         return std::nullopt;
-    const qsizetype source = indexOfTemplate(id);
+    const qsizetype source = m_list.indexOfTemplate(id);
     if (source < 0)
         return std::nullopt;
 
     Template copy = edited->duplicated();
     const QString trimmed = name.trimmed();
-    copy.name = uniqueTemplateName(trimmed.isEmpty() ? copy.name : trimmed);
+    copy.name = m_list.uniqueTemplateName(trimmed.isEmpty() ? copy.name : trimmed);
 
     // The source keeps its saved content and starts afresh.
     m_drafts.remove(id);
     forgetHistory(id);
-    announce(&AppModel::draftsChanged);
+    PublishedField::announce(*this, &TemplateEdits::draftsChanged);
 
-    QList<Template> list = m_templates;
+    QList<Template> list = m_list.templates();
     list.insert(source + 1, copy);
-    setTemplates(list);
+    m_list.setTemplates(list);
 
     // The camera drops the source's unsaved edits.
-    if (m_activeTemplateID == id) {
-        if (const std::optional<Template> saved = savedTemplate(id))
-            m_services.pipeline.updateTemplate(*saved);
-    }
+    showSavedIfLive(id);
     bumpHistoryVersion();
     return copy;
 }
 
-void AppModel::addLayer(const Layer &layer, const QUuid &id)
+void TemplateEdits::addLayer(const Layer &layer, const QUuid &id)
 {
     std::optional<Template> t = editableTemplate(id);
     if (!t)
@@ -223,7 +230,7 @@ void AppModel::addLayer(const Layer &layer, const QUuid &id)
     recordEdit(*t);
 }
 
-QList<QUuid> AppModel::addLayers(const QList<Layer> &layers, const QUuid &id, AddLayersOptions options)
+QList<QUuid> TemplateEdits::addLayers(const QList<Layer> &layers, const QUuid &id, AddLayersOptions options)
 {
     std::optional<Template> t = editableTemplate(id);
     if (!t)
@@ -259,23 +266,64 @@ QList<QUuid> AppModel::addLayers(const QList<Layer> &layers, const QUuid &id, Ad
         // undoable edit instead.
         const std::optional<Template> saved = savedTemplate(id);
         if (!m_drafts.contains(id) && saved && !saved->libraryID)
-            replaceTemplate(*t);
+            m_list.replaceTemplate(*t);
         else
             recordEdit(*t);
     }
     return added;
 }
 
-void AppModel::bumpHistoryVersion()
+void TemplateEdits::bumpHistoryVersion()
 {
-    assign(m_historyVersion, m_historyVersion + 1, &AppModel::historyVersionChanged);
+    PublishedField::assign(*this, m_historyVersion, m_historyVersion + 1, &TemplateEdits::historyVersionChanged);
 }
 
-void AppModel::forgetHistory(const QUuid &id)
+void TemplateEdits::forgetHistory(const QUuid &id)
 {
     m_undoStacks.remove(id);
     m_redoStacks.remove(id);
     m_lastEditTime.remove(id);
+}
+
+void TemplateEdits::showSavedIfLive(const QUuid &id)
+{
+    if (m_list.activeTemplateID() == id) {
+        if (const std::optional<Template> saved = savedTemplate(id))
+            m_services.pipeline.updateTemplate(*saved);
+    }
+}
+
+void TemplateEdits::keepDraftsInStep(const QSet<QUuid> &ids, const std::function<void(Template &)> &change)
+{
+    bool changed = false;
+    for (const QUuid &id : ids) {
+        const auto draft = m_drafts.find(id);
+        if (draft == m_drafts.end())
+            continue;
+        change(*draft);
+        changed = true;
+    }
+    if (changed)
+        PublishedField::announce(*this, &TemplateEdits::draftsChanged);
+}
+
+void TemplateEdits::forgetTemplates(const QSet<QUuid> &ids)
+{
+    for (const QUuid &id : ids) {
+        m_drafts.remove(id);
+        forgetHistory(id);
+    }
+    PublishedField::announce(*this, &TemplateEdits::draftsChanged);
+}
+
+QList<Template> TemplateEdits::snapshots() const
+{
+    QList<Template> kept = m_drafts.values();
+    for (const QList<Template> &stack : std::as_const(m_undoStacks))
+        kept.append(stack);
+    for (const QList<Template> &stack : std::as_const(m_redoStacks))
+        kept.append(stack);
+    return kept;
 }
 
 } // namespace quorvel

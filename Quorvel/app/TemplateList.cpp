@@ -2,13 +2,18 @@
 // debounced save, shortcut registration), and the operations that add,
 // delete, reorder, combine and import templates.
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateList.h"
 
+#include "Quorvel/app/AppSettingsKeys.h"
+#include "Quorvel/app/PublishedField.h"
+#include "Quorvel/app/TemplateEdits.h"
 #include "Quorvel/model/LibraryEntry.h"
+#include "Quorvel/model/TemplateJSON.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 namespace quorvel {
 
@@ -20,19 +25,6 @@ constexpr double saveDelay = 0.5;
 const QString newTemplateName = QStringLiteral("New Template");
 const QString combinedTemplateName = QStringLiteral("Combined Template");
 const QString combinedLayerSeparator = QStringLiteral(" \u00B7 ");
-
-// The base, else the base, a space and the first number from 2 on, that
-// `taken` does not hold.
-QString numberedName(const QString &base, const QSet<QString> &taken)
-{
-    if (!taken.contains(base))
-        return base;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = base + u' ' + QString::number(n);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
-}
 
 QSet<QString> namesOf(const QList<Template> &templates)
 {
@@ -49,7 +41,74 @@ bool isCameraLayer(const Layer &layer)
 
 } // namespace
 
-void AppModel::templatesDidChange()
+QString TemplateList::numberedName(const QString &base, const QSet<QString> &taken)
+{
+    if (!taken.contains(base))
+        return base;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = base + u' ' + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+TemplateList::TemplateList(const AppServices &services, QObject *parent) : QObject(parent), m_services(services)
+{ }
+
+TemplateList::~TemplateList()
+{
+    // A change still waiting for its save is not lost with the list; the
+    // store writes it on its own thread.
+    if (m_saveWorkItem) {
+        cancelPendingSave();
+        m_services.store.saveTemplates(m_templates);
+    }
+}
+
+void TemplateList::load()
+{
+    const std::optional<QList<Template>> loaded = m_services.store.loadTemplates(&m_unreadableTemplates);
+    std::optional<int> storedVersion;
+    if (const auto version = m_services.settings.integer(AppSettingsKeys::templateLibraryVersion))
+        storedVersion
+            = int(std::clamp<qint64>(*version, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const LibraryEntry::MergeResult merged = LibraryEntry::merge(loaded, storedVersion);
+    setTemplates(merged.templates);
+    if (merged.mustSave) {
+        m_services.store.saveTemplates(merged.templates);
+        m_services.settings.setInteger(AppSettingsKeys::templateLibraryVersion, LibraryEntry::currentVersion);
+    }
+}
+
+void TemplateList::setTemplates(const QList<Template> &templates)
+{
+    PublishedField::assign(*this, m_templates, templates, &TemplateList::templatesChanged);
+    templatesDidChange();
+}
+
+qsizetype TemplateList::indexOfTemplate(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_templates.size(); ++i) {
+        if (m_templates[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<Template> TemplateList::savedTemplate(const QUuid &id) const
+{
+    const qsizetype i = indexOfTemplate(id);
+    if (i < 0)
+        return std::nullopt;
+    return m_templates[i];
+}
+
+std::optional<Template> TemplateList::editableTemplate(const QUuid &id) const
+{
+    return m_edits ? m_edits->editableTemplate(id) : savedTemplate(id);
+}
+
+void TemplateList::templatesDidChange()
 {
     // Start-up saves and registers by its own steps.
     if (m_isLoading)
@@ -60,16 +119,14 @@ void AppModel::templatesDidChange()
             m_services.pipeline.updateTemplate(*live);
     }
     scheduleSave();
-    if (templateHotkeys() != m_lastRegisteredHotkeys)
-        registerHotkeys();
 }
 
-void AppModel::scheduleSave()
+void TemplateList::scheduleSave()
 {
     cancelPendingSave();
     // The list as it is now; a save that has started writes its own copy.
     const QList<Template> copy = m_templates;
-    m_saveWorkItem = m_services.scheduler.schedule(saveDelay, [model = QPointer<AppModel>(this), copy] {
+    m_saveWorkItem = m_services.scheduler.schedule(saveDelay, [model = QPointer<TemplateList>(this), copy] {
         if (!model)
             return;
         model->m_saveWorkItem.reset();
@@ -78,7 +135,7 @@ void AppModel::scheduleSave()
     });
 }
 
-void AppModel::cancelPendingSave()
+void TemplateList::cancelPendingSave()
 {
     if (m_saveWorkItem) {
         m_services.scheduler.cancel(*m_saveWorkItem);
@@ -86,7 +143,7 @@ void AppModel::cancelPendingSave()
     }
 }
 
-void AppModel::flush()
+void TemplateList::flush()
 {
     // Before start-up has loaded the list there is nothing of the user's to
     // write (and an empty list must not replace theirs).
@@ -97,7 +154,7 @@ void AppModel::flush()
     m_services.store.waitForSaves();
 }
 
-void AppModel::replaceTemplate(const Template &tpl)
+void TemplateList::replaceTemplate(const Template &tpl)
 {
     const qsizetype i = indexOfTemplate(tpl.id);
     if (i < 0 || m_templates[i] == tpl)
@@ -107,12 +164,12 @@ void AppModel::replaceTemplate(const Template &tpl)
     setTemplates(list);
 }
 
-QString AppModel::uniqueTemplateName(const QString &name) const
+QString TemplateList::uniqueTemplateName(const QString &name) const
 {
     return numberedName(name, namesOf(m_templates));
 }
 
-qsizetype AppModel::placeAfterFolder(const QList<Template> &list, const QString &folder)
+qsizetype TemplateList::placeAfterFolder(const QList<Template> &list, const QString &folder)
 {
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         if (list[i].folder == folder)
@@ -121,7 +178,7 @@ qsizetype AppModel::placeAfterFolder(const QList<Template> &list, const QString 
     return list.size();
 }
 
-Template AppModel::newTemplate(const std::optional<QString> &folder)
+Template TemplateList::newTemplate(const std::optional<QString> &folder)
 {
     Template created(uniqueTemplateName(newTemplateName));
     created.transitionDuration = 0.4;
@@ -132,7 +189,7 @@ Template AppModel::newTemplate(const std::optional<QString> &folder)
     return created;
 }
 
-std::optional<Template> AppModel::duplicateTemplate(const QUuid &id)
+std::optional<Template> TemplateList::duplicateTemplate(const QUuid &id)
 {
     const qsizetype i = indexOfTemplate(id);
     if (i < 0)
@@ -146,7 +203,7 @@ std::optional<Template> AppModel::duplicateTemplate(const QUuid &id)
     return copy;
 }
 
-std::optional<Template> AppModel::addLibraryTemplate(const QString &entryID)
+std::optional<Template> TemplateList::addLibraryTemplate(const QString &entryID)
 {
     for (const LibraryEntry &entry : LibraryEntry::all()) {
         if (entry.id != entryID)
@@ -162,7 +219,7 @@ std::optional<Template> AppModel::addLibraryTemplate(const QString &entryID)
     return std::nullopt;
 }
 
-Template AppModel::appendTemplate(const Template &tpl)
+Template TemplateList::appendTemplate(const Template &tpl)
 {
     Template added = tpl;
     added.name = uniqueTemplateName(added.name);
@@ -175,17 +232,14 @@ Template AppModel::appendTemplate(const Template &tpl)
     return added;
 }
 
-void AppModel::deleteTemplates(const QSet<QUuid> &ids)
+void TemplateList::deleteTemplates(const QSet<QUuid> &ids)
 {
     if (ids.isEmpty())
         return;
     if (m_activeTemplateID && ids.contains(*m_activeTemplateID))
         setActiveTemplate(std::nullopt);
-    for (const QUuid &id : ids) {
-        m_drafts.remove(id);
-        forgetHistory(id);
-    }
-    announce(&AppModel::draftsChanged);
+    if (m_edits)
+        m_edits->forgetTemplates(ids);
 
     QList<Template> list;
     list.reserve(m_templates.size());
@@ -199,20 +253,18 @@ void AppModel::deleteTemplates(const QSet<QUuid> &ids)
     removeUnusedAssets();
 }
 
-void AppModel::removeUnusedAssets()
+void TemplateList::removeUnusedAssets()
 {
     // Everything that may still be shown again: saved templates, drafts,
     // every undo and redo step.
     QList<Template> inUse = m_templates;
-    inUse.append(m_drafts.values());
-    for (const QList<Template> &stack : std::as_const(m_undoStacks))
-        inUse.append(stack);
-    for (const QList<Template> &stack : std::as_const(m_redoStacks))
-        inUse.append(stack);
-    // And what can still be pasted. Imports in flight hold their assets in
-    // the store itself.
     Template clipboard;
-    clipboard.layers = m_layerClipboard;
+    if (m_edits) {
+        inUse.append(m_edits->snapshots());
+        // And what can still be pasted. Imports in flight hold their assets
+        // in the store itself.
+        clipboard.layers = m_edits->layerClipboard();
+    }
     const QStringList clipboardAssets = clipboard.assetIDs();
     const QSet<QString> alsoKeep(clipboardAssets.begin(), clipboardAssets.end());
 
@@ -220,7 +272,7 @@ void AppModel::removeUnusedAssets()
     m_services.store.saveTemplatesThenRemoveUnusedAssets(m_templates, inUse, alsoKeep);
 }
 
-void AppModel::moveTemplates(const QList<QUuid> &shownIDs, const QList<int> &fromOffsets, int toOffset)
+void TemplateList::moveTemplates(const QList<QUuid> &shownIDs, const QList<int> &fromOffsets, int toOffset)
 {
     // A stale or repeated id would duplicate one template and lose another:
     // such a move, or one out of range, does nothing.
@@ -265,7 +317,7 @@ void AppModel::moveTemplates(const QList<QUuid> &shownIDs, const QList<int> &fro
     setTemplates(list);
 }
 
-std::optional<Template> AppModel::combineTemplates(const QList<QUuid> &ids, const std::optional<QString> &name)
+std::optional<Template> TemplateList::combineTemplates(const QList<QUuid> &ids, const std::optional<QString> &name)
 {
     const QSet<QUuid> wanted(ids.begin(), ids.end());
     // In list order, with their unsaved edits.
@@ -320,7 +372,8 @@ std::optional<Template> AppModel::combineTemplates(const QList<QUuid> &ids, cons
     return combined;
 }
 
-QList<Template> AppModel::addImportedTemplates(const QList<Template> &templates, const std::optional<QString> &folder)
+QList<Template> TemplateList::addImportedTemplates(const QList<Template> &templates,
+                                                   const std::optional<QString> &folder)
 {
     const std::optional<QString> f = folder ? std::optional<QString>(uniqueFolderName(*folder)) : std::nullopt;
     QList<Template> list = m_templates;
@@ -346,18 +399,15 @@ QList<Template> AppModel::addImportedTemplates(const QList<Template> &templates,
     return added;
 }
 
-void AppModel::setTemplateHotkey(const std::optional<Hotkey> &hotkey, const QUuid &id)
+void TemplateList::setTemplateHotkey(const std::optional<Hotkey> &hotkey, const QUuid &id)
 {
     const qsizetype i = indexOfTemplate(id);
     if (i < 0)
         return;
     // Kept in step with the saved list, so it is never an unsaved edit; the
     // history is not touched.
-    const auto draft = m_drafts.find(id);
-    if (draft != m_drafts.end()) {
-        draft->hotkey = hotkey;
-        announce(&AppModel::draftsChanged);
-    }
+    if (m_edits)
+        m_edits->keepDraftsInStep({id}, [&hotkey](Template &draft) { draft.hotkey = hotkey; });
     QList<Template> list = m_templates;
     list[i].hotkey = hotkey;
     setTemplates(list);

@@ -1,7 +1,9 @@
 // Folders of the template list: a folder is the `folder` name its templates
 // carry, and exists while one saved template carries it.
 
-#include "Quorvel/app/AppModel.h"
+#include "Quorvel/app/TemplateList.h"
+
+#include "Quorvel/app/TemplateEdits.h"
 
 namespace quorvel {
 
@@ -21,7 +23,7 @@ QList<QUuid> idsOf(const QList<Template> &templates)
 
 } // namespace
 
-QStringList AppModel::folderNames() const
+QStringList TemplateList::folderNames() const
 {
     QStringList names;
     for (const Template &t : m_templates) {
@@ -31,7 +33,7 @@ QStringList AppModel::folderNames() const
     return names;
 }
 
-QList<Template> AppModel::templatesInFolder(const QString &name) const
+QList<Template> TemplateList::templatesInFolder(const QString &name) const
 {
     QList<Template> found;
     for (const Template &t : m_templates) {
@@ -41,40 +43,28 @@ QList<Template> AppModel::templatesInFolder(const QString &name) const
     return found;
 }
 
-QString AppModel::uniqueFolderName(const QString &name) const
+QString TemplateList::uniqueFolderName(const QString &name) const
 {
     QString base = name.trimmed();
     if (base.isEmpty())
         base = blankFolderName;
     const QStringList existing = folderNames();
-    const QSet<QString> taken(existing.begin(), existing.end());
-    if (!taken.contains(base))
-        return base;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = base + u' ' + QString::number(n);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
+    return numberedName(base, QSet<QString>(existing.begin(), existing.end()));
 }
 
-void AppModel::setFolder(const std::optional<QString> &folder, const QList<QUuid> &ids)
+void TemplateList::setFolder(const std::optional<QString> &folder, const QList<QUuid> &ids)
 {
     const QSet<QUuid> wanted(ids.begin(), ids.end());
     // Built-in templates keep their folder and their place.
     const auto moves = [&](const Template &t) { return wanted.contains(t.id) && !t.libraryID; };
 
     QList<Template> list = m_templates;
-    bool draftsChanged = false;
+    QSet<QUuid> moved;
     for (Template &t : list) {
         if (!moves(t))
             continue;
         t.folder = folder;
-        // A folder is never an unsaved edit.
-        const auto draft = m_drafts.find(t.id);
-        if (draft != m_drafts.end()) {
-            draft->folder = folder;
-            draftsChanged = true;
-        }
+        moved.insert(t.id);
     }
 
     if (folder) {
@@ -89,12 +79,13 @@ void AppModel::setFolder(const std::optional<QString> &folder, const QList<QUuid
         list = remaining;
     }
 
-    if (draftsChanged)
-        announce(&AppModel::draftsChanged);
+    // A folder is never an unsaved edit.
+    if (m_edits)
+        m_edits->keepDraftsInStep(moved, [&folder](Template &draft) { draft.folder = folder; });
     setTemplates(list);
 }
 
-void AppModel::renameFolder(const QString &oldName, const QString &newName)
+void TemplateList::renameFolder(const QString &oldName, const QString &newName)
 {
     const QString trimmed = newName.trimmed();
     if (trimmed.isEmpty() || trimmed == oldName)
@@ -103,18 +94,18 @@ void AppModel::renameFolder(const QString &oldName, const QString &newName)
     setFolder(trimmed, idsOf(templatesInFolder(oldName)));
 }
 
-void AppModel::deleteFolder(const QString &name)
+void TemplateList::deleteFolder(const QString &name)
 {
     const QList<QUuid> ids = idsOf(templatesInFolder(name));
     deleteTemplates(QSet<QUuid>(ids.begin(), ids.end()));
 }
 
-void AppModel::ungroupFolder(const QString &name)
+void TemplateList::ungroupFolder(const QString &name)
 {
     setFolder(std::nullopt, idsOf(templatesInFolder(name)));
 }
 
-std::optional<Template> AppModel::combineFolder(const QString &name)
+std::optional<Template> TemplateList::combineFolder(const QString &name)
 {
     return combineTemplates(idsOf(templatesInFolder(name)), name + folderCombinationSuffix);
 }
