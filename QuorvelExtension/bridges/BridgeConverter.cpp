@@ -94,7 +94,7 @@ Plan planFor(Scale scale, int w)
     case Scale::half:
         return {2, 4, w % 256 == 0 ? 256 : w};
     case Scale::threeQuarters:
-        return {6, 8, w % 192 == 0 ? 192 : w};
+        return {6, 8, w % 384 == 0 ? 384 : w};
     case Scale::none:
     case Scale::other:
         break;

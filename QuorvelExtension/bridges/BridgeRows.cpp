@@ -153,10 +153,11 @@ __attribute__((target("avx2"))) inline __m256i chromaWords(__m256i pixels)
     return _mm256_add_epi16(_mm256_maddubs_epi16(pixels, first), swapped);
 }
 
-// A row's bytes asked for into the second-level cache, one cache line per
-// call, the `index`th of `bytes`: spread over a kernel's loop, the rows
-// after the ones it reads arrive while it works.
-inline void prefetchLine(const std::uint8_t *row, std::size_t offset)
+// The cache line at `offset` from `row` asked for into the second-level
+// cache. Kernels ask for the rows after theirs, line by line as they go, so
+// that those arrive while they work: the hardware's own prefetching stops at
+// every page, and the rows read together are several streams.
+__attribute__((target("avx2"))) inline void prefetchLine(const std::uint8_t *row, std::size_t offset)
 {
     _mm_prefetch(reinterpret_cast<const char *>(row + offset), _MM_HINT_T1);
 }
@@ -313,22 +314,25 @@ struct Kernels {
     decltype(&copyPlain) copy = copyPlain;
 };
 
-const Kernels &kernels()
+Kernels chosenKernels()
 {
-    static const Kernels chosen = [] {
-        Kernels k;
+    Kernels k;
 #ifdef QUORVEL_BRIDGEROWS_X86
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) {
-            k.halve = halveAVX2;
-            k.threeQuarter = threeQuarterAVX2;
-            k.yuy2 = yuy2AVX2;
-            k.nv12 = nv12AVX2;
-            k.copy = copyAVX2;
-        }
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        k.halve = halveAVX2;
+        k.threeQuarter = threeQuarterAVX2;
+        k.yuy2 = yuy2AVX2;
+        k.nv12 = nv12AVX2;
+        k.copy = copyAVX2;
+    }
 #endif
-        return k;
-    }();
+    return k;
+}
+
+Kernels &kernels()
+{
+    static Kernels chosen = chosenKernels();
     return chosen;
 }
 
@@ -358,6 +362,11 @@ void toNv12(const std::uint8_t *top, const std::uint8_t *bottom, int width, std:
 void copy(const std::uint8_t *in, std::size_t bytes, std::uint8_t *out, Store store)
 {
     kernels().copy(in, bytes, out, store);
+}
+
+void usePlainForms(bool plain)
+{
+    kernels() = plain ? Kernels() : chosenKernels();
 }
 
 void fence()

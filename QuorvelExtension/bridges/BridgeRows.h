@@ -47,4 +47,8 @@ void copy(const std::uint8_t *in, std::size_t bytes, std::uint8_t *out, Store st
 // Orders the streamed rows before what follows (handing the picture over).
 void fence();
 
+// For tests: whether the plain forms run instead of the vector ones, which
+// this processor may have.
+void usePlainForms(bool plain);
+
 } // namespace quorvel::bridgerows
