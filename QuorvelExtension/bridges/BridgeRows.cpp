@@ -169,8 +169,8 @@ __attribute__((target("avx2"))) void halveAVX2(const std::uint8_t *top, std::siz
     const std::uint8_t *bottom = top + stride;
     int x = 0;
     for (; x + 8 <= outWidth; x += 8) {
-        prefetchLine(top + 2 * stride, 8 * std::size_t(x));
-        prefetchLine(top + 3 * stride, 8 * std::size_t(x));
+        prefetchLine(top + 4 * stride, 8 * std::size_t(x));
+        prefetchLine(top + 5 * stride, 8 * std::size_t(x));
         const __m256i first = _mm256_avg_epu8(load(top + 8 * x), load(bottom + 8 * x));
         const __m256i second = _mm256_avg_epu8(load(top + 8 * x + 32), load(bottom + 8 * x + 32));
         // Outputs 0, 1, 4, 5 | 2, 3, 6, 7 put in order.
@@ -204,7 +204,7 @@ __attribute__((target("avx2"))) void threeQuarterAVX2(const std::uint8_t *source
     for (int column = 0; x + 6 <= outWidth; x += 6, column += 32) {
         const std::uint8_t *p = source + column;
         if (column % 64 == 0)
-            for (std::size_t row = 4; row < 8; ++row)
+            for (std::size_t row = 8; row < 12; ++row)
                 prefetchLine(p, row * stride);
         const __m256i r0 = load(p), r1 = load(p + stride), r2 = load(p + 2 * stride), r3 = load(p + 3 * stride);
         const __m256i rows[3] = {_mm256_avg_epu8(r0, _mm256_avg_epu8(r0, r1)), _mm256_avg_epu8(r1, r2),

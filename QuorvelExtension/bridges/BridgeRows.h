@@ -18,7 +18,8 @@ enum class Store { cached, streamed };
 
 // Half of two rows each way, `stride` bytes apart: out[x] =
 // avg(avg(top[2x], bottom[2x]), avg(top[2x + 1], bottom[2x + 1])) byte by
-// byte, avg rounding up. The next two rows are asked for meanwhile.
+// byte, avg rounding up. The two rows after the next two are asked for
+// meanwhile, since a chunk's next output row reads the next two at once.
 void halveRows(const std::uint8_t *top, std::size_t stride, int outWidth, std::uint8_t *out, Store store);
 
 // Three quarters each way: four source rows, `stride` bytes apart, give
@@ -26,7 +27,8 @@ void halveRows(const std::uint8_t *top, std::size_t stride, int outWidth, std::u
 // avg(r1, r2) and avg(r3, avg(r3, r2)); then every four pixels give three:
 // (3a + b + 2) >> 2, (b + c + 1) >> 1 and (c + 3d + 2) >> 2. `outWidth` is
 // a multiple of 3, and each output row has room for two pixels more. The
-// next four rows are asked for meanwhile.
+// four rows after the next four are asked for meanwhile, since a chunk's
+// next group reads the next four at once.
 void threeQuarterRows(const std::uint8_t *source, std::size_t stride, int outWidth, std::uint8_t *const out[3]);
 
 // BT.601 limited range: Y = (66 R + 129 G + 25 B + 0x1080) >> 8, and of
