@@ -198,19 +198,21 @@ __attribute__((target("avx2"))) inline __m256i threeQuarterPixels(__m256i v)
 __attribute__((target("avx2"))) void threeQuarterAVX2(const std::uint8_t *source, std::size_t stride, int outWidth,
                                                       std::uint8_t *const out[3])
 {
+    // Held apart from `out`, which the stores could otherwise change.
+    std::uint8_t *const first = out[0], *const second = out[1], *const third = out[2];
+    const std::uint8_t *const ahead = source + 8 * stride;
     int x = 0;
     // Eight outputs stored, the last two written over by the next round
     // (or into the rows' room).
     for (int column = 0; x + 6 <= outWidth; x += 6, column += 32) {
         const std::uint8_t *p = source + column;
         if (column % 64 == 0)
-            for (std::size_t row = 8; row < 12; ++row)
-                prefetchLine(p, row * stride);
+            for (std::size_t row = 0; row < 4; ++row)
+                prefetchLine(ahead + column, row * stride);
         const __m256i r0 = load(p), r1 = load(p + stride), r2 = load(p + 2 * stride), r3 = load(p + 3 * stride);
-        const __m256i rows[3] = {_mm256_avg_epu8(r0, _mm256_avg_epu8(r0, r1)), _mm256_avg_epu8(r1, r2),
-                                 _mm256_avg_epu8(r3, _mm256_avg_epu8(r3, r2))};
-        for (int row = 0; row < 3; ++row)
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[row] + 4 * x), threeQuarterPixels(rows[row]));
+        put(first + 4 * x, threeQuarterPixels(_mm256_avg_epu8(r0, _mm256_avg_epu8(r0, r1))), false);
+        put(second + 4 * x, threeQuarterPixels(_mm256_avg_epu8(r1, r2)), false);
+        put(third + 4 * x, threeQuarterPixels(_mm256_avg_epu8(r3, _mm256_avg_epu8(r3, r2))), false);
     }
     threeQuarterScalar(source, stride, x / 3, outWidth / 3, out);
 }
