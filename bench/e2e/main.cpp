@@ -2,11 +2,21 @@
 // reader run together for a measured window (10 s unless given in seconds as
 // the first argument). Prints the application frames the reader got, their
 // latency from the pipeline's enqueue to the reader, and the CPU time each
-// program used per second. Then the same again with each bridge at 1280 × 720
-// and 1920 × 1080: the loopback writer on a file standing in for the node, and
-// PipeWire with one consumer under a private daemon; the extension's CPU with
-// and without each bridge is printed last. "--no-bridges" after the seconds
-// runs the first configuration only.
+// program used per second. Then the same again with each bridge and consumer
+// format: the loopback writer on a file standing in for the node (YUYV and
+// NV12 at 1280 × 720 and 1920 × 1080), and PipeWire with one consumer under a
+// private daemon (YUY2 and NV12 at 1280 × 720 and 1920 × 1080, BGRx at
+// 2560 × 1440); the extension's CPU with and without each is printed last.
+//
+//   bench_e2e [seconds] [--no-bridges] [--only TEXT]... [--extension PATH]
+//             [--against PATH] [--rounds N]
+//
+// "--no-bridges" runs the first configuration only, "--only" those whose name
+// holds one of the texts (and the first). "--extension" measures another
+// build's extension; "--against" measures another build's beside this one's,
+// in paired rounds (each configuration with one, then the other, the order
+// turned every round; 3 rounds unless "--rounds" says), and prints the
+// medians of both and of their differences.
 
 #include "bench/e2e/BenchProgram.h"
 #include "platform/Clock.h"
@@ -43,7 +53,8 @@ int fail(const char *what)
 struct Run {
     QString name;
     QStringList extensionArguments;
-    QString consumerSize; // a PipeWire consumer at this size, when set
+    QString consumerFormat; // a PipeWire consumer of this format and size, when set
+    QString consumerSize;
 };
 
 struct Result {
@@ -54,7 +65,7 @@ struct Result {
 };
 
 // One configuration end to end; prints its figures.
-Result runOnce(const Run &run, double windowSeconds)
+Result runOnce(const Run &run, double windowSeconds, const QString &extensionPath)
 {
     Result result;
     QTemporaryDir runtime(QStringLiteral("/tmp/qvb-XXXXXX"));
@@ -67,7 +78,7 @@ Result runOnce(const Run &run, double windowSeconds)
     qunsetenv("PIPEWIRE_RUNTIME_DIR");
 
     std::unique_ptr<BenchProgram> daemon;
-    if (!run.consumerSize.isEmpty()) {
+    if (!run.consumerFormat.isEmpty()) {
         daemon = std::make_unique<BenchProgram>(QStringLiteral("pipewire"));
         daemon->start(QStandardPaths::findExecutable(QStringLiteral("pipewire")),
                       {QStringLiteral("-c"), QStringLiteral(QUORVEL_PIPEWIRE_CONFIG)});
@@ -81,7 +92,7 @@ Result runOnce(const Run &run, double windowSeconds)
     }
 
     BenchProgram extension(QStringLiteral("extension"));
-    extension.start(QStringLiteral(QUORVEL_EXTENSION_BIN), run.extensionArguments);
+    extension.start(extensionPath, run.extensionArguments);
     QDeadlineTimer published(30000);
     while (!vcam::Registry::find(deviceID, QString()) && !published.hasExpired())
         QThread::msleep(20);
@@ -107,11 +118,11 @@ Result runOnce(const Run &run, double windowSeconds)
         return result;
     }
     std::unique_ptr<BenchProgram> consumer;
-    if (!run.consumerSize.isEmpty()) {
+    if (!run.consumerFormat.isEmpty()) {
         consumer = std::make_unique<BenchProgram>(QStringLiteral("consumer"));
         consumer->start(QStringLiteral(QUORVEL_CONSUMER_BIN),
-                        {QStringLiteral("--size"), run.consumerSize, QStringLiteral("--seconds"),
-                         QString::number(readerSeconds), QStringLiteral("--quiet")});
+                        {QStringLiteral("--format"), run.consumerFormat, QStringLiteral("--size"), run.consumerSize,
+                         QStringLiteral("--seconds"), QString::number(readerSeconds), QStringLiteral("--quiet")});
         if (!consumer->waitFor("format ", 30000)) {
             fail("the PipeWire consumer got no format");
             return result;
@@ -166,6 +177,8 @@ Result runOnce(const Run &run, double windowSeconds)
     }
     const int expected = int(std::lround(windowSeconds * 30));
     std::printf("== %s\n", qPrintable(run.name));
+    if (extensionPath != QLatin1String(QUORVEL_EXTENSION_BIN))
+        std::printf("extension: %s\n", qPrintable(extensionPath));
     std::printf("window: %.1f s\n", windowSeconds);
     std::printf("frames delivered to the reader: %d of %d\n", result.delivered, expected);
     std::printf("latency enqueue -> reader: median %.2f ms, 95th percentile %.2f ms, max %.2f ms\n",
@@ -181,47 +194,118 @@ Result runOnce(const Run &run, double windowSeconds)
     return result;
 }
 
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const double windowSeconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    double windowSeconds = 10;
+    bool bridges = true;
+    QStringList only;
+    QString extension = QStringLiteral(QUORVEL_EXTENSION_BIN);
+    QString against;
+    int rounds = 3;
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const bool valued = i + 1 < arguments.size();
+        if (argument == QLatin1String("--no-bridges"))
+            bridges = false;
+        else if (argument == QLatin1String("--only") && valued)
+            only << arguments[++i];
+        else if (argument == QLatin1String("--extension") && valued)
+            extension = arguments[++i];
+        else if (argument == QLatin1String("--against") && valued)
+            against = arguments[++i];
+        else if (argument == QLatin1String("--rounds") && valued)
+            rounds = std::max(1, arguments[++i].toInt());
+        else if (i == 0 && argument.toDouble() > 0)
+            windowSeconds = std::max(1.0, argument.toDouble());
+        else
+            return fail("unknown argument; see the comment at the top of bench/e2e/main.cpp");
+    }
     QTemporaryDir files(QStringLiteral("/tmp/qvb-XXXXXX"));
     const QString loopbackFile = files.filePath(QStringLiteral("loopback"));
     const QStringList noBridges{QStringLiteral("--no-pipewire"), QStringLiteral("--loopback"), QStringLiteral("off")};
-    const auto loopback = [&](const QString &size) {
-        return QStringList{QStringLiteral("--no-pipewire"),
-                           QStringLiteral("--loopback"),
-                           QStringLiteral("always"),
-                           QStringLiteral("--loopback-file"),
-                           loopbackFile,
-                           QStringLiteral("--loopback-size"),
-                           size};
+    const auto loopback = [&](const QString &format, const QString &size) {
+        return Run{QStringLiteral("loopback writer, %1 %2").arg(size, format),
+                   {QStringLiteral("--no-pipewire"), QStringLiteral("--loopback"), QStringLiteral("always"),
+                    QStringLiteral("--loopback-file"), loopbackFile, QStringLiteral("--loopback-format"),
+                    format.toLower(), QStringLiteral("--loopback-size"), size},
+                   QString(),
+                   QString()};
     };
-    const QStringList pipeWire{QStringLiteral("--loopback"), QStringLiteral("off")};
-    const std::vector<Run> runs{
-        {QStringLiteral("no bridge"), noBridges, QString()},
-        {QStringLiteral("loopback writer, 1280x720 YUYV"), loopback(QStringLiteral("1280x720")), QString()},
-        {QStringLiteral("loopback writer, 1920x1080 YUYV"), loopback(QStringLiteral("1920x1080")), QString()},
-        {QStringLiteral("PipeWire, one consumer, 1280x720 YUY2"), pipeWire, QStringLiteral("1280x720")},
-        {QStringLiteral("PipeWire, one consumer, 1920x1080 YUY2"), pipeWire, QStringLiteral("1920x1080")},
+    const auto pipeWire = [](const QString &format, const QString &size) {
+        return Run{QStringLiteral("PipeWire, one consumer, %1 %2").arg(size, format),
+                   {QStringLiteral("--loopback"), QStringLiteral("off")},
+                   format,
+                   size};
     };
-    const bool bridges = !(argc > 2 && std::strcmp(argv[2], "--no-bridges") == 0);
-    std::vector<Result> results;
-    for (const Run &run : runs) {
-        if (!bridges && !results.empty())
-            break;
-        results.push_back(runOnce(run, windowSeconds));
-        if (!results.back().ok)
-            return 1;
+    const QString hd = QStringLiteral("1280x720");
+    const QString fullHd = QStringLiteral("1920x1080");
+    const std::vector<Run> all{
+        {QStringLiteral("no bridge"), noBridges, QString(), QString()},
+        loopback(QStringLiteral("YUYV"), hd),
+        loopback(QStringLiteral("YUYV"), fullHd),
+        loopback(QStringLiteral("NV12"), hd),
+        loopback(QStringLiteral("NV12"), fullHd),
+        pipeWire(QStringLiteral("YUY2"), hd),
+        pipeWire(QStringLiteral("YUY2"), fullHd),
+        pipeWire(QStringLiteral("NV12"), hd),
+        pipeWire(QStringLiteral("NV12"), fullHd),
+        pipeWire(QStringLiteral("BGRx"), QStringLiteral("2560x1440")),
+    };
+    // The first, without bridges, is what the others are set against.
+    std::vector<Run> runs{all.front()};
+    for (std::size_t r = 1; bridges && r < all.size(); ++r)
+        if (only.isEmpty()
+            || std::any_of(only.begin(), only.end(), [&](const QString &text) { return all[r].name.contains(text); }))
+            runs.push_back(all[r]);
+
+    std::vector<QString> builds{extension};
+    if (!against.isEmpty())
+        builds.push_back(against);
+    else
+        rounds = 1;
+    // Extension CPU per second: [build][run][round].
+    std::vector<std::vector<std::vector<double>>> cpu(builds.size(), std::vector<std::vector<double>>(runs.size()));
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (std::size_t k = 0; k < builds.size(); ++k) {
+                // Turned every round, so that neither build always runs first.
+                const std::size_t b = round % 2 == 0 ? k : builds.size() - 1 - k;
+                const Result result = runOnce(runs[r], windowSeconds, builds[b]);
+                if (!result.ok)
+                    return 1;
+                cpu[b][r].push_back(result.extensionCpu);
+            }
+        }
     }
-    if (!bridges)
+    if (runs.size() == 1 && builds.size() == 1)
         return 0;
-    std::printf("== extension CPU per second, with and without each bridge\n");
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        std::printf("%-40s %.3f s  (bridge adds %+.3f s)\n", qPrintable(runs[i].name + u':'), results[i].extensionCpu,
-                    results[i].extensionCpu - results[0].extensionCpu);
+    std::printf("== extension CPU per second, with and without each bridge%s\n",
+                rounds > 1 ? qPrintable(QStringLiteral(" (medians of %1 rounds)").arg(rounds)) : "");
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        if (builds.size() > 1)
+            std::printf("-- %s\n", qPrintable(builds[b]));
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            std::printf("%-44s %.3f s  (bridge adds %+.3f s)\n", qPrintable(runs[r].name + u':'), median(cpu[b][r]),
+                        median(cpu[b][r]) - median(cpu[b][0]));
+    }
+    if (builds.size() > 1) {
+        std::printf("-- difference, this build less the other (median of the rounds' differences)\n");
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            std::vector<double> differences;
+            for (int round = 0; round < rounds; ++round)
+                differences.push_back(cpu[0][r][round] - cpu[1][r][round]);
+            std::printf("%-44s %+.3f s\n", qPrintable(runs[r].name + u':'), median(differences));
+        }
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "QuorvelExtension/ExtensionProvider.h"
 #include "QuorvelExtension/QuorvelDeviceSource.h"
 #include "QuorvelExtension/bridges/BridgeConverter.h"
+#include "QuorvelExtension/bridges/BridgeRows.h"
 #include "QuorvelExtension/bridges/BridgeWorker.h"
 #include "QuorvelExtension/bridges/ReaderCounter.h"
 #include "QuorvelExtension/bridges/V4l2LoopbackWriter.h"
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -355,6 +357,8 @@ private slots:
 
     void colourBarsKeepTheirLevels_data();
     void colourBarsKeepTheirLevels();
+    void fusedPassMatchesLibyuv_data();
+    void fusedPassMatchesLibyuv();
     void scalingKeepsTheEdgeAtHalfWidth_data();
     void scalingKeepsTheEdgeAtHalfWidth();
     void cardsAreConvertedOnceAndKept();
@@ -497,6 +501,95 @@ void TestBridges::colourBarsKeepTheirLevels()
                                         .arg(testing::colourBars[bar][channel])));
         }
     }
+}
+
+void TestBridges::fusedPassMatchesLibyuv_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("plain");
+    using P = BridgeFormat::Pixels;
+    for (const auto &[pixels, name] :
+         {std::pair{P::yuy2, "YUY2"}, std::pair{P::nv12, "NV12"}, std::pair{P::bgrx, "BGRx"}})
+        for (const auto &[width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{2560, 1440}})
+            for (const bool plain : {false, true})
+                QTest::addRow("%s %dx%d%s", name, width, height, plain ? " plain" : "")
+                    << int(pixels) << width << height << plain;
+}
+
+// Noise puts odd content at every edge the pass has: of the rows made
+// together, of the column chunks, of the vector loops. Each byte is within a
+// level of libyuv scaling the picture and then converting it, written to
+// the consumer's buffer (aligned, streamed) and to a buffer of our own
+// (cached, unaligned). The source rows are padded, as a ring's may be.
+void TestBridges::fusedPassMatchesLibyuv()
+{
+    QFETCH(int, pixels);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, plain);
+    const int sourceWidth = 2560, sourceHeight = 1440, sourceStride = sourceWidth * 4 + 64;
+    std::vector<std::uint8_t> source(std::size_t(sourceStride) * sourceHeight);
+    std::mt19937 noise(std::uint32_t(width + pixels));
+    for (std::uint8_t &byte : source)
+        byte = std::uint8_t(noise());
+    const BridgeFormat format{BridgeFormat::Pixels(pixels), width, height};
+
+    std::vector<std::uint8_t> scaled(std::size_t(width) * std::size_t(height) * 4);
+    if (width == sourceWidth) {
+        libyuv::ARGBCopy(source.data(), sourceStride, scaled.data(), width * 4, width, height);
+    } else if (width * 2 == sourceWidth) {
+        libyuv::ARGBScale(source.data(), sourceStride, sourceWidth, sourceHeight, scaled.data(), width * 4, width,
+                          height, libyuv::kFilterBox);
+    } else {
+        const std::size_t plane = std::size_t(sourceWidth) * sourceHeight;
+        const std::size_t small = std::size_t(width) * std::size_t(height);
+        std::vector<std::uint8_t> planes(3 * plane + 3 * small);
+        std::uint8_t *in = planes.data();
+        std::uint8_t *out = in + 3 * plane;
+        libyuv::SplitARGBPlane(source.data(), sourceStride, in, sourceWidth, in + plane, sourceWidth, in + 2 * plane,
+                               sourceWidth, nullptr, 0, sourceWidth, sourceHeight);
+        for (int c = 0; c < 3; ++c)
+            libyuv::ScalePlane(in + c * plane, sourceWidth, sourceWidth, sourceHeight, out + c * small, width, width,
+                               height, libyuv::kFilterBox);
+        libyuv::MergeARGBPlane(out, width, out + small, width, out + 2 * small, width, nullptr, 0, scaled.data(),
+                               width * 4, width, height);
+    }
+    std::vector<std::uint8_t> reference(format.frameBytes());
+    if (format.pixels == BridgeFormat::Pixels::bgrx)
+        reference = scaled;
+    else if (format.pixels == BridgeFormat::Pixels::yuy2)
+        libyuv::ARGBToYUY2(scaled.data(), width * 4, reference.data(), format.stride(), width, height);
+    else
+        libyuv::ARGBToNV12(scaled.data(), width * 4, reference.data(), width,
+                           reference.data() + std::size_t(width) * std::size_t(height), width, width, height);
+
+    bridgerows::usePlainForms(plain);
+    std::vector<std::uint8_t> buffer(format.frameBytes() + 128);
+    std::uint8_t *aligned = buffer.data() + (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64);
+    std::vector<std::uint8_t> scratch;
+    BridgeConverter::convertInto(source.data(), sourceWidth, sourceHeight, sourceStride, format, aligned, scratch,
+                                 bridgerows::Store::streamed);
+    const std::vector<std::uint8_t> streamed(aligned, aligned + format.frameBytes());
+    BridgeConverter::convertInto(source.data(), sourceWidth, sourceHeight, sourceStride, format, aligned + 4, scratch,
+                                 bridgerows::Store::cached);
+    const std::vector<std::uint8_t> cached(aligned + 4, aligned + 4 + format.frameBytes());
+    bridgerows::usePlainForms(false);
+
+    for (const auto &[got, how] : {std::pair{&streamed, "streamed"}, std::pair{&cached, "cached"}})
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            // BGRx's fourth byte is padding.
+            if (format.pixels == BridgeFormat::Pixels::bgrx && i % 4 == 3)
+                continue;
+            if (std::abs(int((*got)[i]) - int(reference[i])) > 1)
+                QFAIL(qPrintable(QStringLiteral("%1: byte %2 (row %3) is %4, libyuv's %5")
+                                     .arg(QLatin1String(how))
+                                     .arg(i)
+                                     .arg(i / std::size_t(format.stride()))
+                                     .arg((*got)[i])
+                                     .arg(reference[i])));
+        }
 }
 
 void TestBridges::scalingKeepsTheEdgeAtHalfWidth_data()
