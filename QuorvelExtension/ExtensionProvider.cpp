@@ -6,8 +6,7 @@ namespace quorvel {
 
 QuorvelProviderSource::QuorvelProviderSource()
     : m_deviceSource(std::make_unique<QuorvelDeviceSource>(cameraIdentity::deviceName))
-{
-}
+{ }
 
 QuorvelProviderSource::~QuorvelProviderSource() = default;
 

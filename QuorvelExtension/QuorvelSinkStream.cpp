@@ -4,7 +4,8 @@
 
 namespace quorvel {
 
-QuorvelSinkStream::QuorvelSinkStream(QuorvelDeviceSource &owner, int index) : m_owner(owner), m_index(index) {}
+QuorvelSinkStream::QuorvelSinkStream(QuorvelDeviceSource &owner, int index) : m_owner(owner), m_index(index)
+{ }
 
 void QuorvelSinkStream::startStream(vcam::ClientID client)
 {

@@ -6,8 +6,7 @@ namespace quorvel {
 
 QuorvelSourceStream::QuorvelSourceStream(QuorvelDeviceSource &owner, vcam::Provider &provider, int index)
     : m_owner(owner), m_provider(provider), m_index(index)
-{
-}
+{ }
 
 void QuorvelSourceStream::startStream(vcam::ClientID)
 {

@@ -10,7 +10,10 @@
 namespace quorvel::bench {
 
 namespace {
-RGBA rgba(double r, double g, double b, double a = 1) { return RGBA{r, g, b, a}; }
+RGBA rgba(double r, double g, double b, double a = 1)
+{
+    return RGBA{r, g, b, a};
+}
 } // namespace
 
 Template typicalTemplate()

@@ -65,9 +65,7 @@ int make(const QString &path, double megabytes, int assetCount)
     std::mt19937 random(7);
     out.write(R"({"assets":{)");
     for (int i = 0; i < assetCount; ++i) {
-        const qint64 share = assetCount == 1 ? assetBytes
-                             : i == 0        ? assetBytes / 2
-                                             : assetBytes / 2 / (assetCount - 1);
+        const qint64 share = assetCount == 1 ? assetBytes : i == 0 ? assetBytes / 2 : assetBytes / 2 / (assetCount - 1);
         out.write(i == 0 ? "\"" : ",\"");
         out.write(ids.at(i).toUtf8());
         out.write("\":\"");
@@ -112,10 +110,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "make") == 0)
-        return make(QString::fromLocal8Bit(argv[2]), std::atof(argv[3]), argc >= 5 ? std::max(1, std::atoi(argv[4])) : 4);
+        return make(QString::fromLocal8Bit(argv[2]), std::atof(argv[3]),
+                    argc >= 5 ? std::max(1, std::atoi(argv[4])) : 4);
     if (argc == 3 && std::strcmp(argv[1], "import") == 0)
         return import(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: templateimport make <file> <megabytes> [assets]\n"
-                         "       templateimport import <file>\n");
+    std::fprintf(stderr,
+                 "usage: templateimport make <file> <megabytes> [assets]\n"
+                 "       templateimport import <file>\n");
     return 2;
 }

@@ -16,12 +16,14 @@ struct DispatchTimer::State {
 
 DispatchTimer::DispatchTimer(SerialQueue &queue, double periodSeconds, double leewaySeconds,
                              std::function<void()> handler)
-    : m_queue(queue), m_period(periodSeconds > 0 ? periodSeconds : 0.001), m_leeway(leewaySeconds),
+    : m_queue(queue),
+      m_period(periodSeconds > 0 ? periodSeconds : 0.001),
+      m_leeway(leewaySeconds),
       m_state(std::make_shared<State>())
 {
     m_state->queue = &queue;
-    m_state->period = std::chrono::duration_cast<SerialQueue::TimePoint::duration>(
-        std::chrono::duration<double>(m_period));
+    m_state->period
+        = std::chrono::duration_cast<SerialQueue::TimePoint::duration>(std::chrono::duration<double>(m_period));
     m_state->handler = std::move(handler);
 }
 

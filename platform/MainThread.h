@@ -10,8 +10,7 @@ namespace quorvel {
 
 // Hops a call onto the thread of `receiver` (the main thread for the model and
 // the views). Nothing runs if the receiver is gone by then.
-template <typename Function>
-void runOnMainThread(QObject *receiver, Function &&function)
+template<typename Function> void runOnMainThread(QObject *receiver, Function &&function)
 {
     QObject *target = receiver ? receiver : QCoreApplication::instance();
     if (!target)

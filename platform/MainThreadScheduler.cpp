@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-MainThreadScheduler::MainThreadScheduler(QObject *parent) : QObject(parent) {}
+MainThreadScheduler::MainThreadScheduler(QObject *parent) : QObject(parent)
+{ }
 
 MainThreadScheduler::~MainThreadScheduler() = default;
 

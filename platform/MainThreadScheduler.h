@@ -2,8 +2,8 @@
 
 #include "platform/Scheduler.h"
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 
 class QTimer;
 

@@ -11,7 +11,7 @@ namespace quorvel {
 // Virtual time for tests: nothing runs until advance() moves the clock.
 class VirtualScheduler final : public Scheduler {
 public:
-    explicit VirtualScheduler(double start = 1000.0) : m_now(start) {}
+    explicit VirtualScheduler(double start = 1000.0) : m_now(start) { }
 
     double now() const override;
     TaskID schedule(double delaySeconds, std::function<void()> task) override;

@@ -23,8 +23,9 @@ namespace quorvel {
 
 namespace {
 
-const QString kindHelp = QStringLiteral("None = transparent · Solid = one colour · Linear = a gradient in one direction "
-                                        "· Radial = a gradient out from the centre");
+const QString kindHelp
+    = QStringLiteral("None = transparent · Solid = one colour · Linear = a gradient in one direction "
+                     "· Radial = a gradient out from the centre");
 
 QList<QUuid> idsOf(const Fill &fill)
 {

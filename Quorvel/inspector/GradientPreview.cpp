@@ -19,8 +19,8 @@ namespace quorvel {
 GradientPreview::GradientPreview(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(PlainText::toolTip(
-        QStringLiteral("Preview of the gradient (the checkerboard shows where it's see-through)")));
+    setToolTip(
+        PlainText::toolTip(QStringLiteral("Preview of the gradient (the checkerboard shows where it's see-through)")));
 }
 
 void GradientPreview::setFill(const Fill &fill)

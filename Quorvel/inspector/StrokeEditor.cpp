@@ -29,8 +29,8 @@ StrokeEditor::StrokeEditor(const QString &title, FieldLens<Stroke> stroke, QWidg
     InspectorKit::clickFocus(m_toggle);
     m_colour->setAccessibleName(QStringLiteral("Outline colour"));
     InspectorKit::clickFocus(m_colour);
-    m_colourRow = InspectorKit::labelled(QStringLiteral("Outline colour"), m_colour,
-                                         QStringLiteral("Colour of the outline"));
+    m_colourRow
+        = InspectorKit::labelled(QStringLiteral("Outline colour"), m_colour, QStringLiteral("Colour of the outline"));
     InspectorKit::clickFocus(m_width);
     m_rows->addRow(m_toggle);
     m_rows->addRow(m_colourRow);

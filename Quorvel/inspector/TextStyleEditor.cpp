@@ -34,7 +34,8 @@ TextStyleEditor::TextStyleEditor(FieldLens<TextStyle> style, bool showAlignment,
       m_font(new QComboBox),
       m_size(new SliderRow(
           {QStringLiteral("Size"), 8, 300, 1, QStringLiteral("pt"), 0,
-           QStringLiteral("Text size. If the text doesn't fit its box it's shrunk automatically so it's never cut off.")})),
+           QStringLiteral(
+               "Text size. If the text doesn't fit its box it's shrunk automatically so it's never cut off.")})),
       m_bold(makeToggle(QStringLiteral("Bold"), QStringLiteral("Use the bold version of the font"))),
       m_italic(makeToggle(QStringLiteral("Italic"), QStringLiteral("Use the italic version of the font"))),
       m_fill(new FillEditor(QStringLiteral("Text fill"), m_style.member(&TextStyle::fill), false)),
@@ -75,9 +76,9 @@ TextStyleEditor::TextStyleEditor(FieldLens<TextStyle> style, bool showAlignment,
         m_alignment = new SegmentedControl(labels);
         m_alignment->setSymbols(symbols);
         m_alignment->setAccessibleName(QStringLiteral("Alignment"));
-        m_alignmentRow = InspectorKit::labelled(
-            QStringLiteral("Alignment"), m_alignment,
-            QStringLiteral("Line the text up to the left, centre or right of its box"));
+        m_alignmentRow
+            = InspectorKit::labelled(QStringLiteral("Alignment"), m_alignment,
+                                     QStringLiteral("Line the text up to the left, centre or right of its box"));
         m_rows->addRow(m_alignmentRow);
         const FieldLens<TextStyle> lens = m_style;
         connect(m_alignment, &SegmentedControl::activated, this, [lens](int index) {

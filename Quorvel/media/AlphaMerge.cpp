@@ -29,7 +29,8 @@ void mergeAlphaPlane(const QImage &colour, const QImage *alpha, QImage &output)
 
     QImage plane;
     if (alpha && !alpha->isNull())
-        plane = alpha->format() == QImage::Format_Grayscale8 ? *alpha : alpha->convertToFormat(QImage::Format_Grayscale8);
+        plane
+            = alpha->format() == QImage::Format_Grayscale8 ? *alpha : alpha->convertToFormat(QImage::Format_Grayscale8);
     const int alphaWidth = plane.width();
     const int alphaHeight = plane.height();
 

@@ -123,8 +123,7 @@ public:
                   m_changed.notify_all();
               }
           })
-    {
-    }
+    { }
 
     ~DecodeAhead()
     {

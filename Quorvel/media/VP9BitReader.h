@@ -9,7 +9,7 @@ namespace quorvel {
 // end sets failed() and returns only the bits it got.
 class VP9BitReader {
 public:
-    explicit VP9BitReader(std::span<const std::uint8_t> data) : m_data(data) {}
+    explicit VP9BitReader(std::span<const std::uint8_t> data) : m_data(data) { }
 
     std::uint64_t readBits(int count);
     bool failed() const { return m_failed; }

@@ -62,7 +62,8 @@ VP9ColourCodes vp9ColourCodes(int colorSpace)
     }
 }
 
-std::array<std::uint8_t, 12> makeVPCodecConfiguration(std::int64_t width, std::int64_t height, const VP9FrameHeader &header)
+std::array<std::uint8_t, 12> makeVPCodecConfiguration(std::int64_t width, std::int64_t height,
+                                                      const VP9FrameHeader &header)
 {
     // Saturate rather than overflow for sizes nothing can decode anyway.
     std::int64_t pixels = 0;
@@ -75,14 +76,18 @@ std::array<std::uint8_t, 12> makeVPCodecConfiguration(std::int64_t width, std::i
         chroma = header.subsamplingY == 1 ? 1 : 2;
     const VP9ColourCodes codes = vp9ColourCodes(header.colorSpace);
 
-    return {1, 0, 0, 0,
+    return {1,
+            0,
+            0,
+            0,
             std::uint8_t(header.profile),
             std::uint8_t(level),
             std::uint8_t(header.bitDepth * 16 + chroma * 2 + (header.fullRange ? 1 : 0)),
             std::uint8_t(codes.primaries),
             std::uint8_t(codes.transfer),
             std::uint8_t(codes.matrix),
-            0, 0};
+            0,
+            0};
 }
 
 } // namespace quorvel

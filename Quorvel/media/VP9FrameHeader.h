@@ -24,7 +24,8 @@ struct VP9FrameHeader {
 std::optional<VP9FrameHeader> parseVP9KeyFrameHeader(std::span<const std::uint8_t> frame);
 
 // The 12-byte VP codec configuration record ('vpcC') for a stream.
-std::array<std::uint8_t, 12> makeVPCodecConfiguration(std::int64_t width, std::int64_t height, const VP9FrameHeader &header);
+std::array<std::uint8_t, 12> makeVPCodecConfiguration(std::int64_t width, std::int64_t height,
+                                                      const VP9FrameHeader &header);
 
 // Colour codes (ISO/IEC 23091-4) that go with a VP9 color_space.
 struct VP9ColourCodes {

@@ -61,8 +61,8 @@ VP9FrameSize frameSize(std::span<const std::uint8_t> frame)
         reader.readBits(8); // refresh_frame_flags
         return readSize(reader);
     }
-    reader.readBits(8);      // refresh_frame_flags
-    reader.readBits(3 * 4);  // ref_frame_idx and sign bias
+    reader.readBits(8); // refresh_frame_flags
+    reader.readBits(3 * 4); // ref_frame_idx and sign bias
     for (int i = 0; i < 3; ++i) {
         if (reader.readBits(1)) // found_ref: the size of a frame already checked
             return {};

@@ -87,8 +87,8 @@ std::optional<WebMParser::Header> WebMParser::readHeader(std::int64_t offset, st
     const auto size = readVInt(offset + idLength, dataEnd());
     if (!size)
         return std::nullopt;
-    const std::uint64_t allOnes = (size->length == 8) ? ((std::uint64_t(1) << 56) - 1)
-                                                       : ((std::uint64_t(1) << (7 * size->length)) - 1);
+    const std::uint64_t allOnes
+        = (size->length == 8) ? ((std::uint64_t(1) << 56) - 1) : ((std::uint64_t(1) << (7 * size->length)) - 1);
     header.unknownSize = size->value == allOnes;
     header.bodyStart = offset + idLength + size->length;
 
@@ -125,14 +125,14 @@ std::optional<WebMParser::BlockHeader> WebMParser::readBlockHeader(std::int64_t 
         return std::nullopt;
     BlockHeader header;
     header.track = track->value;
-    header.relativeTimecode = std::int16_t(std::uint16_t((m_bytes[size_t(timecodeAt)] << 8) | m_bytes[size_t(timecodeAt + 1)]));
+    header.relativeTimecode
+        = std::int16_t(std::uint16_t((m_bytes[size_t(timecodeAt)] << 8) | m_bytes[size_t(timecodeAt + 1)]));
     header.flags = m_bytes[size_t(timecodeAt + 2)];
     header.payloadStart = timecodeAt + 3;
     return header;
 }
 
-template<typename Visit>
-void WebMParser::forEachChild(std::int64_t start, std::int64_t end, Visit visit) const
+template<typename Visit> void WebMParser::forEachChild(std::int64_t start, std::int64_t end, Visit visit) const
 {
     std::int64_t offset = start;
     while (offset < end && offset < dataEnd()) {
@@ -267,7 +267,8 @@ std::int64_t WebMParser::parseCluster(std::int64_t start, std::int64_t end, bool
         switch (child->id) {
         case timecodeID: {
             const std::uint64_t timecode = readUInt(*child);
-            clusterTimecode = timecode > std::uint64_t(int64Max) ? std::nullopt : std::optional<std::int64_t>(std::int64_t(timecode));
+            clusterTimecode = timecode > std::uint64_t(int64Max) ? std::nullopt
+                                                                 : std::optional<std::int64_t>(std::int64_t(timecode));
             break;
         }
         case simpleBlockID:

@@ -56,11 +56,11 @@ public:
 private:
     struct Header {
         std::uint32_t id = 0;
-        std::int64_t start = 0;     // first byte of the element's ID
+        std::int64_t start = 0; // first byte of the element's ID
         std::int64_t bodyStart = 0;
-        std::int64_t bodyEnd = 0;   // clamped to the parent and never before bodyStart
+        std::int64_t bodyEnd = 0; // clamped to the parent and never before bodyStart
         bool unknownSize = false;
-        bool runsPastData = false;  // the declared size reaches beyond the buffer
+        bool runsPastData = false; // the declared size reaches beyond the buffer
     };
     struct VInt {
         std::uint64_t value = 0;
@@ -81,7 +81,7 @@ private:
         std::int64_t defaultDuration = 0;
     };
 
-    explicit WebMParser(std::span<const std::uint8_t> bytes) : m_bytes(bytes), m_length(std::int64_t(bytes.size())) {}
+    explicit WebMParser(std::span<const std::uint8_t> bytes) : m_bytes(bytes), m_length(std::int64_t(bytes.size())) { }
 
     std::int64_t dataEnd() const { return m_length; }
     std::optional<VInt> readVInt(std::int64_t offset, std::int64_t limit) const;
@@ -91,8 +91,7 @@ private:
 
     // Calls visit(header) for each child of [start, end) until a malformed
     // header ends the walk.
-    template<typename Visit>
-    void forEachChild(std::int64_t start, std::int64_t end, Visit visit) const;
+    template<typename Visit> void forEachChild(std::int64_t start, std::int64_t end, Visit visit) const;
 
     bool parseTopLevel();
     void parseSegment(std::int64_t start, std::int64_t end);

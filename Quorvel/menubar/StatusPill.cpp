@@ -73,8 +73,9 @@ void StatusPill::applyColours()
 {
     const UiPalette &palette = UiColors::of(this);
     static_cast<Dot *>(m_dot)->setColor(palette.color(m_content.dot));
-    setTint(m_content.tint ? std::optional(UiColors::withOpacity(palette.color(*m_content.tint), StatusPillContent::tintOpacity))
-                        : std::nullopt);
+    setTint(m_content.tint
+                ? std::optional(UiColors::withOpacity(palette.color(*m_content.tint), StatusPillContent::tintOpacity))
+                : std::nullopt);
 }
 
 void StatusPill::changeEvent(QEvent *event)

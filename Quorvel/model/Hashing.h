@@ -32,52 +32,38 @@ public:
     void add(const QString &v) { mix(qHash(v)); }
     void add(const QUuid &v) { mix(qHash(v)); }
 
-    template <typename T>
-        requires requires(const T &t, Hasher &h) { t.hashInto(h); }
-    void add(const T &v)
-    {
-        v.hashInto(*this);
-    }
-    template <typename T>
-        requires std::is_enum_v<T>
-    void add(T v)
-    {
-        add(int(v));
-    }
-    template <typename T>
-    void add(const std::optional<T> &v)
+    template<typename T>
+    requires requires(const T &t, Hasher &h) { t.hashInto(h); }
+    void add(const T &v) { v.hashInto(*this); }
+    template<typename T>
+    requires std::is_enum_v<T>
+    void add(T v) { add(int(v)); }
+    template<typename T> void add(const std::optional<T> &v)
     {
         add(v.has_value());
         if (v)
             add(*v);
     }
-    template <typename T>
-    void add(const QList<T> &list)
+    template<typename T> void add(const QList<T> &list)
     {
         add(std::size_t(list.size()));
         for (const T &item : list)
             add(item);
     }
-    template <typename... T>
-    void add(const std::variant<T...> &v)
+    template<typename... T> void add(const std::variant<T...> &v)
     {
         add(std::size_t(v.index()));
         std::visit([this](const auto &content) { this->add(content); }, v);
     }
 
-    template <typename... T>
-    void addAll(const T &...values)
-    {
-        (add(values), ...);
-    }
+    template<typename... T> void addAll(const T &...values) { (add(values), ...); }
 
 private:
     void mix(std::size_t h) { m_hash ^= h + 0x9e3779b97f4a7c15ull + (m_hash << 6) + (m_hash >> 2); }
     std::size_t m_hash = 0;
 };
 
-template <typename T>
-std::size_t hashValue(const T &value)
+template<typename T> std::size_t hashValue(const T &value)
 {
     Hasher hasher;
     hasher.add(value);

@@ -22,8 +22,7 @@ struct Layer {
     Layer() = default;
     Layer(QString name, LayerContent content, LayerFrame frame)
         : name(std::move(name)), content(std::move(content)), frame(frame)
-    {
-    }
+    { }
 
     bool operator==(const Layer &) const = default;
     void hashInto(Hasher &h) const

@@ -14,8 +14,8 @@ namespace quorvel {
 
 // Exactly one content value. The order of the cases is part of the document:
 // equality and hashing use the case's position.
-using LayerContent =
-    std::variant<ShapeContent, TextContent, ImageContent, TickerContent, ClockContent, VideoContent, CameraContent>;
+using LayerContent
+    = std::variant<ShapeContent, TextContent, ImageContent, TickerContent, ClockContent, VideoContent, CameraContent>;
 
 // "shape", "text", "image", "ticker", "clock", "video", "camera"
 QString contentCaseName(const LayerContent &content);

@@ -40,12 +40,10 @@ Template LibraryRecipes::logoLowerThird()
                   shadowOn(RGBA{0, 0, 0, 0.5}, 14, 0, 4)),
             layer(QStringLiteral("Accent"), {104, 862, 8, 106}, 0.5, 0.1,
                   shape(ShapeType::capsule, 0, Fill::linear({rgb255(255, 150, 60), rgb255(230, 60, 150)}, 90))),
-            layer(QStringLiteral("Logo"), {134, 860, 110, 110}, 0.5, 0.15,
-                  image(StarterPictures::logo, ImageFit::fit)),
+            layer(QStringLiteral("Logo"), {134, 860, 110, 110}, 0.5, 0.15, image(StarterPictures::logo, ImageFit::fit)),
             layer(QStringLiteral("Name"), {270, 852, 640, 70}, 0.5, 0.25,
                   text(QStringLiteral("Rennick Tavish"),
-                       textStyle(systemFont, 54, Weight::bold, TextAlign::left,
-                                 Fill::solid(RGBA{0.1, 0.1, 0.14, 1})),
+                       textStyle(systemFont, 54, Weight::bold, TextAlign::left, Fill::solid(RGBA{0.1, 0.1, 0.14, 1})),
                        boxNone(), 0)),
             layer(QStringLiteral("Title"), {272, 920, 640, 46}, 0.5, 0.35,
                   text(QStringLiteral("Head of Product \u00B7 Tolvane Studio"),
@@ -57,21 +55,21 @@ Template LibraryRecipes::logoLowerThird()
 
 Template LibraryRecipes::logoWatermark()
 {
-    Layer logo = layer(QStringLiteral("Logo"), {1720, 40, 150, 150}, 0.6, 0, image(StarterPictures::logo, ImageFit::fit));
+    Layer logo
+        = layer(QStringLiteral("Logo"), {1720, 40, 150, 150}, 0.6, 0, image(StarterPictures::logo, ImageFit::fit));
     logo.opacity = 0.8;
     return makeTemplate(QStringLiteral("Logo Watermark"), 0.4, {logo});
 }
 
 Template LibraryRecipes::nameTag()
 {
-    return makeTemplate(
-        QStringLiteral("Name Tag"), 0.4,
-        {
-            layer(QStringLiteral("Name Tag"), {60, 966, 520, 76}, 0.5, 0,
-                  text(QStringLiteral("Rennick Tavish  \u00B7  she/her"),
-                       textStyle(systemFont, 34, Weight::bold, TextAlign::center, white()),
-                       box(Fill::solid(RGBA{0, 0, 0, 0.55}), 38), 14)),
-        });
+    return makeTemplate(QStringLiteral("Name Tag"), 0.4,
+                        {
+                            layer(QStringLiteral("Name Tag"), {60, 966, 520, 76}, 0.5, 0,
+                                  text(QStringLiteral("Rennick Tavish  \u00B7  she/her"),
+                                       textStyle(systemFont, 34, Weight::bold, TextAlign::center, white()),
+                                       box(Fill::solid(RGBA{0, 0, 0, 0.55}), 38), 14)),
+                        });
 }
 
 Template LibraryRecipes::onAirShow()
@@ -122,18 +120,17 @@ Template LibraryRecipes::beRightBack()
 
 Template LibraryRecipes::christmasLights()
 {
-    return makeTemplate(
-        QStringLiteral("Christmas Lights"), 0.8,
-        {
-            layer(QStringLiteral("Lights & Snow"), fullCanvas, 0.8, 0,
-                  image(StarterPictures::christmasLights, ImageFit::stretch)),
-            layer(QStringLiteral("Greeting"), {310, 840, 1300, 170}, 1, 0.4,
-                  text(QStringLiteral("Merry Christmas"),
-                       textStyle(QStringLiteral("Snell Roundhand"), 130, Weight::bold, TextAlign::center,
-                                 goldGradient(), strokeOn(rgb255(122, 15, 26), 3)),
-                       boxNone(), 0),
-                  greetingShadow()),
-        });
+    return makeTemplate(QStringLiteral("Christmas Lights"), 0.8,
+                        {
+                            layer(QStringLiteral("Lights & Snow"), fullCanvas, 0.8, 0,
+                                  image(StarterPictures::christmasLights, ImageFit::stretch)),
+                            layer(QStringLiteral("Greeting"), {310, 840, 1300, 170}, 1, 0.4,
+                                  text(QStringLiteral("Merry Christmas"),
+                                       textStyle(QStringLiteral("Snell Roundhand"), 130, Weight::bold,
+                                                 TextAlign::center, goldGradient(), strokeOn(rgb255(122, 15, 26), 3)),
+                                       boxNone(), 0),
+                                  greetingShadow()),
+                        });
 }
 
 Template LibraryRecipes::frostyChristmas()
@@ -147,11 +144,11 @@ Template LibraryRecipes::frostyChristmas()
             layer(QStringLiteral("Banner"), banner, 0.6, 0.3,
                   shape(ShapeType::capsule, 0, Fill::linear({rgb255(224, 51, 66), rgb255(163, 16, 31)}, 90)),
                   greetingShadow()),
-            layer(QStringLiteral("Greeting"), banner, 0.6, 0.5,
-                  text(QStringLiteral("Season's Greetings"),
-                       textStyle(QStringLiteral("Georgia"), 54, Weight::bold, TextAlign::center, white(), Stroke{},
-                                 true),
-                       boxNone(), 0)),
+            layer(
+                QStringLiteral("Greeting"), banner, 0.6, 0.5,
+                text(QStringLiteral("Season's Greetings"),
+                     textStyle(QStringLiteral("Georgia"), 54, Weight::bold, TextAlign::center, white(), Stroke{}, true),
+                     boxNone(), 0)),
         });
 }
 
@@ -179,7 +176,8 @@ Template LibraryRecipes::easter()
     return makeTemplate(
         QStringLiteral("Easter"), 0.4,
         {
-            layer(QStringLiteral("Eggs & Grass"), fullCanvas, 0.8, 0, image(StarterPictures::easter, ImageFit::stretch)),
+            layer(QStringLiteral("Eggs & Grass"), fullCanvas, 0.8, 0,
+                  image(StarterPictures::easter, ImageFit::stretch)),
             layer(QStringLiteral("Greeting"), {410, 90, 1100, 160}, 0.8, 0.3,
                   text(QStringLiteral("Happy Easter"),
                        textStyle(QStringLiteral("Chalkboard SE"), 110, Weight::bold, TextAlign::center,
@@ -192,38 +190,36 @@ Template LibraryRecipes::easter()
 
 Template LibraryRecipes::birthday()
 {
-    return makeTemplate(
-        QStringLiteral("Birthday"), 0.4,
-        {
-            layer(QStringLiteral("Balloons & Bunting"), fullCanvas, 0.8, 0,
-                  image(StarterPictures::birthday, ImageFit::stretch)),
-            layer(QStringLiteral("Greeting"), {160, 850, 1600, 150}, 0.8, 0.3,
-                  text(QStringLiteral("Happy Birthday, Rennick!"),
-                       textStyle(QStringLiteral("Avenir Next"), 104, Weight::bold, TextAlign::center,
-                                 Fill::linear({rgb255(255, 94, 120), rgb255(255, 196, 60), rgb255(80, 200, 255),
-                                               rgb255(150, 110, 255)},
-                                              0),
-                                 strokeOn(RGBA{1, 1, 1, 1}, 6)),
-                       boxNone(), 0),
-                  greetingShadow()),
-        });
+    return makeTemplate(QStringLiteral("Birthday"), 0.4,
+                        {
+                            layer(QStringLiteral("Balloons & Bunting"), fullCanvas, 0.8, 0,
+                                  image(StarterPictures::birthday, ImageFit::stretch)),
+                            layer(QStringLiteral("Greeting"), {160, 850, 1600, 150}, 0.8, 0.3,
+                                  text(QStringLiteral("Happy Birthday, Rennick!"),
+                                       textStyle(QStringLiteral("Avenir Next"), 104, Weight::bold, TextAlign::center,
+                                                 Fill::linear({rgb255(255, 94, 120), rgb255(255, 196, 60),
+                                                               rgb255(80, 200, 255), rgb255(150, 110, 255)},
+                                                              0),
+                                                 strokeOn(RGBA{1, 1, 1, 1}, 6)),
+                                       boxNone(), 0),
+                                  greetingShadow()),
+                        });
 }
 
 Template LibraryRecipes::halloween()
 {
-    return makeTemplate(
-        QStringLiteral("Halloween"), 0.4,
-        {
-            layer(QStringLiteral("Pumpkins & Bats"), fullCanvas, 0.8, 0,
-                  image(StarterPictures::halloween, ImageFit::stretch)),
-            layer(QStringLiteral("Greeting"), {260, 140, 1400, 170}, 0.8, 0.3,
-                  text(QStringLiteral("Happy Halloween"),
-                       textStyle(QStringLiteral("Chalkduster"), 100, Weight::bold, TextAlign::center,
-                                 Fill::linear({rgb255(255, 179, 71), rgb255(255, 106, 0)}, 90),
-                                 strokeOn(RGBA{0, 0, 0, 1}, 4)),
-                       boxNone(), 0),
-                  shadowOn(RGBA{0.55, 0.2, 0.85, 0.85}, 22, 0, 0)),
-        });
+    return makeTemplate(QStringLiteral("Halloween"), 0.4,
+                        {
+                            layer(QStringLiteral("Pumpkins & Bats"), fullCanvas, 0.8, 0,
+                                  image(StarterPictures::halloween, ImageFit::stretch)),
+                            layer(QStringLiteral("Greeting"), {260, 140, 1400, 170}, 0.8, 0.3,
+                                  text(QStringLiteral("Happy Halloween"),
+                                       textStyle(QStringLiteral("Chalkduster"), 100, Weight::bold, TextAlign::center,
+                                                 Fill::linear({rgb255(255, 179, 71), rgb255(255, 106, 0)}, 90),
+                                                 strokeOn(RGBA{0, 0, 0, 1}, 4)),
+                                       boxNone(), 0),
+                                  shadowOn(RGBA{0.55, 0.2, 0.85, 0.85}, 22, 0, 0)),
+                        });
 }
 
 } // namespace quorvel

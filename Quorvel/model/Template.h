@@ -19,7 +19,7 @@ struct Template {
     std::optional<QString> folder;
 
     Template() = default;
-    explicit Template(QString name) : name(std::move(name)) {}
+    explicit Template(QString name) : name(std::move(name)) { }
 
     bool operator==(const Template &) const = default;
     void hashInto(Hasher &h) const

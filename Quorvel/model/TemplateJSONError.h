@@ -15,8 +15,7 @@ public:
           m_kind(kind),
           m_codingPath(std::move(codingPath)),
           m_reason(std::move(reason))
-    {
-    }
+    { }
 
     Kind kind() const { return m_kind; }
     // Like "[0].layers[2].content.text._0.padding"; empty at the top level.

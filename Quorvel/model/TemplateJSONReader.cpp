@@ -50,7 +50,7 @@ QJsonObject asObject(const QJsonValue &value, const Path &path)
 // Reads the keys of one JSON object by the key table.
 class ObjectReader {
 public:
-    ObjectReader(const QJsonValue &value, const Path &path) : m_object(asObject(value, path)), m_path(path) {}
+    ObjectReader(const QJsonValue &value, const Path &path) : m_object(asObject(value, path)), m_path(path) { }
 
     const Path &path() const { return m_path; }
 
@@ -122,8 +122,7 @@ public:
         return qint64(d);
     }
 
-    template <typename E>
-    E enumeration(const char *key, const char *typeName) const
+    template<typename E> E enumeration(const char *key, const char *typeName) const
     {
         const Path p = m_path.child(key);
         const QString raw = string(key);
@@ -136,14 +135,13 @@ public:
     }
 
     // decode(value, path) reads the nested value.
-    template <typename Decode>
-    auto nested(const char *key, Decode decode) const
+    template<typename Decode> auto nested(const char *key, Decode decode) const
     {
         const Path p = m_path.child(key);
         return decode(required(key, p), p);
     }
 
-    template <typename Decode>
+    template<typename Decode>
     auto optionalNested(const char *key, Decode decode) const -> std::optional<decltype(decode(QJsonValue(), Path()))>
     {
         const QJsonValue v = m_object.value(QLatin1String(key));
@@ -152,8 +150,7 @@ public:
         return decode(v, m_path.child(key));
     }
 
-    template <typename Decode>
-    auto list(const char *key, Decode decode) const
+    template<typename Decode> auto list(const char *key, Decode decode) const
     {
         const Path p = m_path.child(key);
         const QJsonValue v = required(key, p);

@@ -14,7 +14,7 @@ namespace {
 
 class Writer {
 public:
-    Writer(TemplateJSON::NonFinite policy, QStringList *replaced) : m_policy(policy), m_replaced(replaced) {}
+    Writer(TemplateJSON::NonFinite policy, QStringList *replaced) : m_policy(policy), m_replaced(replaced) { }
 
     QJsonValue number(double value, const Path &path) const
     {
@@ -207,11 +207,11 @@ public:
         const Path layersPath = p.child("layers");
         for (qsizetype i = 0; i < t.layers.size(); ++i)
             layers.append(layer(t.layers.at(i), layersPath.element(i)));
-        QJsonObject o{{QStringLiteral("id"), TemplateJSON::uuidText(t.id)},
-                      {QStringLiteral("name"), t.name},
-                      {QStringLiteral("layers"), layers},
-                      {QStringLiteral("transitionDuration"),
-                       number(t.transitionDuration, p.child("transitionDuration"))}};
+        QJsonObject o{
+            {QStringLiteral("id"), TemplateJSON::uuidText(t.id)},
+            {QStringLiteral("name"), t.name},
+            {QStringLiteral("layers"), layers},
+            {QStringLiteral("transitionDuration"), number(t.transitionDuration, p.child("transitionDuration"))}};
         if (t.hotkey)
             o.insert(QStringLiteral("hotkey"), hotkey(*t.hotkey));
         if (t.libraryID)
@@ -259,9 +259,10 @@ QByteArray TemplateJSON::encodeTemplateFile(const TemplateFile &file)
     QJsonObject assets;
     for (auto it = file.assets.constBegin(); it != file.assets.constEnd(); ++it)
         assets.insert(it.key(), QString::fromLatin1(it.value().toBase64()));
-    const QJsonObject object{{QStringLiteral("version"), file.version},
-                             {QStringLiteral("template"), writer.templateValue(file.templateValue, root.child("template"))},
-                             {QStringLiteral("assets"), assets}};
+    const QJsonObject object{
+        {QStringLiteral("version"), file.version},
+        {QStringLiteral("template"), writer.templateValue(file.templateValue, root.child("template"))},
+        {QStringLiteral("assets"), assets}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

@@ -16,9 +16,8 @@ Template lowerThird()
         {
             layer(QStringLiteral("Bar"), {80, 840, 900, 150}, 0.6, 0,
                   shape(ShapeType::roundedRectangle, 18,
-                        Fill::linear({RGBA{0.1, 0.36, 0.98, 0.95}, RGBA{0.48, 0.22, 0.93, 0.9},
-                                      RGBA{0.48, 0.22, 0.93, 0}},
-                                     0)),
+                        Fill::linear(
+                            {RGBA{0.1, 0.36, 0.98, 0.95}, RGBA{0.48, 0.22, 0.93, 0.9}, RGBA{0.48, 0.22, 0.93, 0}}, 0)),
                   shadowOn(RGBA{0, 0, 0, 0.45}, 18, 0, 6)),
             layer(QStringLiteral("Name"), {120, 852, 820, 76}, 0.6, 0.2,
                   text(QStringLiteral("Your Name"),
@@ -62,8 +61,7 @@ Template timeAndDate()
                   dateShadow()),
             layer(QStringLiteral("Date"), {1360, 118, 520, 50}, 0.5, 0.15,
                   clock(QStringLiteral("EEEE d MMMM"),
-                        textStyle(systemFont, 34, Weight::regular, TextAlign::right,
-                                  Fill::solid(RGBA{1, 1, 1, 0.85})),
+                        textStyle(systemFont, 34, Weight::regular, TextAlign::right, Fill::solid(RGBA{1, 1, 1, 0.85})),
                         boxNone(), 0),
                   dateShadow()),
         });
@@ -71,13 +69,12 @@ Template timeAndDate()
 
 Template softVignette()
 {
-    return makeTemplate(
-        QStringLiteral("Soft Vignette"), 0.4,
-        {
-            layer(QStringLiteral("Vignette"), {0, 0, 1920, 1080}, 0.8, 0,
-                  shape(ShapeType::rectangle, 0,
-                        radial(RGBA{0, 0, 0, 1}, RGBA{0, 0, 0, 0}, 0.55, RGBA{0, 0, 0, 0.65}, 1))),
-        });
+    return makeTemplate(QStringLiteral("Soft Vignette"), 0.4,
+                        {
+                            layer(QStringLiteral("Vignette"), {0, 0, 1920, 1080}, 0.8, 0,
+                                  shape(ShapeType::rectangle, 0,
+                                        radial(RGBA{0, 0, 0, 1}, RGBA{0, 0, 0, 0}, 0.55, RGBA{0, 0, 0, 0.65}, 1))),
+                        });
 }
 
 } // namespace

@@ -45,8 +45,8 @@ ClockFormatter::ClockFormatter(const QString &pattern, const std::optional<QStri
                                const QString &localeName)
     : m_icu(std::make_unique<Icu>())
 {
-    const icu::Locale locale = localeName.isEmpty() ? icu::Locale::getDefault()
-                                                    : icu::Locale(localeName.toUtf8().constData());
+    const icu::Locale locale
+        = localeName.isEmpty() ? icu::Locale::getDefault() : icu::Locale(localeName.toUtf8().constData());
     UErrorCode status = U_ZERO_ERROR;
     auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), locale, status);
     std::unique_ptr<icu::TimeZone> zone;

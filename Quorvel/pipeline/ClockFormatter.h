@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace quorvel {
 
 // Formats instants with a Unicode date pattern ("HH:mm", "EEEE d MMMM") in a

@@ -2,7 +2,8 @@
 
 namespace quorvel {
 
-FrameStore::FrameStore(QObject *parent) : QObject(parent) {}
+FrameStore::FrameStore(QObject *parent) : QObject(parent)
+{ }
 
 void FrameStore::setImage(const QImage &image)
 {

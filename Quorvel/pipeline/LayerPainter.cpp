@@ -121,8 +121,8 @@ QRectF LayerPainter::paddedBounds(const Layer &layer, double margin)
         bounds = rotation(layer).mapRect(bounds);
     double spread = 0;
     if (layer.shadow.enabled)
-        spread = 2 * shadowRadius(layer.shadow) + std::max(std::abs(layer.shadow.offsetX), std::abs(layer.shadow.offsetY))
-            + 2;
+        spread = 2 * shadowRadius(layer.shadow)
+            + std::max(std::abs(layer.shadow.offsetX), std::abs(layer.shadow.offsetY)) + 2;
     const double grow = margin + spread + 4;
     return bounds.adjusted(-grow, -grow, grow, grow);
 }
@@ -225,8 +225,7 @@ std::optional<QBrush> LayerPainter::fillBrush(const Fill &fill, const QRectF &re
     return std::nullopt;
 }
 
-void LayerPainter::paintFill(const Fill &fill, QPainter &painter, const std::optional<QRectF> &clip,
-                             const QRectF &rect)
+void LayerPainter::paintFill(const Fill &fill, QPainter &painter, const std::optional<QRectF> &clip, const QRectF &rect)
 {
     const std::optional<QBrush> brush = fillBrush(fill, rect);
     if (!brush)
@@ -297,8 +296,8 @@ void LayerPainter::drawBox(const BoxStyle &box, QPainter &painter, const QRectF 
     const bool filled = box.fill.isVisible();
     if (!filled && !box.stroke.enabled)
         return;
-    const QPainterPath path = shapePath(box.cornerRadius > 0 ? ShapeType::roundedRectangle : ShapeType::rectangle,
-                                        box.cornerRadius, rect);
+    const QPainterPath path
+        = shapePath(box.cornerRadius > 0 ? ShapeType::roundedRectangle : ShapeType::rectangle, box.cornerRadius, rect);
     if (filled) {
         if (const std::optional<QBrush> brush = fillBrush(box.fill, rect))
             painter.fillPath(path, *brush);

@@ -285,8 +285,7 @@ QStringList LayerPainter::splitWords(const QString &text)
     return words;
 }
 
-TextStyle LayerPainter::fitText(const QString &text, const TextStyle &style, bool oneLine, double width,
-                                double height)
+TextStyle LayerPainter::fitText(const QString &text, const TextStyle &style, bool oneLine, double width, double height)
 {
     if (!(style.fontSize > shrinkAbove))
         return style;

@@ -55,8 +55,12 @@ QImage pooledOrNew(FramePool &pool)
 
 OutputPipeline::OutputPipeline(TemplateRenderer &renderer, FrameSink &sink, std::shared_ptr<CameraBackend> cameras,
                                const Clock &clock)
-    : m_renderer(renderer), m_sink(sink), m_clock(clock), m_camera(std::move(cameras)),
-      m_videoQueue(m_camera.videoQueue()), m_pool(QSize(outputWidth, outputHeight), kPoolSize)
+    : m_renderer(renderer),
+      m_sink(sink),
+      m_clock(clock),
+      m_camera(std::move(cameras)),
+      m_videoQueue(m_camera.videoQueue()),
+      m_pool(QSize(outputWidth, outputHeight), kPoolSize)
 {
     std::weak_ptr<bool> alive = m_alive;
     m_camera.setOnFrame([this, alive](const CameraFrame &frame) {

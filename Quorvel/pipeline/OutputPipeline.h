@@ -135,7 +135,7 @@ private:
 
     FramePool m_pool;
     BandWorkers m_bands;
-    QImage m_work;    // the frame drawn when none goes to the sink
+    QImage m_work; // the frame drawn when none goes to the sink
     QImage m_scratch; // the previous template's frame during a dissolve
     std::unique_ptr<DispatchTimer> m_timer;
     bool m_isRunning = false;

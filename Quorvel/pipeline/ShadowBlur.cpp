@@ -15,8 +15,8 @@ std::array<int, 3> ShadowBlur::boxWidths(double sigma)
         --lower;
     lower = std::max(lower, 1);
     const int upper = lower + 2;
-    const double m = (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes)
-        / (-4.0 * lower - 4.0);
+    const double m
+        = (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) / (-4.0 * lower - 4.0);
     const int lowerCount = std::clamp(int(std::lround(m)), 0, passes);
     std::array<int, 3> widths{};
     for (int i = 0; i < passes; ++i)
@@ -86,7 +86,8 @@ std::optional<ShadowBlur::Result> ShadowBlur::shadow(const QImage &sourceImage, 
     for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(source.constScanLine(region.top() + y));
         for (int x = 0; x < width; ++x)
-            plane[std::size_t(y) * std::size_t(width) + std::size_t(x)] = float(qAlpha(row[region.left() + x])) / 255.0f;
+            plane[std::size_t(y) * std::size_t(width) + std::size_t(x)]
+                = float(qAlpha(row[region.left() + x])) / 255.0f;
     }
     if (blurs) {
         std::vector<float> scratch(plane.size());
@@ -110,8 +111,8 @@ std::optional<ShadowBlur::Result> ShadowBlur::shadow(const QImage &sourceImage, 
     for (int y = 0; y < height; ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const float a = std::clamp(plane[std::size_t(y) * std::size_t(width) + std::size_t(x)], 0.0f, 1.0f)
-                * colourAlpha;
+            const float a
+                = std::clamp(plane[std::size_t(y) * std::size_t(width) + std::size_t(x)], 0.0f, 1.0f) * colourAlpha;
             const auto channel = [a](float c) { return int(std::lround(c * a * 255.0f)); };
             row[x] = qRgba(channel(red), channel(green), channel(blue), int(std::lround(a * 255.0f)));
         }

@@ -20,13 +20,14 @@ public:
     // The background over the canvas, cached under the template's id; none
     // when it paints nothing or cannot be made.
     virtual std::optional<QImage> background(const TemplateBackground &background, const QUuid &templateID,
-                                             double scale, const QRect &canvas) = 0;
+                                             double scale, const QRect &canvas)
+        = 0;
     // Draws the template's layers over what `painter` already holds. `camera`
     // is the aspect-filled camera picture of the canvas, given when the
     // template has a camera layer and a camera picture is live.
-    virtual void render(QPainter &painter, const Template &tpl, const QImage *camera,
-                        std::optional<double> activatedAt, bool cameraPlaceholder, double now, double scale,
-                        const QDateTime &date) = 0;
+    virtual void render(QPainter &painter, const Template &tpl, const QImage *camera, std::optional<double> activatedAt,
+                        bool cameraPlaceholder, double now, double scale, const QDateTime &date)
+        = 0;
     // Draws ahead, on the calling thread, what the first frames of `tpl` at
     // this scale will need, so they need not; safe while another thread
     // renders. Nothing by default.

@@ -6,8 +6,7 @@ namespace quorvel {
 
 AnimatedImage::AnimatedImage(std::vector<QImage> frames, std::vector<double> delays)
     : AnimatedImage(std::move(frames), std::move(delays), {})
-{
-}
+{ }
 
 AnimatedImage::AnimatedImage(std::vector<QImage> keptFrames, std::vector<double> delays, FrameLoader loader)
     : m_frames(std::move(keptFrames)), m_delays(std::move(delays)), m_loader(std::move(loader))

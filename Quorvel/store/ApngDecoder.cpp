@@ -43,8 +43,7 @@ void appendChunk(QByteArray &out, const char *type, const char *data, qsizetype 
 
 // Walks the chunks; stops (returning false) at the first chunk that does not
 // fit inside the data.
-template<typename Visit>
-bool forEachChunk(const QByteArray &data, Visit visit)
+template<typename Visit> bool forEachChunk(const QByteArray &data, Visit visit)
 {
     if (!data.startsWith(pngSignature))
         return false;
@@ -136,8 +135,9 @@ bool ApngDecoder::parse(int maxSide)
                 || bottom > quint64(m_size.height()) || frame.dispose > 2 || frame.blend > 1)
                 return ok = false;
             // The default image, when it is the first frame, covers the canvas.
-            if (frame.fromIdat && (frame.x != 0 || frame.y != 0 || right != quint64(m_size.width())
-                                   || bottom != quint64(m_size.height())))
+            if (frame.fromIdat
+                && (frame.x != 0 || frame.y != 0 || right != quint64(m_size.width())
+                    || bottom != quint64(m_size.height())))
                 return ok = false;
             m_frames.push_back(frame);
             current = &m_frames.back();
@@ -157,8 +157,9 @@ bool ApngDecoder::parse(int maxSide)
             current->data.push_back(Chunk{type, offset + 4, length - 4});
         } else if (type == "IEND") {
             return false;
-        } else if (!seenIdat && (type == "PLTE" || type == "tRNS" || type == "gAMA" || type == "cHRM"
-                                 || type == "sRGB" || type == "iCCP" || type == "sBIT")) {
+        } else if (!seenIdat
+                   && (type == "PLTE" || type == "tRNS" || type == "gAMA" || type == "cHRM" || type == "sRGB"
+                       || type == "iCCP" || type == "sBIT")) {
             m_shared.push_back(chunk);
         }
         return true;

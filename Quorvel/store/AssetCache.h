@@ -11,8 +11,7 @@ namespace quorvel {
 // A map from asset identifier to a decoded value that any thread may read and
 // fill. Values are copied out under the lock; T is cheap to copy (an
 // implicitly shared QImage or a shared pointer).
-template<typename T>
-class AssetCache {
+template<typename T> class AssetCache {
 public:
     std::optional<T> object(const QString &key) const
     {

@@ -58,10 +58,8 @@ ImportError pictureError(const QString &name, const ImageDecoder &decoder)
 } // namespace
 
 AssetImporter::AssetImporter(QString assetsFolder, QString fontsFolder, Converter converter)
-    : m_assetsFolder(std::move(assetsFolder)), m_fontsFolder(std::move(fontsFolder)),
-      m_converter(std::move(converter))
-{
-}
+    : m_assetsFolder(std::move(assetsFolder)), m_fontsFolder(std::move(fontsFolder)), m_converter(std::move(converter))
+{ }
 
 QString AssetImporter::newIdentifier(const QString &extension)
 {
@@ -191,8 +189,8 @@ bool AssetImporter::installFont(const QString &sourcePath) const
 
 void AssetImporter::registerInstalledFonts() const
 {
-    const QFileInfoList entries =
-        QDir(m_fontsFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries
+        = QDir(m_fontsFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (fontExtensions().contains(entry.suffix().toLower()))
             FontRegistry::registerFontFile(entry.filePath());

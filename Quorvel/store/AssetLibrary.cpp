@@ -24,8 +24,7 @@ class OnDemandFrames {
 public:
     OnDemandFrames(QString path, int firstIndex, std::vector<int> sourceIndices)
         : m_decoder(std::move(path)), m_firstIndex(firstIndex), m_sourceIndices(std::move(sourceIndices))
-    {
-    }
+    { }
 
     QImage frame(int index)
     {
@@ -54,8 +53,7 @@ AssetLibrary &AssetLibrary::shared()
 
 AssetLibrary::AssetLibrary(Resolver resolver, qint64 animationByteBudget)
     : m_resolver(std::move(resolver)), m_animationByteBudget(animationByteBudget)
-{
-}
+{ }
 
 QImage AssetLibrary::image(const QString &assetID)
 {

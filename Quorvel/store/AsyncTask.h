@@ -14,8 +14,7 @@ namespace quorvel {
 // work throws reaches the caller of result() unchanged (an ImportError stays
 // an ImportError). A thread per task, because the work may itself wait for
 // other tasks, which must not starve a shared pool.
-template<typename Work>
-auto runDetached(Work work) -> QFuture<std::invoke_result_t<Work>>
+template<typename Work> auto runDetached(Work work) -> QFuture<std::invoke_result_t<Work>>
 {
     using T = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<T>>();

@@ -4,8 +4,8 @@ namespace quorvel {
 
 const QSet<QString> &imageExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                   QStringLiteral("heic"), QStringLiteral("tif"), QStringLiteral("tiff"),
+    static const QSet<QString> set{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                   QStringLiteral("heic"), QStringLiteral("tif"),  QStringLiteral("tiff"),
                                    QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("bmp")};
     return set;
 }

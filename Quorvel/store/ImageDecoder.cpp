@@ -30,7 +30,8 @@ QImage premultiplied(const QImage &image)
 
 } // namespace
 
-ImageDecoder::ImageDecoder(QString path) : m_path(std::move(path)) {}
+ImageDecoder::ImageDecoder(QString path) : m_path(std::move(path))
+{ }
 
 ImageDecoder::~ImageDecoder() = default;
 
@@ -154,9 +155,15 @@ std::optional<DecodedFrame> ImageDecoder::frame(int index)
     m_error = m_openError;
     std::optional<DecodedFrame> result;
     switch (m_kind) {
-    case Kind::qt: result = qtFrame(index); break;
-    case Kind::apng: result = apngFrame(index); break;
-    case Kind::heif: result = heifFrame(index); break;
+    case Kind::qt:
+        result = qtFrame(index);
+        break;
+    case Kind::apng:
+        result = apngFrame(index);
+        break;
+    case Kind::heif:
+        result = heifFrame(index);
+        break;
     case Kind::unknown:
     case Kind::missing:
         if (m_error == DecodeError::none)

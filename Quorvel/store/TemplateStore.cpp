@@ -123,8 +123,8 @@ QString TemplateStore::defaultBaseFolder()
 QString TemplateStore::defaultResourcesFolder()
 {
     if (QCoreApplication::instance()) {
-        const QString installed =
-            QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvel/resources"));
+        const QString installed
+            = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvel/resources"));
         if (QFileInfo(installed).isDir())
             return installed;
     }
@@ -203,8 +203,8 @@ QString TemplateStore::backUpUnreadableFile()
         m_unreadableNotBackedUp = !done;
     }
     if (!done) {
-        Logger::log(QStringLiteral("could not back up the unreadable templates.json to ") + displayName(backup) +
-                    QStringLiteral("; it is kept and will not be saved over"));
+        Logger::log(QStringLiteral("could not back up the unreadable templates.json to ") + displayName(backup)
+                    + QStringLiteral("; it is kept and will not be saved over"));
     }
     return done ? backup : QString();
 }
@@ -281,11 +281,11 @@ bool TemplateStore::writeTemplates(const QList<Template> &templates)
     }
 
     QStringList replaced;
-    const QByteArray bytes =
-        TemplateJSON::encodeTemplates(templates, TemplateJSON::Style::pretty, TemplateJSON::NonFinite::writeZero, &replaced);
+    const QByteArray bytes = TemplateJSON::encodeTemplates(templates, TemplateJSON::Style::pretty,
+                                                           TemplateJSON::NonFinite::writeZero, &replaced);
     for (const QString &where : replaced)
-        Logger::log(QStringLiteral("saving templates: the number at ") + where +
-                    QStringLiteral(" is not finite; 0 is saved in its place"));
+        Logger::log(QStringLiteral("saving templates: the number at ") + where
+                    + QStringLiteral(" is not finite; 0 is saved in its place"));
 
     const QString error = writeAtomically(path, bytes);
     if (!error.isEmpty()) {
@@ -297,8 +297,8 @@ bool TemplateStore::writeTemplates(const QList<Template> &templates)
 
 bool TemplateStore::isPlainAssetName(const QString &assetID)
 {
-    return !assetID.isEmpty() && assetID != QLatin1String(".") && assetID != QLatin1String("..") &&
-           !assetID.contains(u'/') && !assetID.contains(QChar(0));
+    return !assetID.isEmpty() && assetID != QLatin1String(".") && assetID != QLatin1String("..")
+        && !assetID.contains(u'/') && !assetID.contains(QChar(0));
 }
 
 std::optional<QString> TemplateStore::assetFilePath(const QString &assetID) const
@@ -319,8 +319,7 @@ std::optional<QString> TemplateStore::assetURL(const QString &assetID) const
         return std::nullopt;
     // Names without an extension look for a PNG picture in the bundle.
     const qsizetype dot = assetID.lastIndexOf(u'.');
-    const QString resourceName =
-        dot > 0 && dot < assetID.size() - 1 ? assetID : assetID + QStringLiteral(".png");
+    const QString resourceName = dot > 0 && dot < assetID.size() - 1 ? assetID : assetID + QStringLiteral(".png");
     const QString resource = m_resourcesURL + u'/' + resourceName;
     if (QFileInfo::exists(resource))
         return resource;
@@ -340,7 +339,8 @@ QString TemplateStore::importedExtension(const QString &oldID)
     if (dot <= 0)
         return QStringLiteral("png");
     const QString extension = lastComponent.mid(dot + 1);
-    if (extension.isEmpty() || extension.size() > 16 || !std::all_of(extension.begin(), extension.end(), isExtensionCharacter))
+    if (extension.isEmpty() || extension.size() > 16
+        || !std::all_of(extension.begin(), extension.end(), isExtensionCharacter))
         return QStringLiteral("png");
     return extension;
 }
@@ -454,7 +454,8 @@ void TemplateStore::exportTemplate(const Template &value, const QString &destina
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         error = out.errorString();
     if (!error.isEmpty()) {
-        throw ImportError(QStringLiteral("The file %1 couldn\u2019t be saved. %2").arg(displayName(destination), error));
+        throw ImportError(
+            QStringLiteral("The file %1 couldn\u2019t be saved. %2").arg(displayName(destination), error));
     }
 }
 
@@ -508,8 +509,8 @@ ImportedTemplate TemplateStore::importTemplateHolding(const QString &source)
         });
         if (!error.isEmpty()) {
             releaseAssets(imported.heldAssets);
-            throw ImportError(
-                QStringLiteral("The picture or video of %1 couldn\u2019t be stored. %2").arg(displayName(source), error));
+            throw ImportError(QStringLiteral("The picture or video of %1 couldn\u2019t be stored. %2")
+                                  .arg(displayName(source), error));
         }
         renamed.insert(oldID, newID);
     }
@@ -542,7 +543,8 @@ QFuture<ImportedVideo> TemplateStore::importVideo(const QString &sourcePath, Pro
 {
     // The sweep must not take the new file while it is being copied or converted.
     AssetImporter importer(m_assetsURL, m_fontsURL);
-    importer.setAssetHold([this](const QString &id) { holdAsset(id); }, [this](const QString &id) { releaseAsset(id); });
+    importer.setAssetHold([this](const QString &id) { holdAsset(id); },
+                          [this](const QString &id) { releaseAsset(id); });
     return importer.importVideo(sourcePath, std::move(progress), std::move(cancelled));
 }
 

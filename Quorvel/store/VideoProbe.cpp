@@ -28,7 +28,8 @@ QSize VideoProbe::displaySize(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const auto unreadable = [&] {
         return ImportError(
-            QStringLiteral("The file “%1” couldn't be opened because it isn't a video that Quorvel can read.").arg(name));
+            QStringLiteral("The file “%1” couldn't be opened because it isn't a video that Quorvel can read.")
+                .arg(name));
     };
 
     AVFormatContext *raw = nullptr;

@@ -43,8 +43,8 @@ struct CameraFormat {
 
 constexpr std::uint32_t fourcc(char a, char b, char c, char d)
 {
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8
-        | std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
+    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16
+        | std::uint32_t(std::uint8_t(d)) << 24;
 }
 
 // Frames that are already 32-bit BGRA (the synthetic camera).

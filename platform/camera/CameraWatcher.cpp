@@ -32,8 +32,7 @@ CameraWatcher::CameraWatcher(const QString &deviceFolder, QObject *parent) : QOb
     const QByteArray folder = deviceFolder.toLocal8Bit();
     // IN_ATTRIB: udev sets a node's owner and mode after creating it, and only
     // then can it be opened.
-    if (::inotify_add_watch(m_fd, folder.constData(),
-                            IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO)
+    if (::inotify_add_watch(m_fd, folder.constData(), IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO)
         < 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -64,8 +64,8 @@ QImage FrameConverter::toBgra(std::uint32_t pixelFormat, const std::uint8_t *dat
         const std::size_t chromaRows = (rows + 1) / 2;
         if (stride < std::size_t(width) || size < stride * (rows + chromaRows))
             return {};
-        result = libyuv::NV12ToARGB(data, int(stride), data + stride * rows, int(stride), dst, dstStride, width,
-                                    height);
+        result
+            = libyuv::NV12ToARGB(data, int(stride), data + stride * rows, int(stride), dst, dstStride, width, height);
         break;
     }
     case V4L2_PIX_FMT_MJPEG:

@@ -11,8 +11,8 @@ namespace {
 
 QImage colourBars()
 {
-    static const QRgb colours[] = {0xffc0c0c0, 0xffc0c000, 0xff00c0c0, 0xff00c000,
-                                   0xffc000c0, 0xffc00000, 0xff0000c0, 0xff101010};
+    static const QRgb colours[]
+        = {0xffc0c0c0, 0xffc0c000, 0xff00c0c0, 0xff00c000, 0xffc000c0, 0xffc00000, 0xff0000c0, 0xff101010};
     QImage bars(SyntheticCamera::frameWidth, SyntheticCamera::frameHeight, QImage::Format_ARGB32_Premultiplied);
     const int barWidth = SyntheticCamera::frameWidth / 8;
     for (int y = 0; y < bars.height(); ++y) {
@@ -44,8 +44,7 @@ int blockLeft(std::uint64_t index)
 
 SyntheticCamera::SyntheticCamera(const QString &uniqueID, const QString &name, SyntheticCameraBehaviour behaviour)
     : m_uniqueID(uniqueID), m_name(name), m_behaviour(std::move(behaviour))
-{
-}
+{ }
 
 SyntheticCamera::~SyntheticCamera()
 {
@@ -232,8 +231,8 @@ void SyntheticCamera::produce(std::uint64_t generation, SerialQueue::TimePoint d
     if (handler)
         handler(nextFrame(index), mediaTime());
 
-    const auto period = std::chrono::duration_cast<SerialQueue::TimePoint::duration>(
-        std::chrono::duration<double>(1.0 / frameRate));
+    const auto period
+        = std::chrono::duration_cast<SerialQueue::TimePoint::duration>(std::chrono::duration<double>(1.0 / frameRate));
     auto next = due + period;
     const auto now = std::chrono::steady_clock::now();
     if (next < now)

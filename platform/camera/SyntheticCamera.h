@@ -11,7 +11,7 @@ namespace quorvel {
 
 // How a synthetic camera behaves; the failure texts make it fail that step.
 struct SyntheticCameraBehaviour {
-    std::vector<CameraFormat> formats;  // empty: the one 1280 × 720, 30 fps BGRA mode
+    std::vector<CameraFormat> formats; // empty: the one 1280 × 720, 30 fps BGRA mode
     QString openError;
     bool usable = true;
     QString formatError;

@@ -57,7 +57,8 @@ QHash<QString, QString> stableNames(const QString &deviceFolder)
 
 } // namespace
 
-V4l2Backend::V4l2Backend(const QString &deviceFolder) : m_deviceFolder(deviceFolder) {}
+V4l2Backend::V4l2Backend(const QString &deviceFolder) : m_deviceFolder(deviceFolder)
+{ }
 
 std::vector<V4l2Backend::Node> V4l2Backend::scan() const
 {

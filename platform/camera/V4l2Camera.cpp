@@ -68,8 +68,7 @@ int requestBuffers(int fd, unsigned count)
 
 V4l2Camera::V4l2Camera(const QString &path, const QString &uniqueID, const QString &name)
     : m_path(path), m_uniqueID(uniqueID), m_name(name)
-{
-}
+{ }
 
 V4l2Camera::~V4l2Camera()
 {
@@ -147,9 +146,8 @@ void V4l2Camera::enumerateFormats()
             const auto fits = [&](std::uint32_t w, std::uint32_t h) {
                 const std::uint32_t stepW = range.step_width ? range.step_width : 1;
                 const std::uint32_t stepH = range.step_height ? range.step_height : 1;
-                return w >= range.min_width && w <= range.max_width && h >= range.min_height
-                    && h <= range.max_height && (w - range.min_width) % stepW == 0
-                    && (h - range.min_height) % stepH == 0;
+                return w >= range.min_width && w <= range.max_width && h >= range.min_height && h <= range.max_height
+                    && (w - range.min_width) % stepW == 0 && (h - range.min_height) % stepH == 0;
             };
             for (const auto &[w, h] : {std::pair{1920u, 1080u}, {1280u, 720u}, {640u, 480u}})
                 if (fits(w, h))
@@ -171,8 +169,8 @@ void V4l2Camera::enumerateFormats()
 
     v4l2_streamparm parameters{};
     parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    m_canSetFrameRate = xioctl(m_fd, VIDIOC_G_PARM, &parameters) == 0
-        && (parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME);
+    m_canSetFrameRate
+        = xioctl(m_fd, VIDIOC_G_PARM, &parameters) == 0 && (parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME);
 }
 
 std::vector<FrameRateRange> V4l2Camera::frameRates(std::uint32_t pixelFormat, int width, int height) const
@@ -315,8 +313,8 @@ bool V4l2Camera::isLost() const
     if (xioctl(m_fd, VIDIOC_QUERYCAP, &caps) == -1 && (errno == ENODEV || errno == ENXIO))
         return true;
     // The node is gone, or now belongs to another device.
-    struct stat node{};
-    struct stat opened{};
+    struct stat node { };
+    struct stat opened { };
     if (::stat(m_path.toLocal8Bit().constData(), &node) != 0)
         return errno == ENOENT || errno == ENOTDIR;
     return ::fstat(m_fd, &opened) == 0 && node.st_rdev != opened.st_rdev;

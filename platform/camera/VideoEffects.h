@@ -7,12 +7,25 @@ namespace quorvel {
 // call does nothing, so the callers keep one code path.
 namespace VideoEffects {
 
-inline bool isPortraitEffectEnabled() { return false; }
-inline bool isStudioLightEnabled() { return false; }
-inline bool isCenterStageEnabled() { return false; }
-inline void showVideoEffectsPanel() {}
+inline bool isPortraitEffectEnabled()
+{
+    return false;
+}
+inline bool isStudioLightEnabled()
+{
+    return false;
+}
+inline bool isCenterStageEnabled()
+{
+    return false;
+}
+inline void showVideoEffectsPanel()
+{ }
 // Whether there is a panel for showVideoEffectsPanel to open.
-inline bool hasVideoEffectsPanel() { return false; }
+inline bool hasVideoEffectsPanel()
+{
+    return false;
+}
 
 } // namespace VideoEffects
 } // namespace quorvel

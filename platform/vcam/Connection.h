@@ -69,8 +69,7 @@ public:
     void setClosedHandler(std::function<void()> handler);
 
     bool hasProperty(std::uint32_t object, std::uint32_t selector) const;
-    std::optional<QByteArray> property(std::uint32_t object, std::uint32_t selector,
-                                       int timeoutMs = propertyTimeoutMs);
+    std::optional<QByteArray> property(std::uint32_t object, std::uint32_t selector, int timeoutMs = propertyTimeoutMs);
     bool addListener(std::uint32_t object, std::uint32_t selector, PropertyHandler handler,
                      int timeoutMs = propertyTimeoutMs);
     void removeListener(std::uint32_t object, std::uint32_t selector, int timeoutMs = propertyTimeoutMs);

@@ -48,8 +48,7 @@ std::shared_ptr<FrameRing> FrameRing::create(std::uint32_t slotCount, std::uint3
     }
     const std::uint32_t stride = width * 4;
     const std::size_t size = slotBytes(stride, height) * slotCount;
-    if (ftruncate(fd, off_t(size)) != 0
-        || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    if (ftruncate(fd, off_t(size)) != 0 || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
         setError(error, systemError("sealing the frame ring"));
         close(fd);
         return nullptr;
@@ -74,7 +73,7 @@ std::shared_ptr<FrameRing> FrameRing::map(int fd, std::uint32_t slotCount, std::
     }
     const std::size_t perSlot = slotBytes(stride, height);
     const std::size_t size = perSlot * slotCount;
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) != 0 || info.st_size < 0 || std::size_t(info.st_size) < size) {
         setError(error, QStringLiteral("frame ring is smaller than its geometry"));
         return nullptr;

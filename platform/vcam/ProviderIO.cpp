@@ -29,7 +29,7 @@ constexpr int readBatch = 64;
 // Closes a passed fd unless a handler took it.
 struct PassedFd {
     int fd = -1;
-    explicit PassedFd(int value) : fd(value) {}
+    explicit PassedFd(int value) : fd(value) { }
     ~PassedFd()
     {
         if (fd >= 0)

@@ -17,7 +17,7 @@ namespace quorvel::vcam {
 using SteadyClock = std::chrono::steady_clock;
 
 struct Provider::Peer {
-    explicit Peer(ClientID id_, int fd_) : id(id_), fd(fd_) {}
+    explicit Peer(ClientID id_, int fd_) : id(id_), fd(fd_) { }
     ~Peer()
     {
         if (fd >= 0)
@@ -72,7 +72,7 @@ struct Provider::Peer {
     const SteadyClock::time_point connectedAt = SteadyClock::now();
     std::atomic<bool> greeted{false}; // said hello in the device's protocol
     std::mutex sendMutex;
-    bool closed = false;           // under sendMutex
+    bool closed = false; // under sendMutex
     std::deque<QByteArray> unsent; // under sendMutex; at most one reply per request in flight
     // Requests read and queued, not yet handled.
     std::atomic<std::size_t> requestsInFlight{0};
@@ -103,7 +103,7 @@ struct Provider::Peer {
 
 // Keeps a producer's slot from reuse; tells the producer when it is free.
 struct Provider::Lease {
-    Lease(std::weak_ptr<Peer> producer_, std::uint32_t slot_) : producer(std::move(producer_)), slot(slot_) {}
+    Lease(std::weak_ptr<Peer> producer_, std::uint32_t slot_) : producer(std::move(producer_)), slot(slot_) { }
     ~Lease()
     {
         auto peer = producer.lock();

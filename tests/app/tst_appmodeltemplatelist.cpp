@@ -260,8 +260,7 @@ void TestAppModelTemplateList::appendedTemplates()
     const Template again = model.appendTemplate(read);
     QVERIFY(again.id != read.id);
     QCOMPARE(again.name, QStringLiteral("Show 4"));
-    QCOMPARE(listingOf(model.templates()),
-             (QStringList{"Show", "Show 2:Work", "Show 3:", "Show 4:"}));
+    QCOMPARE(listingOf(model.templates()), (QStringList{"Show", "Show 2:Work", "Show 3:", "Show 4:"}));
     rig.advance(1);
     QCOMPARE(int(rig.fakes.store.saves.size()), savesBefore + 1);
     QCOMPARE(rig.fakes.store.saves.last(), model.templates());

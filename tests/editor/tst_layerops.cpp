@@ -163,19 +163,58 @@ void LayerOpsTest::reorder_data()
     QTest::addColumn<QString>("result"); // empty: nothing to change
 
     // Drawing order A, B, C: C is in front.
-    QTest::newRow("drag A onto C") << "move" << "A" << "C" << "BCA";
-    QTest::newRow("drag C onto A") << "move" << "C" << "A" << "CAB";
-    QTest::newRow("drag B onto C") << "move" << "B" << "C" << "ACB";
-    QTest::newRow("drag B onto A") << "move" << "B" << "A" << "BAC";
-    QTest::newRow("drag onto itself") << "move" << "B" << "B" << "";
-    QTest::newRow("drag a missing layer") << "move" << "gone" << "A" << "";
-    QTest::newRow("drag onto a missing layer") << "move" << "A" << "gone" << "";
-    QTest::newRow("forward") << "forward" << "A" << "" << "BAC";
-    QTest::newRow("forward at the top") << "forward" << "C" << "" << "";
-    QTest::newRow("forward missing") << "forward" << "gone" << "" << "";
-    QTest::newRow("backward") << "backward" << "C" << "" << "ACB";
-    QTest::newRow("backward at the bottom") << "backward" << "A" << "" << "";
-    QTest::newRow("backward missing") << "backward" << "gone" << "" << "";
+    QTest::newRow("drag A onto C") << "move"
+                                   << "A"
+                                   << "C"
+                                   << "BCA";
+    QTest::newRow("drag C onto A") << "move"
+                                   << "C"
+                                   << "A"
+                                   << "CAB";
+    QTest::newRow("drag B onto C") << "move"
+                                   << "B"
+                                   << "C"
+                                   << "ACB";
+    QTest::newRow("drag B onto A") << "move"
+                                   << "B"
+                                   << "A"
+                                   << "BAC";
+    QTest::newRow("drag onto itself") << "move"
+                                      << "B"
+                                      << "B"
+                                      << "";
+    QTest::newRow("drag a missing layer") << "move"
+                                          << "gone"
+                                          << "A"
+                                          << "";
+    QTest::newRow("drag onto a missing layer") << "move"
+                                               << "A"
+                                               << "gone"
+                                               << "";
+    QTest::newRow("forward") << "forward"
+                             << "A"
+                             << ""
+                             << "BAC";
+    QTest::newRow("forward at the top") << "forward"
+                                        << "C"
+                                        << ""
+                                        << "";
+    QTest::newRow("forward missing") << "forward"
+                                     << "gone"
+                                     << ""
+                                     << "";
+    QTest::newRow("backward") << "backward"
+                              << "C"
+                              << ""
+                              << "ACB";
+    QTest::newRow("backward at the bottom") << "backward"
+                                            << "A"
+                                            << ""
+                                            << "";
+    QTest::newRow("backward missing") << "backward"
+                                      << "gone"
+                                      << ""
+                                      << "";
 }
 
 void LayerOpsTest::reorder()

@@ -160,13 +160,11 @@ void TestExtension::clientCountFollowsStartsAndStops()
     QVERIFY(source.hasPlaceholderTimer());
     source.sourceStreamStopped();
     const QString prefix = QString::fromLatin1(ExtensionLog::prefix);
-    QCOMPARE(log.take(), (QStringList{prefix + "Source stream stopped, clients: 0",
-                                      prefix + "Source stream started, clients: 1",
-                                      prefix + "Source stream started, clients: 2",
-                                      prefix + "Source stream stopped, clients: 1",
-                                      prefix + "Source stream stopped, clients: 0",
-                                      prefix + "Source stream started, clients: 1",
-                                      prefix + "Source stream stopped, clients: 0"}));
+    QCOMPARE(log.take(),
+             (QStringList{prefix + "Source stream stopped, clients: 0", prefix + "Source stream started, clients: 1",
+                          prefix + "Source stream started, clients: 2", prefix + "Source stream stopped, clients: 1",
+                          prefix + "Source stream stopped, clients: 0", prefix + "Source stream started, clients: 1",
+                          prefix + "Source stream stopped, clients: 0"}));
 }
 
 void TestExtension::clientCountPropertyAndEvents()
@@ -324,8 +322,12 @@ void TestExtension::framesWithoutReadersAreStillAcknowledged()
     });
     for (int i = 0; i < 5; ++i)
         QVERIFY(feed(*sink, std::uint8_t(i), hostTimeNanos()));
-    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return acknowledged; }(),
-                              (std::vector<std::uint64_t>{1, 2, 3, 4, 5}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard lock(mutex);
+            return acknowledged;
+        }(),
+        (std::vector<std::uint64_t>{1, 2, 3, 4, 5}), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 0, 10000);
 }
 
@@ -406,8 +408,8 @@ void TestExtension::cardGeometry()
 {
     QImage image(2560, 1440, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::magenta);
-    QVERIFY(makePlaceholderCard(image.bits(), 2560, 1440, int(image.bytesPerLine()),
-                                QStringLiteral("Starting camera…")));
+    QVERIFY(
+        makePlaceholderCard(image.bits(), 2560, 1440, int(image.bytesPerLine()), QStringLiteral("Starting camera…")));
     auto near = [](QRgb value, int r, int g, int b) {
         return std::abs(qRed(value) - r) <= 3 && std::abs(qGreen(value) - g) <= 3 && std::abs(qBlue(value) - b) <= 3
             && qAlpha(value) == 255;

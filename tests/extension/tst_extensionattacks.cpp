@@ -166,8 +166,8 @@ void TestExtensionAttacks::deviceHoldsUpUnderAttack_data()
         << Attack::connectionStorm << 64 << 0 << 120 << Application::feeder << refusing;
     // The limit drops under a running device: accepting fails for want of
     // descriptors, with the clients still connected.
-    QTest::newRow("descriptors run out")
-        << Attack::connectionStorm << 0 << 4 << 120 << Application::feeder << QByteArray("Cannot accept a client");
+    QTest::newRow("descriptors run out") << Attack::connectionStorm << 0 << 4 << 120 << Application::feeder
+                                         << QByteArray("Cannot accept a client");
     QTest::newRow("thousands of connections")
         << Attack::connectionStorm << 0 << 0 << 2000 << Application::feeder << refusing;
     QTest::newRow("never-reading request flood")
@@ -175,8 +175,7 @@ void TestExtensionAttacks::deviceHoldsUpUnderAttack_data()
     QTest::newRow("malformed messages and bad rings")
         << Attack::malformedMessages << 0 << 0 << 0 << Application::feeder << QByteArray();
     // The real application's sink, with its once-a-second poll.
-    QTest::newRow("takeover then stop")
-        << Attack::takeover << 0 << 0 << 0 << Application::pipeline << QByteArray();
+    QTest::newRow("takeover then stop") << Attack::takeover << 0 << 0 << 0 << Application::pipeline << QByteArray();
 }
 
 void TestExtensionAttacks::deviceHoldsUpUnderAttack()

@@ -41,8 +41,7 @@ struct EditorHost {
         rig.pause();
     }
 
-    template<typename Part>
-    Part *show(Part *part)
+    template<typename Part> Part *show(Part *part)
     {
         window.layout()->addWidget(part);
         QObject::connect(&rig.model(), &AppModel::draftsChanged, part, &InspectorPart::refresh);

@@ -106,7 +106,8 @@ void TestFillEditor::clearFillWithoutNoneShowsNoKindAndWritesNothing()
     const Template before = host.rig.editable();
     const bool couldUndo = host.canUndo();
 
-    auto *editor = host.show(new FillEditor(QStringLiteral("Text fill"), host.bar().member(&ShapeContent::fill), false));
+    auto *editor
+        = host.show(new FillEditor(QStringLiteral("Text fill"), host.bar().member(&ShapeContent::fill), false));
     editor->refresh();
     QCOMPARE(editor->kindSegments()->count(), 3);
     QCOMPARE(editor->kindSegments()->label(0), QStringLiteral("Solid"));

@@ -128,8 +128,7 @@ void TestFillOps::baseColour_data()
     QTest::addColumn<Fill>("fill");
     QTest::addColumn<RGBA>("base");
 
-    QTest::newRow("first stored stop, not lowest location")
-        << gradient({{red, 1.0}, {blue, 0.0}}) << red;
+    QTest::newRow("first stored stop, not lowest location") << gradient({{red, 1.0}, {blue, 0.0}}) << red;
     QTest::newRow("opacity forced to 1") << gradient({{green, 0}, {blue, 1}}) << opaque(green);
     QTest::newRow("no stops: fill colour") << gradient({}) << opaque(grey);
 }
@@ -213,10 +212,10 @@ void TestFillOps::presetMenu()
         titles << preset.title;
         dividers << preset.dividerBefore;
     }
-    QCOMPARE(titles, (QStringList{QStringLiteral("Fade out to the right →"), QStringLiteral("Fade out to the left ←"),
-                                  QStringLiteral("Fade out downwards ↓"), QStringLiteral("Fade out upwards ↑"),
-                                  QStringLiteral("Soft edges (radial)"),
-                                  QStringLiteral("Vignette (radial, clear centre)")}));
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("Fade out to the right →"), QStringLiteral("Fade out to the left ←"),
+                          QStringLiteral("Fade out downwards ↓"), QStringLiteral("Fade out upwards ↑"),
+                          QStringLiteral("Soft edges (radial)"), QStringLiteral("Vignette (radial, clear centre)")}));
     QCOMPARE(dividers, (QList<bool>{false, false, false, false, true, false}));
 }
 
@@ -315,7 +314,8 @@ void TestFillOps::linearEndPoints()
     QFETCH(QPointF, start);
     QFETCH(QPointF, end);
     const auto [from, to] = FillOps::linearEndPoints(angle);
-    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-12 && std::abs(a.y() - b.y()) < 1e-12; };
+    const auto near
+        = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-12 && std::abs(a.y() - b.y()) < 1e-12; };
     QVERIFY2(near(from, start), qPrintable(QStringLiteral("%1,%2").arg(from.x()).arg(from.y())));
     QVERIFY2(near(to, end), qPrintable(QStringLiteral("%1,%2").arg(to.x()).arg(to.y())));
 }

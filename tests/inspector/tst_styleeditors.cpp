@@ -1,11 +1,11 @@
 #include "Quorvel/controls/AdaptiveRow.h"
+#include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/controls/GlassButton.h"
 #include "Quorvel/controls/SliderRow.h"
 #include "Quorvel/inspector/BoxStyleEditor.h"
 #include "Quorvel/inspector/ColourWell.h"
 #include "Quorvel/inspector/ContentInspectors.h"
 #include "Quorvel/inspector/FillEditor.h"
-#include "Quorvel/controls/FitContainer.h"
 #include "Quorvel/inspector/GradientPreview.h"
 #include "Quorvel/inspector/InspectorRows.h"
 #include "Quorvel/inspector/InspectorSection.h"
@@ -61,9 +61,7 @@ private slots:
 void TestStyleEditors::strokeRowsFollowTheSwitch()
 {
     EditorHost host;
-    host.setBar([](ShapeContent &c) {
-        c.stroke = Stroke{false, RGBA{0, 1, 0, 0.5}, 7.5};
-    });
+    host.setBar([](ShapeContent &c) { c.stroke = Stroke{false, RGBA{0, 1, 0, 0.5}, 7.5}; });
     auto *editor = host.show(new StrokeEditor(QStringLiteral("Outline"), host.bar().member(&ShapeContent::stroke)));
     QCOMPARE(editor->toggle()->text(), QStringLiteral("Outline"));
     QVERIFY(!shown(editor->colourRow()));

@@ -79,7 +79,8 @@ inline QByteArray element(std::uint32_t elementID, const QByteArray &body)
 }
 
 // An element whose size field says more (or less) than the body it carries.
-inline QByteArray elementWithSize(std::uint32_t elementID, std::uint64_t size, const QByteArray &body, int sizeLength = 0)
+inline QByteArray elementWithSize(std::uint32_t elementID, std::uint64_t size, const QByteArray &body,
+                                  int sizeLength = 0)
 {
     return id(elementID) + vint(size, sizeLength) + body;
 }
@@ -127,7 +128,8 @@ inline QByteArray info(std::uint64_t timecodeScale)
     return element(Info, uintElement(TimecodeScale, timecodeScale));
 }
 
-inline QByteArray trackEntry(std::uint64_t number, std::uint64_t type, const QByteArray &codec, int width = 64, int height = 48)
+inline QByteArray trackEntry(std::uint64_t number, std::uint64_t type, const QByteArray &codec, int width = 64,
+                             int height = 48)
 {
     QByteArray body = uintElement(TrackNumber, number) + uintElement(TrackType, type);
     if (!codec.isNull())

@@ -28,9 +28,9 @@ struct MovieProbe {
     AVCodecID codec = AV_CODEC_ID_NONE;
     unsigned codecTag = 0;
     int width = 0, height = 0;
-    double duration = 0;          // of the track, seconds
+    double duration = 0; // of the track, seconds
     std::int64_t packetBytes = 0; // of the track's coded frames
-    QList<double> frameTimes;     // decoded frames in presentation order, seconds
+    QList<double> frameTimes; // decoded frames in presentation order, seconds
     std::vector<std::unique_ptr<AVFrame, FrameDeleter>> frames; // the first keptFrames
 
     // One sample of a kept frame: plane 0–3 of a planar format, any depth.

@@ -188,7 +188,8 @@ private slots:
         // Times start at zero and keep the source's spacing; the last frame
         // keeps a full frame's duration.
         for (int i = 0; i < frames; ++i)
-            QVERIFY2(std::abs(movie.frameTimes[i] - i * frameDuration) < 1e-3, qPrintable(QString::number(movie.frameTimes[i])));
+            QVERIFY2(std::abs(movie.frameTimes[i] - i * frameDuration) < 1e-3,
+                     qPrintable(QString::number(movie.frameTimes[i])));
         QVERIFY2(std::abs(movie.duration - frames * frameDuration) < 1e-3, qPrintable(QString::number(movie.duration)));
     }
 
@@ -406,7 +407,9 @@ private slots:
     // Frames without an alpha frame in a file with alpha show opaque.
     void framesWithoutAlphaAreOpaque()
     {
-        const QString source = write(QStringLiteral("some-alpha.webm"), rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
+        const QString source
+            = write(QStringLiteral("some-alpha.webm"),
+                    rebuilt(QStringLiteral("alpha.webm"), {0, 100, 200, 300}, {true, false, false, false}));
         const QString destination = convert(source, QStringLiteral("some-alpha"));
         QVERIFY(destination.endsWith(QLatin1String(".webm")));
         const QList<VideoStream::Frame> frames = playedFrames(destination);
@@ -418,7 +421,8 @@ private slots:
 
     void framesWhoseTimeDoesNotIncreaseAreDropped()
     {
-        const QString source = write(QStringLiteral("repeated.webm"), rebuilt(QStringLiteral("opaque.webm"), {0, 100, 100, 50, 300, 400}));
+        const QString source = write(QStringLiteral("repeated.webm"),
+                                     rebuilt(QStringLiteral("opaque.webm"), {0, 100, 100, 50, 300, 400}));
         const QString destination = convert(source, QStringLiteral("repeated"));
         const QList<double> times = MovieProbe::read(destination).frameTimes;
         QVERIFY2(sameTimes(times, {0.0, 0.1, 0.3, 0.4}), qPrintable(timesText(times)));
@@ -459,9 +463,10 @@ private slots:
             blocks.append(ebml::simpleBlock(1, std::int16_t(times[i]), frame.isKey ? 0x80 : 0,
                                             bytes.mid(frame.colour.start, frame.colour.size())));
         }
-        const QString source = write(QStringLiteral("25.webm"),
-                                     ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_VP9", 64, 64)}),
-                                                 ebml::cluster(0, blocks)}));
+        const QString source
+            = write(QStringLiteral("25.webm"),
+                    ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_VP9", 64, 64)}),
+                                ebml::cluster(0, blocks)}));
         QList<double> reported;
         convert(source, QStringLiteral("25"), [&](double fraction) { reported.append(fraction); });
         QCOMPARE(reported, (QList<double>{1.0 / 25, 11.0 / 25, 21.0 / 25, 1.0}));
@@ -472,22 +477,26 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("not a webm") << QByteArray("this is not a video at all") << "“bad.webm” isn't a WebM video Quorvel can read.";
+        QTest::newRow("not a webm") << QByteArray("this is not a video at all")
+                                    << "“bad.webm” isn't a WebM video Quorvel can read.";
         QTest::newRow("vp8")
             << fixture(QStringLiteral("vp8.webm"))
             << "“bad.webm” uses the older VP8 video format, which Quorvel can't decode. Export it again as "
                "VP9 WebM, or as a MOV (ProRes 4444 or HEVC with transparency), and import that instead.";
-        QTest::newRow("audio only") << fixture(QStringLiteral("audio.webm")) << "“bad.webm” isn't a WebM video Quorvel can read.";
-        QTest::newRow("other codec")
-            << ebml::file({ebml::info(1'000'000), ebml::tracks({ebml::trackEntry(1, 1, "V_AV1")}),
-                           ebml::cluster(0, {ebml::simpleBlock(1, 0, 0x80, "frame")})})
-            << "“bad.webm” uses a video format Quorvel can't convert (V_AV1). Export it as VP9 WebM or as a MOV and try again.";
+        QTest::newRow("audio only") << fixture(QStringLiteral("audio.webm"))
+                                    << "“bad.webm” isn't a WebM video Quorvel can read.";
+        QTest::newRow("other codec") << ebml::file({ebml::info(1'000'000),
+                                                    ebml::tracks({ebml::trackEntry(1, 1, "V_AV1")}),
+                                                    ebml::cluster(0, {ebml::simpleBlock(1, 0, 0x80, "frame")})})
+                                     << "“bad.webm” uses a video format Quorvel can't convert (V_AV1). Export it as "
+                                        "VP9 WebM or as a MOV and try again.";
         QTest::newRow("no frames") << ebml::file({ebml::info(1'000'000), ebml::vp9Tracks()})
                                    << "“bad.webm” doesn't contain any video frames.";
         QTest::newRow("no frame decodes")
             << ebml::file({ebml::info(1'000'000), ebml::vp9Tracks(),
-                           ebml::cluster(0, {ebml::simpleBlock(1, 0, 0x80, QByteArray(40, '\x5a')),
-                                             ebml::simpleBlock(1, 40, 0, QByteArray(40, '\x17'))})})
+                           ebml::cluster(0,
+                                         {ebml::simpleBlock(1, 0, 0x80, QByteArray(40, '\x5a')),
+                                          ebml::simpleBlock(1, 40, 0, QByteArray(40, '\x17'))})})
             << "Quorvel couldn't decode the video in “bad.webm”. Try exporting it again as VP9 WebM or as a MOV.";
         const QByteArray alpha = fixture(QStringLiteral("alpha.webm"));
         const WebMParser::Movie movie = WebMParser::parse(bytesOf(alpha), QStringLiteral("alpha.webm"));

@@ -34,12 +34,18 @@ void TestFontAliases::aliasedFamily_data()
 {
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("drawnWith");
-    QTest::newRow("script") << "Snell Roundhand" << "Z003";
-    QTest::newRow("book serif") << "Georgia" << "C059";
-    QTest::newRow("display serif") << "Didot" << "GFS Didot";
-    QTest::newRow("rounded hand") << "Chalkboard SE" << "Comic Neue";
-    QTest::newRow("chalk") << "Chalkduster" << "Comic Neue";
-    QTest::newRow("geometric sans") << "Avenir Next" << "URW Gothic";
+    QTest::newRow("script") << "Snell Roundhand"
+                            << "Z003";
+    QTest::newRow("book serif") << "Georgia"
+                                << "C059";
+    QTest::newRow("display serif") << "Didot"
+                                   << "GFS Didot";
+    QTest::newRow("rounded hand") << "Chalkboard SE"
+                                  << "Comic Neue";
+    QTest::newRow("chalk") << "Chalkduster"
+                           << "Comic Neue";
+    QTest::newRow("geometric sans") << "Avenir Next"
+                                    << "URW Gothic";
 }
 
 void TestFontAliases::aliasedFamily()

@@ -20,8 +20,8 @@ QList<Fill *> fillsOf(Layer &layer)
             using T = std::decay_t<decltype(content)>;
             if constexpr (std::is_same_v<T, ShapeContent>) {
                 fills << &content.fill;
-            } else if constexpr (std::is_same_v<T, TextContent> || std::is_same_v<T, TickerContent>
-                                 || std::is_same_v<T, ClockContent>) {
+            } else if constexpr (
+                std::is_same_v<T, TextContent> || std::is_same_v<T, TickerContent> || std::is_same_v<T, ClockContent>) {
                 fills << &content.style.fill << &content.background.fill;
             }
         },
@@ -150,16 +150,16 @@ void TestLibrary::merge_data()
     QTest::newRow("file, setting negative") << true << "-5" << oldFile << oldFileAdopted << true;
     QTest::newRow("file, setting 1") << true << "1" << oldFile << oldFileAdopted << true;
 
-    QTest::newRow("file, setting 2")
-        << true << "2" << oldFile
-        << QStringList{QStringLiteral("lower-third"), QStringLiteral("birthday"), QString()} << true;
+    QTest::newRow("file, setting 2") << true << "2" << oldFile
+                                     << QStringList{QStringLiteral("lower-third"), QStringLiteral("birthday"),
+                                                    QString()}
+                                     << true;
     QTest::newRow("file, setting 2, already marked")
         << true << "2" << QStringList{QStringLiteral("Lower Third|lower-third"), QStringLiteral("Easter")}
         << QStringList{QStringLiteral("lower-third"), QStringLiteral("easter")} << true;
-    QTest::newRow("file, setting 3") << true << "3" << oldFile << QStringList{QString(), QString(), QString()}
-                                     << false;
-    QTest::newRow("file, setting above 3") << true << "7" << oldFile << QStringList{QString(), QString(), QString()}
-                                           << false;
+    QTest::newRow("file, setting 3") << true << "3" << oldFile << QStringList{QString(), QString(), QString()} << false;
+    QTest::newRow("file, setting above 3")
+        << true << "7" << oldFile << QStringList{QString(), QString(), QString()} << false;
     QTest::newRow("setting 3, every library template deleted")
         << true << "3" << QStringList{QStringLiteral("My Show")} << QStringList{QString()} << false;
 
@@ -192,10 +192,10 @@ void TestLibrary::merge()
     QFETCH(bool, mustSave);
 
     const QList<Template> before = templatesFrom(input);
-    const std::optional<int> storedVersion =
-        stored == QLatin1String("absent") ? std::optional<int>() : std::optional<int>(stored.toInt());
-    const LibraryEntry::MergeResult result =
-        LibraryEntry::merge(hasFile ? std::optional<QList<Template>>(before) : std::nullopt, storedVersion);
+    const std::optional<int> storedVersion
+        = stored == QLatin1String("absent") ? std::optional<int>() : std::optional<int>(stored.toInt());
+    const LibraryEntry::MergeResult result
+        = LibraryEntry::merge(hasFile ? std::optional<QList<Template>>(before) : std::nullopt, storedVersion);
 
     QCOMPARE(result.mustSave, mustSave);
     QCOMPARE(result.templates.size(), expectedLibraryIDs.size());
@@ -285,21 +285,21 @@ void TestLibrary::recipeStructure_data()
     const QString sys = QStringLiteral("System");
     QTest::newRow("lower-third") << "lower-third" << 0.4 << L{"Bar", "Name", "Title"} << D{1, 1, 1} << D{0} << L{}
                                  << L{sys, sys};
-    QTest::newRow("news-ticker") << "news-ticker" << 0.4 << L{"Ticker", "Live Badge", "Clock"} << D{1, 1, 1}
-                                 << D{90} << L{} << L{sys, sys};
+    QTest::newRow("news-ticker") << "news-ticker" << 0.4 << L{"Ticker", "Live Badge", "Clock"} << D{1, 1, 1} << D{90}
+                                 << L{} << L{sys, sys};
     QTest::newRow("time-date") << "time-date" << 0.4 << L{"Time", "Date"} << D{1, 1} << D{} << L{} << L{sys, sys};
     QTest::newRow("vignette") << "vignette" << 0.4 << L{"Vignette"} << D{1} << D{} << L{} << L{};
     QTest::newRow("logo-lower-third") << "logo-lower-third" << 0.4 << L{"Card", "Accent", "Logo", "Name", "Title"}
                                       << D{1, 1, 1, 1, 1} << D{90} << L{StarterPictures::logo} << L{sys, sys};
-    QTest::newRow("logo-watermark") << "logo-watermark" << 0.4 << L{"Logo"} << D{0.8} << D{}
-                                    << L{StarterPictures::logo} << L{};
+    QTest::newRow("logo-watermark") << "logo-watermark" << 0.4 << L{"Logo"} << D{0.8} << D{} << L{StarterPictures::logo}
+                                    << L{};
     QTest::newRow("name-tag") << "name-tag" << 0.4 << L{"Name Tag"} << D{1} << D{} << L{} << L{sys};
     QTest::newRow("on-air") << "on-air" << 0.4 << L{"Show Bar", "Show Title", "Episode", "Ticker", "On Air"}
                             << D{1, 1, 1, 1, 1} << D{0, 90} << L{} << L{sys, sys, sys};
     QTest::newRow("be-right-back") << "be-right-back" << 0.6 << L{"Dim", "Headline", "Subtitle", "Clock"}
                                    << D{1, 1, 1, 1} << D{} << L{} << L{sys, sys, sys};
-    QTest::newRow("christmas-lights") << "christmas-lights" << 0.8 << L{"Lights & Snow", "Greeting"} << D{1, 1}
-                                      << D{90} << L{StarterPictures::christmasLights} << L{"Snell Roundhand"};
+    QTest::newRow("christmas-lights") << "christmas-lights" << 0.8 << L{"Lights & Snow", "Greeting"} << D{1, 1} << D{90}
+                                      << L{StarterPictures::christmasLights} << L{"Snell Roundhand"};
     QTest::newRow("christmas-frost") << "christmas-frost" << 0.8 << L{"Frost & Holly", "Banner", "Greeting"}
                                      << D{1, 1, 1} << D{90} << L{StarterPictures::christmasFrost} << L{"Georgia"};
     QTest::newRow("new-year") << "new-year" << 0.8 << L{"Fireworks", "Greeting", "Year"} << D{1, 1, 1} << D{90, 90}

@@ -67,11 +67,12 @@ void TestStarterPictures::seasonalPictures()
         frames << frame.toAlignedRect();
     QVERIFY(!frames.isEmpty());
     for (const QRect &frame : frames)
-        QVERIFY2(maxAlpha(image, frame) == 0, qPrintable(QStringLiteral("decoration inside %1,%2 %3×%4")
-                                                             .arg(frame.x())
-                                                             .arg(frame.y())
-                                                             .arg(frame.width())
-                                                             .arg(frame.height())));
+        QVERIFY2(maxAlpha(image, frame) == 0,
+                 qPrintable(QStringLiteral("decoration inside %1,%2 %3×%4")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
 
     // And there is something to see at the edges.
     qsizetype visible = 0;

@@ -177,7 +177,8 @@ void TestTemplateJSON::optionalsAreLeftOut()
 {
     Template t = bareTemplate();
     ImageContent image;
-    t.layers << Layer(QStringLiteral("i"), image, LayerFrame{}) << Layer(QStringLiteral("c"), ClockContent(), LayerFrame{})
+    t.layers << Layer(QStringLiteral("i"), image, LayerFrame{})
+             << Layer(QStringLiteral("c"), ClockContent(), LayerFrame{})
              << Layer(QStringLiteral("v"), VideoContent(), LayerFrame{});
     TemplateBackground background;
     t.background = background;
@@ -197,11 +198,10 @@ void TestTemplateJSON::optionalsAreLeftOut()
 
 void TestTemplateJSON::layerContentHasOneKeyForm()
 {
-    const QJsonArray layers =
-        jsonOf({everythingTemplate()}).toArray().at(0)[QStringLiteral("layers")].toArray();
-    const QStringList expected{QStringLiteral("shape"), QStringLiteral("text"),  QStringLiteral("image"),
+    const QJsonArray layers = jsonOf({everythingTemplate()}).toArray().at(0)[QStringLiteral("layers")].toArray();
+    const QStringList expected{QStringLiteral("shape"), QStringLiteral("text"),   QStringLiteral("image"),
                                QStringLiteral("image"), QStringLiteral("ticker"), QStringLiteral("clock"),
-                               QStringLiteral("clock"), QStringLiteral("video"), QStringLiteral("camera"),
+                               QStringLiteral("clock"), QStringLiteral("video"),  QStringLiteral("camera"),
                                QStringLiteral("shape")};
     QCOMPARE(layers.size(), expected.size());
     for (qsizetype i = 0; i < layers.size(); ++i) {
@@ -225,16 +225,16 @@ void TestTemplateJSON::decodeFailures_data()
     const QString text = QStringLiteral("0/layers/0/content/text/_0/");
     const QString textPath = QStringLiteral("[0].layers[0].content.text._0.");
 
-    QTest::newRow("text without padding") << text + "padding" << removed << int(K::keyNotFound)
-                                          << textPath + "padding" << QStringLiteral("\u201Cpadding\u201D");
+    QTest::newRow("text without padding") << text + "padding" << removed << int(K::keyNotFound) << textPath + "padding"
+                                          << QStringLiteral("\u201Cpadding\u201D");
     QTest::newRow("layer without id") << "0/layers/1/id" << removed << int(K::keyNotFound) << "[0].layers[1].id"
                                       << QString();
-    QTest::newRow("template without layers") << "0/layers" << removed << int(K::keyNotFound) << "[0].layers"
-                                             << QString();
-    QTest::newRow("null rotation") << "0/layers/0/rotation" << null << int(K::valueNotFound)
-                                   << "[0].layers[0].rotation" << QStringLiteral("found null");
-    QTest::newRow("opacity as text") << "0/layers/0/opacity" << QJsonValue(QStringLiteral("1"))
-                                     << int(K::typeMismatch) << "[0].layers[0].opacity"
+    QTest::newRow("template without layers")
+        << "0/layers" << removed << int(K::keyNotFound) << "[0].layers" << QString();
+    QTest::newRow("null rotation") << "0/layers/0/rotation" << null << int(K::valueNotFound) << "[0].layers[0].rotation"
+                                   << QStringLiteral("found null");
+    QTest::newRow("opacity as text") << "0/layers/0/opacity" << QJsonValue(QStringLiteral("1")) << int(K::typeMismatch)
+                                     << "[0].layers[0].opacity"
                                      << QStringLiteral("Expected a number but found a string.");
     QTest::newRow("isHidden as number") << "0/layers/0/isHidden" << QJsonValue(0) << int(K::typeMismatch)
                                         << "[0].layers[0].isHidden" << QString();
@@ -250,25 +250,25 @@ void TestTemplateJSON::decodeFailures_data()
                                << int(K::dataCorrupted) << "[0].id" << QStringLiteral("is not a UUID");
     QTest::newRow("short id") << "0/id" << QJsonValue(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c"))
                               << int(K::dataCorrupted) << "[0].id" << QString();
-    QTest::newRow("id with non-hex digit") << "0/id" << QJsonValue(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430cg"))
-                                           << int(K::dataCorrupted) << "[0].id" << QString();
+    QTest::newRow("id with non-hex digit")
+        << "0/id" << QJsonValue(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430cg")) << int(K::dataCorrupted)
+        << "[0].id" << QString();
     QTest::newRow("id without hyphens") << "0/id" << QJsonValue(QStringLiteral("6ba7b8109dad11d180b400c04fd430c8abcd"))
                                         << int(K::dataCorrupted) << "[0].id" << QString();
-    QTest::newRow("stop id") << text + "style/fill/stops/0/id" << QJsonValue(QStringLiteral("x")) << int(K::dataCorrupted)
-                             << textPath + "style.fill.stops[0].id" << QString();
-    QTest::newRow("stop without location") << text + "style/fill/stops/1/location" << removed
-                                           << int(K::keyNotFound) << textPath + "style.fill.stops[1].location"
-                                           << QString();
-    QTest::newRow("keyCode -1") << "0/hotkey/keyCode" << QJsonValue(-1) << int(K::dataCorrupted)
-                                << "[0].hotkey.keyCode" << QStringLiteral("unsigned 32-bit");
+    QTest::newRow("stop id") << text + "style/fill/stops/0/id" << QJsonValue(QStringLiteral("x"))
+                             << int(K::dataCorrupted) << textPath + "style.fill.stops[0].id" << QString();
+    QTest::newRow("stop without location") << text + "style/fill/stops/1/location" << removed << int(K::keyNotFound)
+                                           << textPath + "style.fill.stops[1].location" << QString();
+    QTest::newRow("keyCode -1") << "0/hotkey/keyCode" << QJsonValue(-1) << int(K::dataCorrupted) << "[0].hotkey.keyCode"
+                                << QStringLiteral("unsigned 32-bit");
     QTest::newRow("keyCode 2^32") << "0/hotkey/keyCode" << QJsonValue(qint64(4294967296)) << int(K::dataCorrupted)
                                   << "[0].hotkey.keyCode" << QString();
     QTest::newRow("keyCode 1.5") << "0/hotkey/keyCode" << QJsonValue(1.5) << int(K::dataCorrupted)
                                  << "[0].hotkey.keyCode" << QString();
     QTest::newRow("modifiers as text") << "0/hotkey/modifiers" << QJsonValue(QStringLiteral("256"))
                                        << int(K::typeMismatch) << "[0].hotkey.modifiers" << QString();
-    QTest::newRow("hotkey without display") << "0/hotkey/display" << removed << int(K::keyNotFound)
-                                            << "[0].hotkey.display" << QString();
+    QTest::newRow("hotkey without display")
+        << "0/hotkey/display" << removed << int(K::keyNotFound) << "[0].hotkey.display" << QString();
     const QString oneKey = QStringLiteral("Invalid number of keys found, expected one.");
     QTest::newRow("content with two cases")
         << "0/layers/0/content/shape" << QJsonValue(QJsonObject{{QStringLiteral("_0"), QJsonObject()}})
@@ -284,28 +284,26 @@ void TestTemplateJSON::decodeFailures_data()
                                        << "[0].layers[0].content.text" << QString();
     QTest::newRow("content as array") << "0/layers/0/content" << QJsonValue(QJsonArray()) << int(K::typeMismatch)
                                       << "[0].layers[0].content" << QString();
-    QTest::newRow("background none without fill") << "0/background/fill" << removed << int(K::keyNotFound)
-                                                  << "[0].background.fill" << QString();
-    QTest::newRow("background without fit") << "0/background/fit" << removed << int(K::keyNotFound)
-                                            << "[0].background.fit" << QString();
-    QTest::newRow("ticker without edgeFade") << "0/layers/4/content/ticker/_0/edgeFade" << removed
-                                             << int(K::keyNotFound) << "[0].layers[4].content.ticker._0.edgeFade"
-                                             << QString();
-    QTest::newRow("clock without padding") << "0/layers/5/content/clock/_0/padding" << removed
-                                           << int(K::keyNotFound) << "[0].layers[5].content.clock._0.padding"
-                                           << QString();
+    QTest::newRow("background none without fill")
+        << "0/background/fill" << removed << int(K::keyNotFound) << "[0].background.fill" << QString();
+    QTest::newRow("background without fit")
+        << "0/background/fit" << removed << int(K::keyNotFound) << "[0].background.fit" << QString();
+    QTest::newRow("ticker without edgeFade")
+        << "0/layers/4/content/ticker/_0/edgeFade" << removed << int(K::keyNotFound)
+        << "[0].layers[4].content.ticker._0.edgeFade" << QString();
+    QTest::newRow("clock without padding") << "0/layers/5/content/clock/_0/padding" << removed << int(K::keyNotFound)
+                                           << "[0].layers[5].content.clock._0.padding" << QString();
     QTest::newRow("video without loop") << "0/layers/7/content/video/_0/loop" << removed << int(K::keyNotFound)
                                         << "[0].layers[7].content.video._0.loop" << QString();
-    QTest::newRow("camera without border") << "0/layers/8/content/camera/_0/border" << removed
-                                           << int(K::keyNotFound) << "[0].layers[8].content.camera._0.border"
-                                           << QString();
+    QTest::newRow("camera without border") << "0/layers/8/content/camera/_0/border" << removed << int(K::keyNotFound)
+                                           << "[0].layers[8].content.camera._0.border" << QString();
     QTest::newRow("asset id as number") << "0/layers/2/content/image/_0/assetID" << QJsonValue(7)
                                         << int(K::typeMismatch) << "[0].layers[2].content.image._0.assetID"
                                         << QString();
     QTest::newRow("folder as bool") << "0/folder" << QJsonValue(true) << int(K::typeMismatch) << "[0].folder"
                                     << QString();
-    QTest::newRow("layers as object") << "0/layers" << QJsonValue(QJsonObject()) << int(K::typeMismatch)
-                                      << "[0].layers" << QString();
+    QTest::newRow("layers as object") << "0/layers" << QJsonValue(QJsonObject()) << int(K::typeMismatch) << "[0].layers"
+                                      << QString();
     QTest::newRow("template as string") << "0" << QJsonValue(QStringLiteral("t")) << int(K::typeMismatch) << "[0]"
                                         << QString();
     QTest::newRow("list as object") << "" << QJsonValue(QJsonObject()) << int(K::typeMismatch) << ""
@@ -384,8 +382,8 @@ void TestTemplateJSON::lenientReads_data()
     QTest::newRow("null background asset") << "0/background/assetID" << null << none;
     QTest::newRow("color background") << "0/background/kind" << QJsonValue(QStringLiteral("color"))
                                       << QJsonValue(QStringLiteral("color"));
-    QTest::newRow("keyCode at the top of its range") << "0/hotkey/keyCode" << QJsonValue(qint64(4294967295))
-                                                     << QJsonValue(qint64(4294967295));
+    QTest::newRow("keyCode at the top of its range")
+        << "0/hotkey/keyCode" << QJsonValue(qint64(4294967295)) << QJsonValue(qint64(4294967295));
 }
 
 void TestTemplateJSON::lenientReads()

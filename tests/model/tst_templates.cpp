@@ -41,14 +41,13 @@ void TestTemplates::tickerDisplayText_data()
     QTest::newRow("spaces and tabs only") << QStringLiteral("  \t \n\t") << bullet << QStringLiteral(" ");
     QTest::newRow("mixed breaks") << QStringLiteral("  A  \n\n\r\nB") << QStringLiteral(" | ")
                                   << QStringLiteral("A | B | ");
-    QTest::newRow("CR LF is one break") << QStringLiteral("A\r\nB") << QStringLiteral("/")
-                                        << QStringLiteral("A/B/");
+    QTest::newRow("CR LF is one break") << QStringLiteral("A\r\nB") << QStringLiteral("/") << QStringLiteral("A/B/");
     QTest::newRow("unicode breaks") << QStringLiteral("A\u2028B\u0085C\u2029D\u000BE\u000CF") << QStringLiteral(",")
                                     << QStringLiteral("A,B,C,D,E,F,");
     QTest::newRow("inner spaces kept") << QStringLiteral("Breaking  news here") << QStringLiteral(" - ")
                                        << QStringLiteral("Breaking  news here - ");
-    QTest::newRow("no-break space line dropped") << QStringLiteral("\u00A0\nA") << QStringLiteral(";")
-                                                 << QStringLiteral("A;");
+    QTest::newRow("no-break space line dropped")
+        << QStringLiteral("\u00A0\nA") << QStringLiteral(";") << QStringLiteral("A;");
     QTest::newRow("trim unicode spaces") << QStringLiteral("\u2003A\u00A0") << QStringLiteral(";")
                                          << QStringLiteral("A;");
 }

@@ -143,24 +143,22 @@ void TestCameraCapture::choosesTheEffectFreeMode_data()
     QTest::addColumn<int>("chosen");
     QTest::addColumn<bool>("fixedAt30");
 
-    QTest::newRow("1080p30 beats 720p60") << Formats{mode(1920, 1080, {{1, 30}}), mode(1280, 720, {{1, 60}})} << 0
-                                          << true;
-    QTest::newRow("1080p25 beats 720p30") << Formats{mode(1920, 1080, {{1, 25}}), mode(1280, 720, {{1, 30}})} << 0
-                                          << false;
+    QTest::newRow("1080p30 beats 720p60")
+        << Formats{mode(1920, 1080, {{1, 30}}), mode(1280, 720, {{1, 60}})} << 0 << true;
+    QTest::newRow("1080p25 beats 720p30")
+        << Formats{mode(1920, 1080, {{1, 25}}), mode(1280, 720, {{1, 30}})} << 0 << false;
     QTest::newRow("closest size wins") << Formats{mode(3840, 2160, {{30, 30}}), mode(1280, 720, {{30, 30}})} << 1
                                        << true;
-    QTest::newRow("equal penalty: the first listed") << Formats{mode(1280, 720, {{30, 30}}), mode(2560, 1440, {{30, 30}})}
-                                                     << 0 << true;
+    QTest::newRow("equal penalty: the first listed")
+        << Formats{mode(1280, 720, {{30, 30}}), mode(2560, 1440, {{30, 30}})} << 0 << true;
     QTest::newRow("a later strictly better one replaces")
-        << Formats{mode(1280, 720, {{30, 30}}), mode(1920, 1080, {{5, 60}}), mode(1920, 1080, {{30, 30}})} << 1
-        << true;
+        << Formats{mode(1280, 720, {{30, 30}}), mode(1920, 1080, {{5, 60}}), mode(1920, 1080, {{30, 30}})} << 1 << true;
     QTest::newRow("Portrait makes no candidate") << Formats{mode(1920, 1080, {{1, 30}}, true)} << -1 << false;
-    QTest::newRow("Studio Light makes no candidate") << Formats{mode(1920, 1080, {{1, 30}}, false, true)} << -1
-                                                     << false;
+    QTest::newRow("Studio Light makes no candidate")
+        << Formats{mode(1920, 1080, {{1, 30}}, false, true)} << -1 << false;
     QTest::newRow("effects skipped, plain one taken")
         << Formats{mode(1920, 1080, {{1, 30}}, true), mode(1280, 720, {{1, 30}})} << 1 << true;
-    QTest::newRow("15 to 25 fps is a candidate without 1/30 s")
-        << Formats{mode(1920, 1080, {{15, 25}})} << 0 << false;
+    QTest::newRow("15 to 25 fps is a candidate without 1/30 s") << Formats{mode(1920, 1080, {{15, 25}})} << 0 << false;
     QTest::newRow("30 fps found in a later range")
         << Formats{mode(1920, 1080, {{5, 5}, {15, 15}, {30, 30}})} << 0 << true;
     QTest::newRow("1024 wide never") << Formats{mode(1024, 768, {{1, 120}})} << -1 << false;
@@ -239,7 +237,8 @@ void TestCameraCapture::startDeliversFramesOnTheVideoQueue()
     capture.start(cameraID);
     settle(capture);
     QVERIFY(capture.isRunning());
-    QCOMPARE(recorder.modeList(), (QList<QPair<QString, bool>>{{QStringLiteral("1280×720, video-effect-free mode"), false}}));
+    QCOMPARE(recorder.modeList(),
+             (QList<QPair<QString, bool>>{{QStringLiteral("1280×720, video-effect-free mode"), false}}));
     QVERIFY(recorder.errorList().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(recorder.frameCount() >= 3, 10000);
 
@@ -407,9 +406,9 @@ void TestCameraCapture::reportsTheChosenMode_data()
 
     QTest::newRow("effect-free") << true << Formats{} << QStringLiteral("1280×720, video-effect-free mode") << false
                                  << QSize(1280, 720) << true;
-    QTest::newRow("effect-free below 30 fps") << true << Formats{mode(1920, 1080, {{15, 25}})}
-                                              << QStringLiteral("1920×1080, video-effect-free mode") << false
-                                              << QSize(1920, 1080) << false;
+    QTest::newRow("effect-free below 30 fps")
+        << true << Formats{mode(1920, 1080, {{15, 25}})} << QStringLiteral("1920×1080, video-effect-free mode") << false
+        << QSize(1920, 1080) << false;
     QTest::newRow("standard") << false << Formats{mode(1280, 720, {{30, 30}}), mode(1920, 1080, {{30, 30}})}
                               << QStringLiteral("1920×1080, standard mode") << false << QSize(1920, 1080) << true;
     QTest::newRow("no effect-free mode: too small")

@@ -45,21 +45,25 @@ void TestClockFormatter::patternsInZones_data()
     const QList<Zone> zones{
         {"system zone", std::nullopt, {"15:07:09", "3:07 PM", "Tuesday 5 March", "Tue 5 Mar \u00B7 15:07", "2024"}},
         {"UTC", QStringLiteral("UTC"), {"14:07:09", "2:07 PM", "Tuesday 5 March", "Tue 5 Mar \u00B7 14:07", "2024"}},
-        {"Tokyo", QStringLiteral("Asia/Tokyo"),
+        {"Tokyo",
+         QStringLiteral("Asia/Tokyo"),
          {"23:07:09", "11:07 PM", "Tuesday 5 March", "Tue 5 Mar \u00B7 23:07", "2024"}},
-        {"New York", QStringLiteral("America/New_York"),
+        {"New York",
+         QStringLiteral("America/New_York"),
          {"09:07:09", "9:07 AM", "Tuesday 5 March", "Tue 5 Mar \u00B7 09:07", "2024"}},
-        {"Kolkata, half hour", QStringLiteral("Asia/Kolkata"),
+        {"Kolkata, half hour",
+         QStringLiteral("Asia/Kolkata"),
          {"19:37:09", "7:37 PM", "Tuesday 5 March", "Tue 5 Mar \u00B7 19:37", "2024"}},
-        {"Kiritimati, next day", QStringLiteral("Pacific/Kiritimati"),
+        {"Kiritimati, next day",
+         QStringLiteral("Pacific/Kiritimati"),
          {"04:07:09", "4:07 AM", "Wednesday 6 March", "Wed 6 Mar \u00B7 04:07", "2024"}},
-        {"unknown id: system zone", QStringLiteral("Mars/Olympus_Mons"),
+        {"unknown id: system zone",
+         QStringLiteral("Mars/Olympus_Mons"),
          {"15:07:09", "3:07 PM", "Tuesday 5 March", "Tue 5 Mar \u00B7 15:07", "2024"}},
     };
     for (const Zone &zone : zones) {
         for (qsizetype i = 0; i < patterns.size(); ++i) {
-            QTest::addRow("%s, %s", zone.label, qPrintable(patterns[i]))
-                << patterns[i] << zone.id << zone.texts[i];
+            QTest::addRow("%s, %s", zone.label, qPrintable(patterns[i])) << patterns[i] << zone.id << zone.texts[i];
         }
     }
 }
@@ -82,12 +86,13 @@ void TestClockFormatter::unknownZonesAreDetected_data()
     QTest::addColumn<bool>("known");
     QTest::addColumn<QString>("inUse");
     QTest::newRow("absent") << std::optional<QString>() << true << QStringLiteral("Europe/Berlin");
-    QTest::newRow("known") << std::optional<QString>(QStringLiteral("Asia/Tokyo")) << true << QStringLiteral("Asia/Tokyo");
+    QTest::newRow("known") << std::optional<QString>(QStringLiteral("Asia/Tokyo")) << true
+                           << QStringLiteral("Asia/Tokyo");
     QTest::newRow("GMT itself") << std::optional<QString>(QStringLiteral("GMT")) << true << QStringLiteral("GMT");
     QTest::newRow("unknown") << std::optional<QString>(QStringLiteral("Nowhere/Atlantis")) << false
                              << QStringLiteral("Europe/Berlin");
-    QTest::newRow("the unknown zone's own id") << std::optional<QString>(QStringLiteral("Etc/Unknown")) << false
-                                               << QStringLiteral("Europe/Berlin");
+    QTest::newRow("the unknown zone's own id")
+        << std::optional<QString>(QStringLiteral("Etc/Unknown")) << false << QStringLiteral("Europe/Berlin");
     QTest::newRow("empty") << std::optional<QString>(QString()) << false << QStringLiteral("Europe/Berlin");
 }
 

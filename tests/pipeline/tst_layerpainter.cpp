@@ -25,7 +25,8 @@ QImage paint(const QRectF &area, double scale, const std::function<void(QPainter
 
 QImage paintLayer(const Layer &layer, const QRectF &area, double scale, const PictureProvider &pictures = {})
 {
-    return paint(area, scale, [&](QPainter &p) { LayerPainter::draw(p, layer, std::nullopt, std::nullopt, scale, pictures); });
+    return paint(area, scale,
+                 [&](QPainter &p) { LayerPainter::draw(p, layer, std::nullopt, std::nullopt, scale, pictures); });
 }
 
 Layer shapeLayer(ShapeType type, const Fill &fill, const LayerFrame &frame, double cornerRadius = 0)
@@ -177,8 +178,8 @@ void TestLayerPainter::linearDirection()
     QFETCH(QPoint, firstAt);
     QFETCH(QPoint, lastAt);
     QFETCH(QPoint, middleAt);
-    const Layer layer = shapeLayer(ShapeType::rectangle, twoColours(FillKind::linear, red, blue, angle),
-                                   LayerFrame{0, 0, 200, 100});
+    const Layer layer
+        = shapeLayer(ShapeType::rectangle, twoColours(FillKind::linear, red, blue, angle), LayerFrame{0, 0, 200, 100});
     const QImage image = paintLayer(layer, QRectF(0, 0, 200, 100), 1);
     const Premultiplied first = premultipliedAt(image, firstAt.x(), firstAt.y());
     const Premultiplied last = premultipliedAt(image, lastAt.x(), lastAt.y());
@@ -198,15 +199,14 @@ void TestLayerPainter::gradientStopsNormalised_data()
         << QList<GradientStop>{} << QList<double>{0, 1} << QList<QColor>{g, g};
     QTest::newRow("one stop held over the whole length")
         << QList<GradientStop>{{QUuid(), red, 0.3}} << QList<double>{0.3, 1} << QList<QColor>{r, r};
-    QTest::newRow("out of range clamped")
-        << QList<GradientStop>{{QUuid(), red, -0.5}, {QUuid(), blue, 1.2}} << QList<double>{0, 1}
-        << QList<QColor>{r, b};
-    QTest::newRow("out of order sorted")
-        << QList<GradientStop>{{QUuid(), blue, 0.9}, {QUuid(), red, 0.1}, {QUuid(), green, 0.5}}
-        << QList<double>{0.1, 0.5, 0.9} << QList<QColor>{r, g, b};
-    QTest::newRow("equal locations keep their order")
-        << QList<GradientStop>{{QUuid(), red, 0.5}, {QUuid(), blue, 0.5}} << QList<double>{0.5, 0.5}
-        << QList<QColor>{r, b};
+    QTest::newRow("out of range clamped") << QList<GradientStop>{{QUuid(), red, -0.5}, {QUuid(), blue, 1.2}}
+                                          << QList<double>{0, 1} << QList<QColor>{r, b};
+    QTest::newRow("out of order sorted") << QList<GradientStop>{{QUuid(), blue, 0.9},
+                                                                {QUuid(), red, 0.1},
+                                                                {QUuid(), green, 0.5}}
+                                         << QList<double>{0.1, 0.5, 0.9} << QList<QColor>{r, g, b};
+    QTest::newRow("equal locations keep their order") << QList<GradientStop>{{QUuid(), red, 0.5}, {QUuid(), blue, 0.5}}
+                                                      << QList<double>{0.5, 0.5} << QList<QColor>{r, b};
 }
 
 void TestLayerPainter::gradientStopsNormalised()
@@ -260,8 +260,8 @@ void TestLayerPainter::gradientInterpolatesStraightColours()
 
 void TestLayerPainter::radialFillsTheInscribedEllipse()
 {
-    const Layer layer = shapeLayer(ShapeType::rectangle, twoColours(FillKind::radial, red, blue),
-                                   LayerFrame{0, 0, 200, 100});
+    const Layer layer
+        = shapeLayer(ShapeType::rectangle, twoColours(FillKind::radial, red, blue), LayerFrame{0, 0, 200, 100});
     const QImage image = paintLayer(layer, QRectF(0, 0, 200, 100), 1);
     const Premultiplied centre = premultipliedAt(image, 100, 50);
     QVERIFY(centre.r >= 250 && centre.b <= 5);
@@ -490,7 +490,7 @@ void TestLayerPainter::shadowIsCastOncePerLayer()
     const QImage image = paintLayer(layer, QRectF(0, 0, 40, 80), 1);
     QVERIFY(qAbs(alphaAt(image, 20, 60) - 128) <= 1); // under the fill only
     QVERIFY(qAbs(alphaAt(image, 11, 60) - 128) <= 1); // under fill and outline
-    QVERIFY(qAbs(alphaAt(image, 9, 60) - 128) <= 1);  // under the outline only
+    QVERIFY(qAbs(alphaAt(image, 9, 60) - 128) <= 1); // under the outline only
 }
 
 void TestLayerPainter::boxWidthsApproximateTheGaussian()
@@ -537,7 +537,11 @@ void TestLayerPainter::paddedBounds()
     const QRectF bounds = LayerPainter::paddedBounds(layer, margin);
     QVERIFY2(qAbs(bounds.left() - expected.left()) < 1e-9 && qAbs(bounds.top() - expected.top()) < 1e-9
                  && qAbs(bounds.width() - expected.width()) < 1e-9 && qAbs(bounds.height() - expected.height()) < 1e-9,
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(bounds.left())
+                            .arg(bounds.top())
+                            .arg(bounds.width())
+                            .arg(bounds.height())));
 }
 
 void TestLayerPainter::bitmapsStayWithinTheLimit_data()
@@ -570,8 +574,8 @@ void TestLayerPainter::bitmapsStayWithinTheLimit()
         const Layer layer = shapeLayer(ShapeType::rectangle, Fill::solid(red),
                                        LayerFrame{rect.left(), rect.top(), rect.width(), rect.height()});
         QVERIFY(!LayerBitmap::rasterize(LayerPainter::paddedBounds(layer, 0), scale, [&](QPainter &p) {
-                    LayerPainter::draw(p, layer, std::nullopt, std::nullopt, scale);
-                }));
+            LayerPainter::draw(p, layer, std::nullopt, std::nullopt, scale);
+        }));
     }
 }
 
@@ -581,15 +585,15 @@ void TestLayerPainter::bitmapOriginsAreWholePixels()
     // bitmap starts on the pixel before and covers the whole rectangle.
     const double scale = 4.0 / 3.0;
     const QRectF rect(100.4, 33.2, 10.1, 20);
-    const std::optional<LayerBitmap> bitmap = LayerBitmap::rasterize(rect, scale, [&](QPainter &p) {
-        p.fillRect(rect, Qt::red);
-    });
+    const std::optional<LayerBitmap> bitmap
+        = LayerBitmap::rasterize(rect, scale, [&](QPainter &p) { p.fillRect(rect, Qt::red); });
     QVERIFY(bitmap);
     QCOMPARE(bitmap->origin, QPoint(133, 44));
     QCOMPARE(bitmap->image.size(), QSize(int(std::ceil(110.5 * scale)) - 133, int(std::ceil(53.2 * scale)) - 44));
     // The design rectangle's pixels land where the output has them.
     const QRect drawn = inkBounds(bitmap->image).translated(bitmap->origin);
-    QCOMPARE(drawn, QRect(QPoint(133, 44), QPoint(int(std::ceil(110.5 * scale)) - 1, int(std::ceil(53.2 * scale)) - 1)));
+    QCOMPARE(drawn,
+             QRect(QPoint(133, 44), QPoint(int(std::ceil(110.5 * scale)) - 1, int(std::ceil(53.2 * scale)) - 1)));
     QCOMPARE(alphaAt(bitmap->image, 5, 5), 255);
 }
 

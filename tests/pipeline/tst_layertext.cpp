@@ -39,7 +39,8 @@ QImage paint(const QRectF &area, double scale, const std::function<void(QPainter
 QImage paintText(const QString &text, const TextStyle &style, bool oneLine, bool autoFit, const QRectF &rect,
                  const QRectF &area, double scale = 1)
 {
-    return paint(area, scale, [&](QPainter &p) { LayerPainter::drawText(text, style, p, oneLine, autoFit, rect, scale); });
+    return paint(area, scale,
+                 [&](QPainter &p) { LayerPainter::drawText(text, style, p, oneLine, autoFit, rect, scale); });
 }
 
 } // namespace
@@ -73,7 +74,8 @@ private slots:
 
 void TestLayerText::initTestCase()
 {
-    for (const char *file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}) {
+    for (const char *file :
+         {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}) {
         const QString path = QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file);
         QVERIFY2(QFontDatabase::addApplicationFont(path) >= 0, qPrintable(path));
     }
@@ -168,8 +170,8 @@ void TestLayerText::fitText_data()
     QTest::addColumn<double>("size");
     QTest::addColumn<bool>("oneLine");
     QTest::addColumn<double>("widthOverMeasured"); // box width = measured width at `size` + this
-    QTest::addColumn<double>("heightFactor");      // box height = (ascent + descent) × this
-    QTest::addColumn<double>("expected");          // 0: shrunk below `size`, no exact value
+    QTest::addColumn<double>("heightFactor"); // box height = (ascent + descent) × this
+    QTest::addColumn<double>("expected"); // 0: shrunk below `size`, no exact value
     const QString title = QStringLiteral("Breaking news");
     QTest::newRow("fits") << title << 40.0 << true << 10.0 << 1.5 << 40.0;
     QTest::newRow("0.4 too wide fits") << title << 40.0 << true << -0.4 << 1.5 << 40.0;
@@ -179,7 +181,8 @@ void TestLayerText::fitText_data()
     QTest::newRow("6 points never shrink") << title << 6.0 << true << -100.0 << 0.1 << 6.0;
     QTest::newRow("60 points stop at the first size of 6 or less")
         << title << 60.0 << true << -1e9 << 1.0 << 60.0 * std::pow(0.94, 38);
-    QTest::newRow("100 points stop after 40 sizes") << title << 100.0 << true << -1e9 << 1.0 << 100.0 * std::pow(0.94, 40);
+    QTest::newRow("100 points stop after 40 sizes")
+        << title << 100.0 << true << -1e9 << 1.0 << 100.0 * std::pow(0.94, 40);
     QTest::newRow("several lines wrap instead of shrinking")
         << QStringLiteral("one two three four") << 20.0 << false << -120.0 << 4.0 << 20.0;
 }
@@ -207,7 +210,8 @@ void TestLayerText::outlineShrinksWithTheText()
     style.stroke = Stroke{true, RGBA{0, 0, 0, 1}, 4};
     const double wordWidth = LayerPainter::measureLine(QStringLiteral("Unbreakable"), style).width;
     TextStyle fitted = LayerPainter::fitText(QStringLiteral("Unbreakable"), style, false, wordWidth / 2, 1000);
-    QVERIFY2(fitted.fontSize < 40 * 0.5, qPrintable(QString::number(fitted.fontSize) + " " + QString::number(wordWidth)));
+    QVERIFY2(fitted.fontSize < 40 * 0.5,
+             qPrintable(QString::number(fitted.fontSize) + " " + QString::number(wordWidth)));
     QVERIFY(LayerPainter::measureLine(QStringLiteral("Unbreakable"), fitted).width <= wordWidth / 2 + 0.5);
     QVERIFY(qAbs(fitted.stroke.width - 4 * fitted.fontSize / 40) < 1e-9);
 
@@ -232,7 +236,8 @@ void TestLayerText::alignmentMovesTheInk()
     QFETCH(double, scale);
     const QRectF rect(20, 10, 300, 60);
     const QString text = QStringLiteral("HHHH");
-    const QImage image = paintText(text, dejaVu(30, TextAlign(alignment)), true, false, rect, QRectF(0, 0, 340, 80), scale);
+    const QImage image
+        = paintText(text, dejaVu(30, TextAlign(alignment)), true, false, rect, QRectF(0, 0, 340, 80), scale);
     const QRectF ink = QRectF(inkBounds(image, 64));
     const QRectF inkPoints(ink.topLeft() / scale, ink.size() / scale);
     QVERIFY(!ink.isEmpty());
@@ -243,7 +248,8 @@ void TestLayerText::alignmentMovesTheInk()
         QVERIFY(inkPoints.left() >= rect.left() && inkPoints.left() <= rect.left() + 5);
         break;
     case TextAlign::center:
-        QVERIFY2(qAbs(inkPoints.center().x() - rect.center().x()) <= 1.5, qPrintable(QString::number(inkPoints.center().x())));
+        QVERIFY2(qAbs(inkPoints.center().x() - rect.center().x()) <= 1.5,
+                 qPrintable(QString::number(inkPoints.center().x())));
         break;
     case TextAlign::right:
         QVERIFY2(inkPoints.right() <= rect.right() + 1 && inkPoints.right() >= rect.right() - 5,
@@ -260,7 +266,8 @@ void TestLayerText::alignmentMovesTheInk()
 void TestLayerText::severalLinesAreCentredAsABlock()
 {
     const QRectF rect(0, 0, 300, 200);
-    const QImage image = paintText(QStringLiteral("HH\nHHHHHH"), dejaVu(30, TextAlign::center), false, false, rect, rect);
+    const QImage image
+        = paintText(QStringLiteral("HH\nHHHHHH"), dejaVu(30, TextAlign::center), false, false, rect, rect);
     const QRect ink = inkBounds(image, 64);
     QVERIFY(qAbs(QRectF(ink).center().x() - 150) <= 1.5);
     QVERIFY2(qAbs(QRectF(ink).center().y() - 100) <= 8, qPrintable(QString::number(QRectF(ink).center().y())));
@@ -269,8 +276,8 @@ void TestLayerText::severalLinesAreCentredAsABlock()
     QVERIFY(qAbs(QRectF(top).center().x() - 150) <= 1.5);
     QVERIFY(top.width() < ink.width() / 2);
     // Several lines wrap at the box's width.
-    const QImage wrapped = paintText(QStringLiteral("HHHH HHHH HHHH"), dejaVu(30), false, false, QRectF(0, 0, 120, 200),
-                                     rect);
+    const QImage wrapped
+        = paintText(QStringLiteral("HHHH HHHH HHHH"), dejaVu(30), false, false, QRectF(0, 0, 120, 200), rect);
     QVERIFY(inkBounds(wrapped).right() < 130);
     QVERIFY(inkBounds(wrapped).height() > 80);
 }
@@ -351,9 +358,8 @@ void TestLayerText::textLayerDrawsBoxAndPaddedText()
     content.background.cornerRadius = 0;
     content.padding = 20;
     const Layer layer(QStringLiteral("title"), content, LayerFrame{10, 10, 200, 100});
-    const QImage image = paint(LayerPainter::paddedBounds(layer, 0), 1, [&](QPainter &p) {
-        LayerPainter::draw(p, layer, std::nullopt, std::nullopt, 1);
-    });
+    const QImage image = paint(LayerPainter::paddedBounds(layer, 0), 1,
+                               [&](QPainter &p) { LayerPainter::draw(p, layer, std::nullopt, std::nullopt, 1); });
     // paddedBounds starts 4 points before the frame.
     QCOMPARE(inkBounds(image), QRect(4, 4, 200, 100));
     QRect white;
@@ -372,13 +378,11 @@ void TestLayerText::clockLayerDrawsTheGivenText()
     clock.background.fill = Fill::none();
     const Layer layer(QStringLiteral("clock"), clock, LayerFrame{0, 0, 200, 60});
     const QRectF area = LayerPainter::paddedBounds(layer, 0);
-    const QImage withText = paint(area, 1, [&](QPainter &p) {
-        LayerPainter::draw(p, layer, QStringLiteral("12:34"), std::nullopt, 1);
-    });
+    const QImage withText
+        = paint(area, 1, [&](QPainter &p) { LayerPainter::draw(p, layer, QStringLiteral("12:34"), std::nullopt, 1); });
     QVERIFY(!inkBounds(withText).isEmpty());
-    const QImage withoutText = paint(area, 1, [&](QPainter &p) {
-        LayerPainter::draw(p, layer, std::nullopt, std::nullopt, 1);
-    });
+    const QImage withoutText
+        = paint(area, 1, [&](QPainter &p) { LayerPainter::draw(p, layer, std::nullopt, std::nullopt, 1); });
     QVERIFY(inkBounds(withoutText).isEmpty());
 }
 
@@ -386,9 +390,8 @@ void TestLayerText::cameraPlaceholderLabel()
 {
     const CameraContent camera{ImageFit::fill, ShapeType::rectangle, 0, {}};
     const Layer layer(QStringLiteral("camera"), camera, LayerFrame{0, 0, 320, 180});
-    const QImage image = paint(QRectF(0, 0, 320, 180), 1, [&](QPainter &p) {
-        LayerPainter::drawCameraPlaceholder(p, layer, camera, true, 1);
-    });
+    const QImage image = paint(QRectF(0, 0, 320, 180), 1,
+                               [&](QPainter &p) { LayerPainter::drawCameraPlaceholder(p, layer, camera, true, 1); });
     const Premultiplied corner = premultipliedAt(image, 1, 1);
     QCOMPARE(corner.a, 255);
     QVERIFY(qAbs(corner.r - 43) <= 1 && qAbs(corner.g - 48) <= 1 && qAbs(corner.b - 66) <= 1);

@@ -63,8 +63,7 @@ QList<QByteArray> connections(const QByteArray &output)
 
 bool showsTheKnownLayer(const QImage &image)
 {
-    return image.size() == QSize(2560, 1440) &&
-           image.pixelColor(headless::knownPixel) == headless::knownColor();
+    return image.size() == QSize(2560, 1440) && image.pixelColor(headless::knownPixel) == headless::knownColor();
 }
 
 } // namespace

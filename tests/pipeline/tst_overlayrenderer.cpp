@@ -73,8 +73,7 @@ void TestOverlayRenderer::fadeAndOpacity_data()
     const double now = 100;
     QTest::newRow("fade at its start") << 1.0 << 2.0 << 0.0 << std::optional<double>(now) << 0.0;
     QTest::newRow("fade at half time") << 1.0 << 2.0 << 0.0 << std::optional<double>(now - 1) << 0.5;
-    QTest::newRow("fade at a quarter: smoothstep") << 1.0 << 4.0 << 0.0 << std::optional<double>(now - 1)
-                                                   << 0.15625;
+    QTest::newRow("fade at a quarter: smoothstep") << 1.0 << 4.0 << 0.0 << std::optional<double>(now - 1) << 0.15625;
     QTest::newRow("fade done") << 1.0 << 2.0 << 0.0 << std::optional<double>(now - 2) << 1.0;
     QTest::newRow("delay 1, fade 2, 2 s in") << 0.8 << 2.0 << 1.0 << std::optional<double>(now - 2) << 0.4;
     QTest::newRow("still in its delay") << 1.0 << 2.0 << 3.0 << std::optional<double>(now - 2) << 0.0;
@@ -137,8 +136,8 @@ void TestOverlayRenderer::unchangedLayersAreNotDrawnAgain()
 void TestOverlayRenderer::anyChangeDrawsAgain_data()
 {
     QTest::addColumn<QString>("change");
-    for (const char *change : {"x", "width", "rotation", "opacity", "fadeIn", "fadeDelay", "name", "shadow",
-                               "fill", "corner", "scale"})
+    for (const char *change :
+         {"x", "width", "rotation", "opacity", "fadeIn", "fadeDelay", "name", "shadow", "fill", "corner", "scale"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -331,8 +330,8 @@ void TestOverlayRenderer::backgroundKinds()
     QFETCH(TemplateBackground, background);
     QFETCH(QPoint, first);
     QFETCH(QPoint, last);
-    const std::optional<QImage> image = m_renderer->background(background, QUuid::createUuid(), kScale,
-                                                               QRect(QPoint(0, 0), kCanvas));
+    const std::optional<QImage> image
+        = m_renderer->background(background, QUuid::createUuid(), kScale, QRect(QPoint(0, 0), kCanvas));
     QVERIFY(image);
     QCOMPARE(image->size(), kCanvas);
     QVERIFY(qRed(image->pixel(first)) > 235);

@@ -99,7 +99,8 @@ void TestVideoFrameSource::loopsNearTheEnd()
     QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(t0 + 0.96)); }, 9), 9);
     // Reaching the end restarts playback from the time it was noticed.
     const double restartedAt = t0 + 0.97;
-    QVERIFY(testing::pollUntil([&] { return frameNumber(source.frame(restartedAt)); }, [](int n) { return n == 0; }) == 0);
+    QVERIFY(testing::pollUntil([&] { return frameNumber(source.frame(restartedAt)); }, [](int n) { return n == 0; })
+            == 0);
     QCOMPARE(testing::pollFor([&] { return frameNumber(source.frame(restartedAt + 0.35)); }, 3), 3);
 }
 

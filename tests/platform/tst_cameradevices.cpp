@@ -28,8 +28,8 @@ struct Yuv {
 
 // Black, white, red, green, blue and mid grey.
 const Yuv patches[] = {
-    {16, 128, 128, qRgb(0, 0, 0)},     {235, 128, 128, qRgb(255, 255, 255)}, {81, 90, 240, qRgb(255, 0, 0)},
-    {145, 54, 34, qRgb(0, 255, 0)},    {41, 240, 110, qRgb(0, 0, 255)},      {126, 128, 128, qRgb(128, 128, 128)},
+    {16, 128, 128, qRgb(0, 0, 0)},  {235, 128, 128, qRgb(255, 255, 255)}, {81, 90, 240, qRgb(255, 0, 0)},
+    {145, 54, 34, qRgb(0, 255, 0)}, {41, 240, 110, qRgb(0, 0, 255)},      {126, 128, 128, qRgb(128, 128, 128)},
 };
 constexpr int patchCount = int(sizeof patches / sizeof patches[0]);
 constexpr int patternWidth = 12; // 2 × 2 blocks, six across
@@ -80,7 +80,11 @@ bool near(QRgb actual, QRgb expected, int tolerance)
 
 QString describe(QRgb colour)
 {
-    return QStringLiteral("(%1, %2, %3, %4)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)).arg(qAlpha(colour));
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(qRed(colour))
+        .arg(qGreen(colour))
+        .arg(qBlue(colour))
+        .arg(qAlpha(colour));
 }
 
 } // namespace
@@ -175,8 +179,9 @@ void TestCameraDevices::decodesMjpegFrames()
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(source.save(&buffer, "JPEG", 95));
 
-    const QImage image = FrameConverter::toBgra(V4L2_PIX_FMT_MJPEG, reinterpret_cast<const std::uint8_t *>(jpeg.constData()),
-                                                std::size_t(jpeg.size()), 64, 32, 0);
+    const QImage image
+        = FrameConverter::toBgra(V4L2_PIX_FMT_MJPEG, reinterpret_cast<const std::uint8_t *>(jpeg.constData()),
+                                 std::size_t(jpeg.size()), 64, 32, 0);
     QCOMPARE(image.size(), QSize(64, 32));
     QVERIFY2(near(image.pixel(12, 16), qRgb(220, 30, 30), 12), qPrintable(describe(image.pixel(12, 16))));
     QVERIFY2(near(image.pixel(52, 16), qRgb(30, 30, 220), 12), qPrintable(describe(image.pixel(52, 16))));
@@ -281,9 +286,9 @@ void TestCameraDevices::v4l2PutsRawModesBeforeCompressedOnes()
     std::vector<CameraFormat> formats = {mode(V4L2_PIX_FMT_MJPEG, 1920, 1080), mode(V4L2_PIX_FMT_MJPEG, 1280, 720),
                                          mode(V4L2_PIX_FMT_YUYV, 640, 480), mode(V4L2_PIX_FMT_NV12, 1920, 1080)};
     V4l2Camera::orderFormats(formats);
-    const std::vector<CameraFormat> expected = {mode(V4L2_PIX_FMT_YUYV, 640, 480), mode(V4L2_PIX_FMT_NV12, 1920, 1080),
-                                                mode(V4L2_PIX_FMT_MJPEG, 1920, 1080),
-                                                mode(V4L2_PIX_FMT_MJPEG, 1280, 720)};
+    const std::vector<CameraFormat> expected
+        = {mode(V4L2_PIX_FMT_YUYV, 640, 480), mode(V4L2_PIX_FMT_NV12, 1920, 1080), mode(V4L2_PIX_FMT_MJPEG, 1920, 1080),
+           mode(V4L2_PIX_FMT_MJPEG, 1280, 720)};
     QVERIFY(formats == expected);
 }
 

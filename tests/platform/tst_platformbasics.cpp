@@ -68,7 +68,12 @@ void TestPlatformBasics::serialQueueDelayedTasksRunByDeadline()
     queue.asyncAfter(0.06, [&] { record(3); });
     queue.asyncAfter(0.03, [&] { record(2); });
     queue.async([&] { record(1); });
-    QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return order.size(); }(), size_t(3), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard lock(mutex);
+            return order.size();
+        }(),
+        size_t(3), 5000);
     QCOMPARE(order, (std::vector<int>{1, 2, 3}));
 }
 
@@ -77,7 +82,10 @@ void TestPlatformBasics::serialQueueDestructionRunsDueTasksAndDropsDelayed()
     std::atomic<int> ran{0};
     {
         SerialQueue queue(QStringLiteral("quorvel.test"));
-        queue.async([&] { QThread::msleep(20); ++ran; });
+        queue.async([&] {
+            QThread::msleep(20);
+            ++ran;
+        });
         queue.async([&] { ++ran; });
         queue.asyncAfter(30.0, [&] { ran += 100; });
     }
@@ -179,8 +187,9 @@ void TestPlatformBasics::loggerWritesMessagesLiterally()
     Logger::log(QStringLiteral("could not open %s %n %1"));
     Logger::logWithPrefix(QString::fromLatin1(Logger::cameraErrorPrefix), QStringLiteral("busy 100%"));
     Logger::setSink({});
-    QCOMPARE(lines, (QStringList{QStringLiteral("Quorvel: could not open %s %n %1"),
-                                 QStringLiteral("Quorvel camera error: busy 100%")}));
+    QCOMPARE(lines,
+             (QStringList{QStringLiteral("Quorvel: could not open %s %n %1"),
+                          QStringLiteral("Quorvel camera error: busy 100%")}));
 }
 
 void TestPlatformBasics::privateFolderRefusalNamesItsPath_data()

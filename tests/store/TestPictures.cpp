@@ -175,8 +175,8 @@ QByteArray jpegWithOrientation(const QImage &image, int orientation)
     const QByteArray jpeg = encoded(image, "JPEG");
     QByteArray exif("Exif\0\0", 6);
     exif += QByteArray("MM\0*\0\0\0\x08", 8);
-    exif += QByteArray("\0\x01", 2);                                // one entry
-    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);              // orientation, short, 1
+    exif += QByteArray("\0\x01", 2); // one entry
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, short, 1
     exif.append(char(0)).append(char(orientation)).append(2, char(0));
     exif += QByteArray(4, char(0)); // no next directory
     QByteArray app1("\xFF\xE1", 2);
@@ -197,7 +197,7 @@ QByteArray heic(const QImage &picture)
     QByteArray bytes;
     if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
         && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
-               == heif_error_Ok
+            == heif_error_Ok
         && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok) {
         heif_encoder_set_lossy_quality(encoder, 95);
         int stride = 0;

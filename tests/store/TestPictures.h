@@ -23,7 +23,7 @@ struct ApngFrame {
     int x = 0, y = 0;
     quint16 delayNum = 1, delayDen = 10;
     quint8 dispose = 0; // 0 none, 1 background, 2 previous
-    quint8 blend = 0;   // 0 source, 1 over
+    quint8 blend = 0; // 0 source, 1 over
 };
 
 // An animated PNG. With a default image, that image is shown by viewers that

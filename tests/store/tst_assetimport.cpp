@@ -174,7 +174,8 @@ void TestAssetImport::importImage()
     const QString path = source(name, bytes);
 
     const QString id = importer.importImage(path);
-    static const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(.+)$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(.+)$"));
     const auto match = form.match(id);
     QVERIFY2(match.hasMatch(), qPrintable(id));
     QCOMPARE(match.captured(1), extension);
@@ -219,11 +220,12 @@ void TestAssetImport::imageFailures_data()
     QTest::newRow("text named jpg") << "notes.jpg" << QByteArray("not a picture at all\n")
                                     << unreadable.arg(QStringLiteral("notes.jpg"));
     const QByteArray png = encoded(solid(QSize(16, 16), Qt::red), "PNG");
-    QTest::newRow("corrupt png named webp") << "broken.webp" << png.left(60) << unreadable.arg(QStringLiteral("broken.webp"));
+    QTest::newRow("corrupt png named webp")
+        << "broken.webp" << png.left(60) << unreadable.arg(QStringLiteral("broken.webp"));
     QTest::newRow("empty tiff") << "empty.tif" << QByteArray() << unreadable.arg(QStringLiteral("empty.tif"));
-    QTest::newRow("60000 x 60000 png")
-        << "huge.png" << pngHeaderOnly(QSize(60000, 60000))
-        << tooLarge.arg(QStringLiteral("huge.png"), QStringLiteral("60000 × 60000 pixels"));
+    QTest::newRow("60000 x 60000 png") << "huge.png" << pngHeaderOnly(QSize(60000, 60000))
+                                       << tooLarge.arg(QStringLiteral("huge.png"),
+                                                       QStringLiteral("60000 × 60000 pixels"));
     QTest::newRow("jpeg claiming 60000 x 60000")
         << "huge.jpg" << jpegClaiming(QSize(60000, 60000))
         << tooLarge.arg(QStringLiteral("huge.jpg"), QStringLiteral("60000 × 60000 pixels"));
@@ -308,14 +310,16 @@ void TestAssetImport::pngWriteFailure()
 
     const QString target = m_dir->filePath(QStringLiteral("no-such-folder/out.png"));
     const QString writeError = errorOf([&] { writePNG(solid(QSize(2, 2), Qt::red), target); });
-    QVERIFY2(writeError.startsWith(QStringLiteral("The picture couldn't be saved as “out.png” (")), qPrintable(writeError));
+    QVERIFY2(writeError.startsWith(QStringLiteral("The picture couldn't be saved as “out.png” (")),
+             qPrintable(writeError));
     QVERIFY(writeError.endsWith(QLatin1String(").")));
     QVERIFY(!QFileInfo::exists(target));
 
     // A jpeg into an assets folder that is gone fails with the write error.
     const AssetImporter homeless(m_dir->filePath(QStringLiteral("gone")), m_fonts);
     const QString path = source(QStringLiteral("a.jpg"), encoded(solid(QSize(2, 2), Qt::red), "JPEG"));
-    QVERIFY(errorOf([&] { homeless.importImage(path); }).startsWith(QStringLiteral("The picture couldn't be saved as “")));
+    QVERIFY(
+        errorOf([&] { homeless.importImage(path); }).startsWith(QStringLiteral("The picture couldn't be saved as “")));
 }
 
 void TestAssetImport::importVideo_data()
@@ -324,8 +328,8 @@ void TestAssetImport::importVideo_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("mp4 with a capital extension") << "CLIP.MP4" << fixture(QStringLiteral("plain.mp4")) << "mp4"
-                                                  << QSize(64, 32);
+    QTest::newRow("mp4 with a capital extension")
+        << "CLIP.MP4" << fixture(QStringLiteral("plain.mp4")) << "mp4" << QSize(64, 32);
     QTest::newRow("quarter-turned clip") << "turned.m4v" << fixture(QStringLiteral("rotated.mp4")) << "m4v"
                                          << QSize(32, 64);
     QTest::newRow("no extension") << "clip" << fixture(QStringLiteral("plain.mp4")) << "mov" << QSize(64, 32);
@@ -356,10 +360,12 @@ void TestAssetImport::videoFailuresLeaveNothing_data()
     QTest::addColumn<QString>("message"); // %1: the new asset file's name
     QTest::newRow("sound only") << "song.mp4" << fixture(QStringLiteral("audio-only.m4a"))
                                 << "“%1” doesn't contain any video.";
-    QTest::newRow("text named mov") << "notes.mov" << QByteArray("plain words")
-                                    << "The file “%1” couldn't be opened because it isn't a video that Quorvel can read.";
-    QTest::newRow("picture named mp4") << "still.mp4" << encoded(solid(QSize(4, 4), Qt::red), "PNG")
-                                       << "The file “%1” couldn't be opened because it isn't a video that Quorvel can read.";
+    QTest::newRow("text named mov")
+        << "notes.mov" << QByteArray("plain words")
+        << "The file “%1” couldn't be opened because it isn't a video that Quorvel can read.";
+    QTest::newRow("picture named mp4")
+        << "still.mp4" << encoded(solid(QSize(4, 4), Qt::red), "PNG")
+        << "The file “%1” couldn't be opened because it isn't a video that Quorvel can read.";
 }
 
 void TestAssetImport::videoFailuresLeaveNothing()
@@ -458,10 +464,14 @@ void TestAssetImport::webmAndMatroskaBecomeMovies()
     std::atomic<bool> onCallersThread = false;
     QThread *const caller = QThread::currentThread();
     const AssetImporter importer(m_assets, m_fonts);
-    const ImportedVideo video = importer.importVideo(source(name, media.readAll()), [&](double f) {
-        reported.append(f);
-        onCallersThread = onCallersThread || QThread::currentThread() == caller;
-    }).result();
+    const ImportedVideo video = importer
+                                    .importVideo(source(name, media.readAll()),
+                                                 [&](double f) {
+                                                     reported.append(f);
+                                                     onCallersThread
+                                                         = onCallersThread || QThread::currentThread() == caller;
+                                                 })
+                                    .result();
     QVERIFY2(video.assetID.endsWith(extension), qPrintable(video.assetID));
     QCOMPARE(video.size, size);
     QVERIFY(!onCallersThread);

@@ -94,9 +94,8 @@ void TestAssetLibrary::frameCountsAndDelays_data()
 
     QTest::newRow("gif, delays 0, 0.05, 0.01")
         << "three.gif" << threeFrameGif() << 3 << std::vector<double>{0.1, 0.05, 0.1};
-    QTest::newRow("gif without timing")
-        << "untimed.gif" << gif(QSize(2, 2), {0, 1}, {std::nullopt, std::nullopt}) << 2
-        << std::vector<double>{0.1, 0.1};
+    QTest::newRow("gif without timing") << "untimed.gif" << gif(QSize(2, 2), {0, 1}, {std::nullopt, std::nullopt}) << 2
+                                        << std::vector<double>{0.1, 0.1};
     QTest::newRow("gif 0.07") << "seventy.gif" << gif(QSize(2, 2), {0, 1}, {7, 7}) << 2
                               << std::vector<double>{0.07, 0.07};
 
@@ -104,8 +103,8 @@ void TestAssetLibrary::frameCountsAndDelays_data()
     std::vector<ApngFrame> frames{{solid(s, Qt::red), 0, 0, 1, 10, 0, 0},
                                   {solid(s, Qt::green), 0, 0, 4, 100, 0, 0},
                                   {solid(s, Qt::blue), 0, 0, 3, 0, 0, 0}};
-    QTest::newRow("apng, 1/10, 4/100, 3/0") << "three.png" << apng(s, frames) << 3
-                                            << std::vector<double>{0.1, 0.04, 0.03};
+    QTest::newRow("apng, 1/10, 4/100, 3/0")
+        << "three.png" << apng(s, frames) << 3 << std::vector<double>{0.1, 0.04, 0.03};
     frames[1].delayNum = 1;
     frames[1].delayDen = 1000;
     QTest::newRow("apng, a delay below 0.02")
@@ -113,10 +112,8 @@ void TestAssetLibrary::frameCountsAndDelays_data()
 
     QFile webp(QStringLiteral(QUORVEL_TEST_DATA "/animated.webp"));
     QVERIFY(webp.open(QIODevice::ReadOnly));
-    QTest::newRow("animated webp") << "animated.webp" << webp.readAll() << 3
-                                   << std::vector<double>{0.08, 0.08, 0.08};
-    QTest::newRow("png of one frame") << "still.png" << encoded(solid(s, Qt::red), "PNG") << 1
-                                      << std::vector<double>{};
+    QTest::newRow("animated webp") << "animated.webp" << webp.readAll() << 3 << std::vector<double>{0.08, 0.08, 0.08};
+    QTest::newRow("png of one frame") << "still.png" << encoded(solid(s, Qt::red), "PNG") << 1 << std::vector<double>{};
     QTest::newRow("webp of one frame") << "still.webp" << encoded(solid(s, Qt::red), "WEBP") << 1
                                        << std::vector<double>{};
 }
@@ -242,11 +239,11 @@ void TestAssetLibrary::apngComposition_data()
         return image;
     }();
 
-    QTest::newRow("offset frame blends over") << apng(canvas, frames(0, 1)) << 1 << QPoint(3, 3)
-                                              << over.pixelColor(0, 0);
+    QTest::newRow("offset frame blends over")
+        << apng(canvas, frames(0, 1)) << 1 << QPoint(3, 3) << over.pixelColor(0, 0);
     QTest::newRow("outside the offset frame") << apng(canvas, frames(0, 1)) << 1 << QPoint(0, 0) << red;
-    QTest::newRow("source blend replaces") << apng(canvas, frames(0, 0)) << 1 << QPoint(3, 3)
-                                           << solid(QSize(1, 1), halfGreen).pixelColor(0, 0);
+    QTest::newRow("source blend replaces")
+        << apng(canvas, frames(0, 0)) << 1 << QPoint(3, 3) << solid(QSize(1, 1), halfGreen).pixelColor(0, 0);
     QTest::newRow("dispose to background clears") << apng(canvas, frames(1, 1)) << 1 << QPoint(0, 0) << clear;
     QTest::newRow("dispose to background, frame drawn on clear")
         << apng(canvas, frames(1, 0)) << 1 << QPoint(3, 3) << solid(QSize(1, 1), halfGreen).pixelColor(0, 0);
@@ -259,11 +256,9 @@ void TestAssetLibrary::apngComposition_data()
     QTest::newRow("dispose to previous, restored") << apng(canvas, previous) << 2 << QPoint(3, 3) << red;
     // The first frame has nothing before it: "previous" clears it.
     previous[0].dispose = 2;
-    QTest::newRow("dispose to previous on the first frame")
-        << apng(canvas, previous) << 1 << QPoint(0, 0) << clear;
+    QTest::newRow("dispose to previous on the first frame") << apng(canvas, previous) << 1 << QPoint(0, 0) << clear;
 
-    std::vector<ApngFrame> animated{{solid(canvas, blue), 0, 0, 1, 10, 0, 0},
-                                    {solid(canvas, red), 0, 0, 1, 10, 0, 0}};
+    std::vector<ApngFrame> animated{{solid(canvas, blue), 0, 0, 1, 10, 0, 0}, {solid(canvas, red), 0, 0, 1, 10, 0, 0}};
     QTest::newRow("default image outside the animation")
         << apng(canvas, animated, solid(canvas, Qt::green)) << 0 << QPoint(4, 4) << blue;
 }
@@ -283,8 +278,8 @@ void TestAssetLibrary::apngComposition()
     const QColor got = pixel(decoded->image, at.x(), at.y());
     QVERIFY2(std::abs(got.red() - expected.red()) <= 2 && std::abs(got.green() - expected.green()) <= 2
                  && std::abs(got.blue() - expected.blue()) <= 2 && std::abs(got.alpha() - expected.alpha()) <= 2,
-             qPrintable(QStringLiteral("got %1, expected %2")
-                            .arg(got.name(QColor::HexArgb), expected.name(QColor::HexArgb))));
+             qPrintable(
+                 QStringLiteral("got %1, expected %2").arg(got.name(QColor::HexArgb), expected.name(QColor::HexArgb))));
 }
 
 void TestAssetLibrary::brokenApngFallsBackToItsDefaultImage()
@@ -408,9 +403,10 @@ void TestAssetLibrary::damagedAnimatedPngsAreSafe()
     // Seeded damage to lengths, sizes, offsets and data of a small animation;
     // every variant must decode or fail cleanly (the sanitizers watch).
     const QSize canvas(6, 5);
-    const QByteArray original = apng(canvas, {{solid(canvas, Qt::red), 0, 0, 1, 10, 2, 0},
-                                              {solid(QSize(3, 2), Qt::blue), 2, 1, 1, 10, 1, 1},
-                                              {solid(QSize(2, 2), Qt::green), 4, 3, 1, 10, 0, 0}});
+    const QByteArray original = apng(canvas,
+                                     {{solid(canvas, Qt::red), 0, 0, 1, 10, 2, 0},
+                                      {solid(QSize(3, 2), Qt::blue), 2, 1, 1, 10, 1, 1},
+                                      {solid(QSize(2, 2), Qt::green), 4, 3, 1, 10, 0, 0}});
     QRandomGenerator random(4711);
     const QString file = path(QStringLiteral("damaged.png"));
     for (int round = 0; round < 300; ++round) {
@@ -425,7 +421,8 @@ void TestAssetLibrary::damagedAnimatedPngsAreSafe()
         const int count = decoder.frameCount();
         for (int i = 0; i < std::min(count, 8); ++i) {
             if (const auto frame = decoder.frame(i))
-                QVERIFY(frame->image.width() <= ImageDecoder::maxSide && frame->image.height() <= ImageDecoder::maxSide);
+                QVERIFY(frame->image.width() <= ImageDecoder::maxSide
+                        && frame->image.height() <= ImageDecoder::maxSide);
         }
     }
 }
@@ -489,10 +486,9 @@ void TestAssetLibrary::oversizedPicturesAreRefused_data()
     bigScreen[6] = bigScreen[8] = char(60000 & 0xff);
     bigScreen[7] = bigScreen[9] = char(60000 >> 8);
     QTest::newRow("gif on a 60000 x 60000 screen") << bigScreen << QSize(60000, 60000);
-    QTest::newRow("60000 x 60000 apng")
-        << apng(QSize(60000, 60000), {{solid(QSize(1, 1), Qt::red)}, {solid(QSize(1, 1), Qt::red)}},
-                solid(QSize(1, 1), Qt::red))
-        << QSize(60000, 60000);
+    QTest::newRow("60000 x 60000 apng") << apng(
+        QSize(60000, 60000), {{solid(QSize(1, 1), Qt::red)}, {solid(QSize(1, 1), Qt::red)}},
+        solid(QSize(1, 1), Qt::red)) << QSize(60000, 60000);
 }
 
 void TestAssetLibrary::oversizedPicturesAreRefused()

@@ -24,7 +24,6 @@ using namespace quorvel::testing;
 
 namespace {
 
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -70,7 +69,8 @@ QList<Template> namedList(const QString &prefix, int count)
     return list;
 }
 
-const QRegularExpression newIDPattern(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(.+)$"));
+const QRegularExpression
+    newIDPattern(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(.+)$"));
 
 // The child side of the crash tests: saves one large list, or two in turn
 // for ever.
@@ -433,8 +433,9 @@ void TestTemplateStore::crashInsideTheWriteKeepsTheOldFile()
         env.insert(QStringLiteral("QUORVEL_SAVING_CHILD_ONCE"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         const QString limit = limited ? QStringLiteral("ulimit -f 200; ") : QString();
-        child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), limit + QStringLiteral("exec \"$0\""),
-                                                QCoreApplication::applicationFilePath()});
+        child.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), limit + QStringLiteral("exec \"$0\""), QCoreApplication::applicationFilePath()});
         if (!child.waitForFinished(120000))
             child.kill();
         return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
@@ -469,10 +470,10 @@ void TestTemplateStore::assetURLResolution_data()
                                      << "resources/starter-logo.png";
     QTest::newRow("stored asset wins") << "starter-logo.png" << QStringList{"starter-logo.png"}
                                        << QStringList{"starter-logo.png"} << "assets/starter-logo.png";
-    QTest::newRow("no extension, stored") << "plain" << QStringList{"plain"} << QStringList{"plain.png"}
-                                          << "assets/plain";
-    QTest::newRow("no extension, bundled as png") << "plain" << none << QStringList{"plain.png", "plain"}
-                                                  << "resources/plain.png";
+    QTest::newRow("no extension, stored")
+        << "plain" << QStringList{"plain"} << QStringList{"plain.png"} << "assets/plain";
+    QTest::newRow("no extension, bundled as png")
+        << "plain" << none << QStringList{"plain.png", "plain"} << "resources/plain.png";
     QTest::newRow("missing") << "gone.png" << none << QStringList{"other.png"} << QString();
 }
 
@@ -536,8 +537,9 @@ void TestTemplateStore::sweepRemovesOnlyUnusedAssets()
     store->removeUnusedAssets({t}, {QStringLiteral("clipboard.png")});
     QStringList left = QDir(assets).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.sort();
-    QCOMPARE(left, (QStringList{"background.png", "clipboard.png", "held.mov", "hidden-layer.png", "in-backup.png",
-                                "used.png", "video.mov"}));
+    QCOMPARE(left,
+             (QStringList{"background.png", "clipboard.png", "held.mov", "hidden-layer.png", "in-backup.png",
+                          "used.png", "video.mov"}));
     QVERIFY(QFile::exists(m_resources + "/starter-logo.png"));
 
     // A released hold no longer protects the file.
@@ -571,9 +573,9 @@ void TestTemplateStore::exportAndImportCarryAssets()
     writeFile(m_resources + "/starter-logo.png", logo);
 
     Template t = everythingTemplate();
-    t.layers = {imageLayer(QStringLiteral("PIC.png")), videoLayer(QStringLiteral("clip.mov")),
+    t.layers = {imageLayer(QStringLiteral("PIC.png")),          videoLayer(QStringLiteral("clip.mov")),
                 imageLayer(QStringLiteral("starter-logo.png")), imageLayer(QStringLiteral("deleted.png")),
-                imageLayer(QStringLiteral("PIC.png")), imageLayer(std::nullopt)};
+                imageLayer(QStringLiteral("PIC.png")),          imageLayer(std::nullopt)};
     t.background->assetID = QStringLiteral("bg.jpg");
     t.background->kind = BackgroundKind::none;
 
@@ -636,21 +638,36 @@ void TestTemplateStore::importedAssetNames_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("lower case") << "a.gif" << "gif";
-    QTest::newRow("upper case kept") << "X.PNG" << "PNG";
-    QTest::newRow("no extension") << "picture" << "png";
-    QTest::newRow("hidden name") << ".profile" << "png";
-    QTest::newRow("climbing out") << "a.png/../../../x" << "png";
-    QTest::newRow("climbing with extension") << "../../../.config/autostart/x.desktop" << "desktop";
-    QTest::newRow("absolute") << "/etc/passwd" << "png";
-    QTest::newRow("backslashes") << "..\\..\\evil.mp4" << "mp4";
-    QTest::newRow("dot dot") << ".." << "png";
-    QTest::newRow("separator in extension") << "a.p/ng" << "png";
-    QTest::newRow("odd characters") << "a.p ng" << "png";
-    QTest::newRow("non-ASCII extension") << "a.p\u00E9" << "png";
-    QTest::newRow("overlong extension") << "a.abcdefghijklmnopq" << "png";
-    QTest::newRow("trailing dot") << "a." << "png";
-    QTest::newRow("empty key") << "" << "png";
+    QTest::newRow("lower case") << "a.gif"
+                                << "gif";
+    QTest::newRow("upper case kept") << "X.PNG"
+                                     << "PNG";
+    QTest::newRow("no extension") << "picture"
+                                  << "png";
+    QTest::newRow("hidden name") << ".profile"
+                                 << "png";
+    QTest::newRow("climbing out") << "a.png/../../../x"
+                                  << "png";
+    QTest::newRow("climbing with extension") << "../../../.config/autostart/x.desktop"
+                                             << "desktop";
+    QTest::newRow("absolute") << "/etc/passwd"
+                              << "png";
+    QTest::newRow("backslashes") << "..\\..\\evil.mp4"
+                                 << "mp4";
+    QTest::newRow("dot dot") << ".."
+                             << "png";
+    QTest::newRow("separator in extension") << "a.p/ng"
+                                            << "png";
+    QTest::newRow("odd characters") << "a.p ng"
+                                    << "png";
+    QTest::newRow("non-ASCII extension") << "a.p\u00E9"
+                                         << "png";
+    QTest::newRow("overlong extension") << "a.abcdefghijklmnopq"
+                                        << "png";
+    QTest::newRow("trailing dot") << "a."
+                                  << "png";
+    QTest::newRow("empty key") << ""
+                               << "png";
 }
 
 void TestTemplateStore::importedAssetNames()
@@ -674,8 +691,7 @@ void TestTemplateStore::importedAssetNames()
     QCOMPARE(QDir(store->assetsURL()).entryList(QDir::Files), QStringList{newID});
     QCOMPARE(readFile(store->assetsURL() + u'/' + newID), QByteArray("payload"));
     QCOMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QCOMPARE(QDir(m_base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             (QStringList{"Assets", "Fonts"}));
+    QCOMPARE(QDir(m_base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"Assets", "Fonts"}));
 }
 
 void TestTemplateStore::importAndExportFailures()
@@ -896,7 +912,8 @@ void TestTemplateStore::importsLandInTheStoreFolders()
     QVERIFY(imageID.endsWith(QStringLiteral(".png")));
     QCOMPARE(store->assetURL(imageID), std::optional(QDir(store->assetsURL()).filePath(imageID)));
 
-    QFuture<ImportedVideo> video = store->importVideo(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/store/data/plain.mp4"));
+    QFuture<ImportedVideo> video
+        = store->importVideo(QStringLiteral(QUORVEL_SOURCE_ROOT "/tests/store/data/plain.mp4"));
     const ImportedVideo imported = video.result();
     QVERIFY(imported.assetID.endsWith(QStringLiteral(".mp4")));
     QVERIFY(QFileInfo::exists(QDir(store->assetsURL()).filePath(imported.assetID)));

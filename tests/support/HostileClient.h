@@ -75,7 +75,7 @@ public:
     }
 
     // A message whose header is right for its body.
-    template <typename Body>
+    template<typename Body>
     bool sendMessage(vcam::MessageType type, const Body &body, std::uint32_t requestID = 0,
                      const std::vector<int> &fds = {})
     {
@@ -122,8 +122,7 @@ public:
     }
 
     // Reads until a message of `type` comes, dropping everything else.
-    template <typename Body>
-    std::optional<Body> awaitMessage(vcam::MessageType type, int timeoutMs)
+    template<typename Body> std::optional<Body> awaitMessage(vcam::MessageType type, int timeoutMs)
     {
         std::optional<Body> found;
         awaitPacket(timeoutMs, [&](const char *data, std::size_t length) {
@@ -198,12 +197,11 @@ public:
     std::uint32_t nextRequest() { return m_nextRequest++; }
 
 private:
-    explicit HostileClient(int fd) : m_fd(fd) {}
+    explicit HostileClient(int fd) : m_fd(fd) { }
 
     // Hands each packet to `take` until it returns true; false when the time
     // ran out or the device closed first.
-    template <typename Take>
-    bool awaitPacket(int timeoutMs, Take take)
+    template<typename Take> bool awaitPacket(int timeoutMs, Take take)
     {
         QDeadlineTimer deadline(timeoutMs);
         for (;;) {
@@ -234,8 +232,7 @@ private:
         message.msg_control = control;
         message.msg_controllen = sizeof(control);
         const ssize_t length = recvmsg(m_fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        for (cmsghdr *header = CMSG_FIRSTHDR(&message); length >= 0 && header;
-             header = CMSG_NXTHDR(&message, header)) {
+        for (cmsghdr *header = CMSG_FIRSTHDR(&message); length >= 0 && header; header = CMSG_NXTHDR(&message, header)) {
             if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
                 continue;
             const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);

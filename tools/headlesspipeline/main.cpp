@@ -36,7 +36,7 @@ void say(const QString &line)
 
 class Poller {
 public:
-    Poller(VirtualCameraSink &sink, OutputPipeline &pipeline) : m_sink(sink), m_pipeline(pipeline) {}
+    Poller(VirtualCameraSink &sink, OutputPipeline &pipeline) : m_sink(sink), m_pipeline(pipeline) { }
 
     void poll()
     {
@@ -83,7 +83,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-headless-pipeline"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Feeds the Quorvel camera from a synthetic camera and a template."));
+    parser.setApplicationDescription(
+        QStringLiteral("Feeds the Quorvel camera from a synthetic camera and a template."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.process(app);

@@ -1,8 +1,8 @@
 #include "tools/starterpictures/Drawing.h"
 
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QLinearGradient>
 
 #include <cmath>
 

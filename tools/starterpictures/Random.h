@@ -8,7 +8,7 @@
 // is done here rather than by a library distribution.
 class Random {
 public:
-    explicit Random(std::uint32_t seed) : m_engine(seed) {}
+    explicit Random(std::uint32_t seed) : m_engine(seed) { }
 
     double uniform(double low, double high) { return low + (high - low) * (double(m_engine()) / 4294967296.0); }
     int integer(int low, int high) { return low + int(m_engine() % std::uint32_t(high - low + 1)); }

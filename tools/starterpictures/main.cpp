@@ -180,7 +180,8 @@ QImage christmasFrost(Random &random)
         for (int i = 0; i < 18; ++i) {
             const double a = random.uniform(0, 1.5708);
             const double r = random.uniform(60, 420);
-            const QPointF offset(r * std::cos(a) * (corner.x() > 0 ? -1 : 1), r * std::sin(a) * (corner.y() > 0 ? -1 : 1));
+            const QPointF offset(r * std::cos(a) * (corner.x() > 0 ? -1 : 1),
+                                 r * std::sin(a) * (corner.y() > 0 ? -1 : 1));
             snowflake(p, corner + offset, random.uniform(10, 30), random.uniform(0, 1), random.uniform(0.6, 1));
         }
     }
@@ -233,8 +234,8 @@ QImage easter(Random &random)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const QColor pastel[] = {QColor(255, 170, 200), QColor(190, 160, 255), QColor(140, 210, 255),
-                             QColor(255, 225, 120), QColor(150, 230, 170)};
+    const QColor pastel[] = {QColor(255, 170, 200), QColor(190, 160, 255), QColor(140, 210, 255), QColor(255, 225, 120),
+                             QColor(150, 230, 170)};
     for (int i = 0; i < 60; ++i) {
         const double x = random.chance(0.5) ? random.uniform(20, 400) : random.uniform(1520, 1900);
         sparkle(p, QPointF(x, random.uniform(300, 900)), random.uniform(5, 10), pastel[i % 5].lighter(115));
@@ -248,8 +249,10 @@ QImage easter(Random &random)
         grassBlade(p, QPointF(x, canvasHeight + 4), height, random.uniform(-30, 30), greens[random.integer(0, 2)]);
     }
 
-    const struct { double x, y, height, tilt; } eggs[] = {
-        {90, 985, 130, -14}, {215, 1005, 110, 10}, {330, 1010, 96, -6},
+    const struct {
+        double x, y, height, tilt;
+    } eggs[] = {
+        {90, 985, 130, -14},  {215, 1005, 110, 10},   {330, 1010, 96, -6},
         {1830, 985, 130, 14}, {1705, 1005, 110, -10}, {1590, 1010, 96, 6},
     };
     int colour = 0;
@@ -273,8 +276,8 @@ QImage birthday(Random &random)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const QColor colours[] = {QColor(255, 94, 120), QColor(255, 196, 60), QColor(80, 200, 255),
-                              QColor(150, 110, 255), QColor(90, 220, 140)};
+    const QColor colours[] = {QColor(255, 94, 120), QColor(255, 196, 60), QColor(80, 200, 255), QColor(150, 110, 255),
+                              QColor(90, 220, 140)};
 
     // Bunting: two strings of flags drooping across the top.
     for (const auto &[start, end, sag] : {std::tuple{QPointF(-20, 20), QPointF(980, 30), 120.0},
@@ -295,8 +298,10 @@ QImage birthday(Random &random)
     }
 
     // Balloons rising up both sides.
-    const struct { double x, y, r; } balloons[] = {
-        {120, 430, 82}, {270, 330, 70}, {200, 620, 76}, {330, 520, 60},
+    const struct {
+        double x, y, r;
+    } balloons[] = {
+        {120, 430, 82},  {270, 330, 70},  {200, 620, 76},  {330, 520, 60},
         {1800, 430, 82}, {1650, 330, 70}, {1720, 620, 76}, {1590, 520, 60},
     };
     int colour = 0;
@@ -322,8 +327,8 @@ QImage halloween(Random &random)
     p.setRenderHint(QPainter::Antialiasing);
 
     // A purple haze creeping in from the edges.
-    for (const QPointF &corner : {QPointF(0, 0), QPointF(canvasWidth, 0), QPointF(0, canvasHeight),
-                                  QPointF(canvasWidth, canvasHeight)})
+    for (const QPointF &corner :
+         {QPointF(0, 0), QPointF(canvasWidth, 0), QPointF(0, canvasHeight), QPointF(canvasWidth, canvasHeight)})
         glow(p, corner, 440, QColor(90, 30, 130, 200));
     for (double x : {0.0, double(canvasWidth)})
         glow(p, QPointF(x, canvasHeight / 2.0), 300, QColor(70, 20, 110, 150));

@@ -28,7 +28,8 @@ public:
     // asset files that none of `inUse` used at the moment of the call, except
     // `alsoKeep` and held ones; nothing when the write fails.
     virtual void saveTemplatesThenRemoveUnusedAssets(const QList<Template> &templates, const QList<Template> &inUse,
-                                                     const QSet<QString> &alsoKeep) = 0;
+                                                     const QSet<QString> &alsoKeep)
+        = 0;
     // Makes the fonts installed in the store available to the process.
     virtual void registerInstalledFonts() = 0;
 };

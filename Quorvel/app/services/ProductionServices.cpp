@@ -58,7 +58,7 @@ AppServices ProductionServices::services()
     Parts &p = *m_parts;
     return AppServices{
         p.store,     p.pipelineService,     p.cameraService, p.sinkService, p.systemExtensions, p.settings, p.scheduler,
-        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   *p.hotkeys,          p.fonts,    p.location};
+        p.loginItem, p.cameraAuthorization, p.cameraWatcher, p.urlOpener,   *p.hotkeys,         p.fonts,    p.location};
 }
 
 } // namespace quorvel

@@ -26,8 +26,7 @@ constexpr int columnWidth = 300;
 
 // A value held by the view itself: the editors read and write it as they
 // would a part of a template, and every write shows again.
-template<typename T>
-class HeldValue {
+template<typename T> class HeldValue {
 public:
     explicit HeldValue(T value) : m_value(std::make_shared<T>(std::move(value))) { }
 
@@ -83,8 +82,7 @@ public:
     }
 
     // Values live as long as the view.
-    template<typename T>
-    HeldValue<T> &hold(T value)
+    template<typename T> HeldValue<T> &hold(T value)
     {
         auto held = std::make_shared<HeldValue<T>>(std::move(value));
         m_keep.append(held);
@@ -128,14 +126,17 @@ std::unique_ptr<QWidget> fillEditors()
     view->section(1, QStringLiteral("Linear, two stops"),
                   fillEditor(*view, QStringLiteral("Fill"), Fill::defaultGradient(), true));
     const Fill five = stops(FillKind::radial, 0,
-                            {{RGBA{1, 1, 1, 1}, 0}, {RGBA{0.98, 0.80, 0.20, 1}, 0.29}, {RGBA{0.95, 0.35, 0.20, 1}, 0.5},
-                             {RGBA{0.55, 0.15, 0.60, 0.8}, 0.75}, {RGBA{0.10, 0.10, 0.30, 0}, 1}});
+                            {{RGBA{1, 1, 1, 1}, 0},
+                             {RGBA{0.98, 0.80, 0.20, 1}, 0.29},
+                             {RGBA{0.95, 0.35, 0.20, 1}, 0.5},
+                             {RGBA{0.55, 0.15, 0.60, 0.8}, 0.75},
+                             {RGBA{0.10, 0.10, 0.30, 0}, 1}});
     view->section(1, QStringLiteral("Radial, five stops"), fillEditor(*view, QStringLiteral("Fill"), five, true));
 
     // The presets menu, as it opens under its button.
-    FillEditor *withMenu = fillEditor(*view, QStringLiteral("Background"),
-                                      stops(FillKind::linear, 90, {{RGBA{0, 0, 0, 0.8}, 0}, {RGBA{0, 0, 0, 0}, 1}}),
-                                      true);
+    FillEditor *withMenu
+        = fillEditor(*view, QStringLiteral("Background"),
+                     stops(FillKind::linear, 90, {{RGBA{0, 0, 0, 0.8}, 0}, {RGBA{0, 0, 0, 0}, 1}}), true);
     view->section(2, QStringLiteral("Fade Presets"), withMenu);
     auto *menu = new QMenu;
     menu->addActions(withMenu->presetsButton()->menu()->actions());
@@ -227,20 +228,30 @@ const ScreenshotRegistration registration({
     ScreenshotView{QStringLiteral("fillEditor"),
                    QStringLiteral("the fill editor for each kind: none, solid, clear without None, linear with two "
                                   "stops, radial with five, and the fade presets menu"),
-                   3 * columnWidth, {}, [](ScreenshotContext &) { return fillEditors(); }},
+                   3 * columnWidth,
+                   {},
+                   [](ScreenshotContext &) { return fillEditors(); }},
     ScreenshotView{QStringLiteral("textStyle"),
                    QStringLiteral("the text-style editor with alignment, and without it over an unknown font with a "
                                   "gradient fill and an outline"),
-                   2 * columnWidth, {}, [](ScreenshotContext &) { return textStyles(families()); }},
+                   2 * columnWidth,
+                   {},
+                   [](ScreenshotContext &) { return textStyles(families()); }},
     ScreenshotView{QStringLiteral("boxStyle"),
                    QStringLiteral("the box-style editor without a box, and for a badge with a border"),
-                   2 * columnWidth, {}, [](ScreenshotContext &) { return boxStyles(); }},
+                   2 * columnWidth,
+                   {},
+                   [](ScreenshotContext &) { return boxStyles(); }},
     ScreenshotView{QStringLiteral("shapeInspector"),
-                   QStringLiteral("the shape layer's sections: shape, fill and outline"), columnWidth, {},
+                   QStringLiteral("the shape layer's sections: shape, fill and outline"),
+                   columnWidth,
+                   {},
                    [](ScreenshotContext &) { return shapeInspector(); }},
     ScreenshotView{QStringLiteral("textInspector"),
                    QStringLiteral("the text layer's sections: text with its style, and the background box"),
-                   columnWidth, {}, [](ScreenshotContext &) { return textInspector(families()); }},
+                   columnWidth,
+                   {},
+                   [](ScreenshotContext &) { return textInspector(families()); }},
 });
 
 } // namespace

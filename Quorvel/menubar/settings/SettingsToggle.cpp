@@ -6,7 +6,6 @@ namespace quorvel {
 
 SettingsToggle::SettingsToggle(const QString &title, const QString &help, QWidget *parent)
     : SwitchRow(title, help, SwitchRow::Metrics{SwitchRow::regular.track, SettingsMetrics::labelGap}, parent)
-{
-}
+{ }
 
 } // namespace quorvel

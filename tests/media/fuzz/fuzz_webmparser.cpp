@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 largestVP9FrameSize(bytes.subspan(size_t(frame.alpha->start), size_t(frame.alpha->size())));
             }
         }
-    } catch (const ImportError &) {
-    }
+    } catch (const ImportError &) { }
     return 0;
 }

@@ -44,18 +44,18 @@ constexpr std::size_t maxRecords = 64;
 constexpr std::uint32_t sentinelID = 0xFFFFFFFF;
 
 enum Flags : std::uint8_t {
-    fdMask = 0x07,      // 0 none, 1 good ring, 2 unsealed, 3 too small, 4 pipe, 5 ring and pipe
-    raw = 0x08,         // the body bytes are the whole packet
-    exactSize = 0x10,   // pad or cut the body to its type's size
-    realObject = 0x20,  // the first field names the device or one of its streams
-    geometry = 0x40,    // a stream start carries the device's ring geometry
+    fdMask = 0x07, // 0 none, 1 good ring, 2 unsealed, 3 too small, 4 pipe, 5 ring and pipe
+    raw = 0x08, // the body bytes are the whole packet
+    exactSize = 0x10, // pad or cut the body to its type's size
+    realObject = 0x20, // the first field names the device or one of its streams
+    geometry = 0x40, // a stream start carries the device's ring geometry
     clientCount = 0x80, // the selector is the client count
 };
 
 class Quiet final : public StreamSource {
 public:
-    void startStream(ClientID) override {}
-    void stopStream(ClientID) override {}
+    void startStream(ClientID) override { }
+    void stopStream(ClientID) override { }
     std::optional<QByteArray> propertyValue(std::uint32_t selector) override
     {
         if (selector != selectorClientCount)
@@ -192,8 +192,7 @@ void put32(QByteArray &body, std::size_t offset, std::uint32_t value)
 // Every decoder on every packet: a packet decodes as a type only when it has
 // exactly that type's size, and a header is read only when it tells the
 // packet's length.
-template <typename Body>
-void decodeAs(const QByteArray &bytes)
+template<typename Body> void decodeAs(const QByteArray &bytes)
 {
     Message<Body> message;
     if (decode(bytes.constData(), std::size_t(bytes.size()), message)
