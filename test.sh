@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/deps.sh
-# The floors first: it takes a moment and names the file that crosses them.
+# The floors and the house format first: each takes a moment and names the
+# file that breaks it.
 ./tools/check-layering.sh
+./tools/check-format.sh
 
 SANITIZE_DIR=${QUORVEL_TEST_BUILD_DIR:-build-test}
 RELEASE_DIR=${QUORVEL_TEST_RELEASE_BUILD_DIR:-build-test-release}
