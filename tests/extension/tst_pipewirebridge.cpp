@@ -359,11 +359,9 @@ void TestPipeWireBridge::stoppedExtensionTakesItsNodeAway()
                       [](const std::vector<FrameLine> &frames) { return frames.size() >= 3; }, 30000)
                 .size()
             >= 3);
-    ::kill(pid_t(extension->process.processId()), SIGTERM);
+    const QString stopped = extension->stop();
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     QVERIFY(consumer->waitForLine("camera gone", 10000));
-    QVERIFY(extension->process.waitForFinished(10000));
-    QCOMPARE(extension->process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(extension->process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireBridge)
