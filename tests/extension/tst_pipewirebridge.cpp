@@ -302,7 +302,9 @@ void TestPipeWireBridge::pipeWireStartingLaterAndStoppingIsFollowed()
                 collect, [](const QByteArray &text) { return text.contains("Lost the connection to PipeWire"); }, 20000)
                 .contains("Lost the connection to PipeWire"));
     QCOMPARE(log.count("Lost the connection to PipeWire"), 1);
-    QCOMPARE(bridges(), std::optional(vcam::BridgeState{PipeWire::unavailable, Loopback::off, QString()}));
+    // The line is said as the loss is handled, just before the state follows.
+    const auto unavailable = std::optional(vcam::BridgeState{PipeWire::unavailable, Loopback::off, QString()});
+    QCOMPARE(pollFor(bridges, unavailable, 20000), unavailable);
 }
 
 void TestPipeWireBridge::consumerKeepingFixedSizesOpensEachSize_data()
