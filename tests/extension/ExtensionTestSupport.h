@@ -115,7 +115,15 @@ public:
     ContinuousFeeder(const ContinuousFeeder &) = delete;
     ContinuousFeeder &operator=(const ContinuousFeeder &) = delete;
 
-    void setValue(std::uint8_t value) { m_value = value; }
+    // Returns once no frame of the old value can still be enqueued: a round
+    // that read it before the change has ended.
+    void setValue(std::uint8_t value)
+    {
+        m_value = value;
+        const std::uint64_t seen = m_rounds;
+        while (m_rounds == seen && !m_stop)
+            QThread::msleep(1);
+    }
 
 private:
     void run()
@@ -126,6 +134,7 @@ private:
                     fillFrame(*slot, m_value);
                     m_sink->enqueue(*slot, hostTimeNanos());
                 }
+            ++m_rounds;
             QThread::msleep(10);
         }
     }
@@ -133,6 +142,7 @@ private:
     std::shared_ptr<vcam::SinkQueue> m_sink;
     std::atomic<std::uint8_t> m_value;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_rounds{0};
     std::thread m_thread; // last: it runs on everything above
 };
 

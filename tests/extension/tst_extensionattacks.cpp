@@ -311,10 +311,8 @@ void TestExtensionAttacks::deviceHoldsUpUnderAttack()
     }
 
     // A stop request ends it, in order.
-    m_extension->process.terminate();
-    QVERIFY2(m_extension->process.waitForFinished(20000), "SIGTERM did not end the extension");
-    QCOMPARE(m_extension->process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_extension->process.exitCode(), 0);
+    const QString stopped = m_extension->stop();
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     if (!logLine.isEmpty()) {
         const QByteArray log = m_extension->process.readAllStandardError();
         QVERIFY2(log.count(logLine) == 1, log.constData());

@@ -340,8 +340,8 @@ void TestExtensionProcess::readerWaitsForTheCameraAndReadsOnAcrossARestart()
     QVERIFY(extension);
     QVERIFY(reader->waitForLine("started", 20000));
     QVERIFY(reader->waitForLine(" placeholder ", 20000));
-    ::kill(pid_t(extension->process.processId()), SIGTERM);
-    QVERIFY(extension->process.waitForFinished(20000));
+    const QString stopped = extension->stop();
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     const qsizetype before = reader->poll().size();
     auto restarted = startExtension();
     QVERIFY(restarted);

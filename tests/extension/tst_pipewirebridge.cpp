@@ -302,7 +302,9 @@ void TestPipeWireBridge::pipeWireStartingLaterAndStoppingIsFollowed()
                 collect, [](const QByteArray &text) { return text.contains("Lost the connection to PipeWire"); }, 20000)
                 .contains("Lost the connection to PipeWire"));
     QCOMPARE(log.count("Lost the connection to PipeWire"), 1);
-    QCOMPARE(bridges(), std::optional(vcam::BridgeState{PipeWire::unavailable, Loopback::off, QString()}));
+    // The line is said as the loss is handled, just before the state follows.
+    const auto unavailable = std::optional(vcam::BridgeState{PipeWire::unavailable, Loopback::off, QString()});
+    QCOMPARE(pollFor(bridges, unavailable, 20000), unavailable);
 }
 
 void TestPipeWireBridge::consumerKeepingFixedSizesOpensEachSize_data()
@@ -359,11 +361,9 @@ void TestPipeWireBridge::stoppedExtensionTakesItsNodeAway()
                       [](const std::vector<FrameLine> &frames) { return frames.size() >= 3; }, 30000)
                 .size()
             >= 3);
-    ::kill(pid_t(extension->process.processId()), SIGTERM);
+    const QString stopped = extension->stop();
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     QVERIFY(consumer->waitForLine("camera gone", 10000));
-    QVERIFY(extension->process.waitForFinished(10000));
-    QCOMPARE(extension->process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(extension->process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireBridge)

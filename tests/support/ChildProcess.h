@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/types.h>
 #include <unistd.h>
@@ -60,6 +61,27 @@ public:
         process.waitForFinished(timeoutMs);
         output += process.readAllStandardOutput();
         return output;
+    }
+    // Sends SIGTERM and waits for the program to end. Empty when it ended
+    // with status 0; otherwise how it ended, with what it wrote to stderr, so
+    // that a failure on a machine nobody can look at still says why.
+    QString stop(int timeoutMs = 20000)
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        const bool ended = process.waitForFinished(timeoutMs);
+        QString why;
+        if (!ended)
+            why = QStringLiteral("still running %1 s after SIGTERM").arg(timeoutMs / 1000);
+        else if (process.exitStatus() == QProcess::CrashExit)
+            why = QStringLiteral("ended by signal %1 (%2)")
+                      .arg(process.exitCode())
+                      .arg(QString::fromLocal8Bit(strsignal(process.exitCode())));
+        else if (process.exitCode() != 0)
+            why = QStringLiteral("exited with status %1").arg(process.exitCode());
+        if (!why.isEmpty())
+            why += QStringLiteral("; its stderr:\n")
+                + QString::fromLocal8Bit(process.readAllStandardError().right(16384));
+        return why;
     }
     void kill() // SIGKILL: no chance to say goodbye
     {
