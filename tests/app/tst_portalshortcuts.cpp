@@ -55,7 +55,8 @@ struct PortalAppRig {
     {
         portal->press(name);
         portal->release(name);
-        QTest::qWait(30);
+        QVERIFY(portal->reachedClient());
+        QCoreApplication::sendPostedEvents();
         rig.advance(0);
     }
 

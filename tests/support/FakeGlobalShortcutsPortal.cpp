@@ -201,6 +201,17 @@ void FakeGlobalShortcutsPortal::release(const QString &name)
                {QVariant::fromValue(QDBusObjectPath(m_session)), name, qulonglong(1100), QVariantMap()});
 }
 
+bool FakeGlobalShortcutsPortal::reachedClient(int timeoutMs)
+{
+    if (m_client.isEmpty())
+        return false;
+    // The bus keeps one sender's messages in order, and the client's D-Bus
+    // library answers a ping as it reads it, after what came before.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        m_client, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    return m_bus.call(ping, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
 void FakeGlobalShortcutsPortal::changeTrigger(const QString &name, const QString &trigger)
 {
     triggers.insert(name, trigger);

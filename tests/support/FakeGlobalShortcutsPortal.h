@@ -61,6 +61,9 @@ public:
     // The user presses and releases a bound shortcut.
     void press(const QString &name);
     void release(const QString &name);
+    // Returns once the client's connection has taken in everything sent to
+    // it so far: what it delivers is then waiting in the client's event loop.
+    bool reachedClient(int timeoutMs = 5000);
     // The user gives a shortcut other keys in the desktop's settings.
     void changeTrigger(const QString &name, const QString &trigger);
     // The portal stops, and starts again (it knows no old session then).
