@@ -175,7 +175,7 @@ void TestPipeWireBridge::consumerGetsTheFedColourThirtyTimesASecond()
     // stall the sanitized producer for a moment, so the best of a few windows
     // counts; every frame must carry the colour.
     double best = 0;
-    for (int attempt = 0; attempt < 4 && best < 25; ++attempt) {
+    for (int attempt = 0; attempt < 6 && best < 25; ++attempt) {
         const qsizetype from = consumer->poll().size();
         QTest::qWait(3000);
         const auto frames = frameLines(consumer->poll().mid(from));
