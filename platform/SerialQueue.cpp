@@ -57,6 +57,22 @@ void SerialQueue::sync(const Task &task)
         task();
         return;
     }
+    if (claimIdle()) {
+        // Nothing runs or is due: the task runs here, as the queue's only
+        // task, which spares two thread switches.
+        struct Release {
+            SerialQueue *queue;
+            SerialQueue *outer = t_currentQueue;
+            ~Release()
+            {
+                t_currentQueue = outer;
+                queue->release();
+            }
+        } release{this};
+        t_currentQueue = this;
+        task();
+        return;
+    }
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool done = false;
@@ -68,6 +84,29 @@ void SerialQueue::sync(const Task &task)
     });
     std::unique_lock lock(doneMutex);
     doneSignal.wait(lock, [&] { return done; });
+}
+
+bool SerialQueue::claimIdle()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_busy || m_stopping)
+        return false;
+    if (!m_tasks.empty() && m_tasks.begin()->first.first <= std::chrono::steady_clock::now())
+        return false;
+    m_busy = true;
+    return true;
+}
+
+void SerialQueue::release()
+{
+    bool waiting = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_busy = false;
+        waiting = !m_tasks.empty();
+    }
+    if (waiting)
+        m_wake.notify_one();
 }
 
 bool SerialQueue::isCurrent() const
@@ -94,6 +133,11 @@ void SerialQueue::run()
             m_wake.wait(lock);
             continue;
         }
+        if (m_busy) {
+            // A caller runs a task of ours on its own thread.
+            m_wake.wait(lock);
+            continue;
+        }
         auto first = m_tasks.begin();
         const auto now = std::chrono::steady_clock::now();
         if (first->first.first > now) {
@@ -106,9 +150,11 @@ void SerialQueue::run()
         }
         Task task = std::move(first->second);
         m_tasks.erase(first);
+        m_busy = true;
         lock.unlock();
         task();
         lock.lock();
+        m_busy = false;
     }
     t_currentQueue = nullptr;
 }

@@ -33,7 +33,8 @@ public:
     void asyncAfter(double delaySeconds, Task task);
     void asyncAt(TimePoint when, Task task);
     // Runs the task on the queue and waits for it. Called from the queue's own
-    // thread it runs inline instead of deadlocking.
+    // thread, or while the queue has nothing running or due, it runs on the
+    // calling thread.
     void sync(const Task &task);
 
     bool isCurrent() const;
@@ -42,6 +43,8 @@ public:
 
 private:
     void run();
+    bool claimIdle();
+    void release();
 
     QString m_label;
     mutable std::mutex m_mutex;
@@ -49,6 +52,7 @@ private:
     std::map<std::pair<TimePoint, std::uint64_t>, Task> m_tasks;
     std::uint64_t m_sequence = 0;
     bool m_stopping = false;
+    bool m_busy = false; // a task runs, here or on a caller's thread
     std::thread m_thread;
 };
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace quorvel;
@@ -17,6 +18,8 @@ class TestPlatformBasics : public QObject {
 private slots:
     void serialQueueRunsInOrderOnItsThread();
     void serialQueueSyncFromItsOwnThreadRunsInline();
+    void serialQueueSyncRunsAloneAndAfterEarlierTasks();
+    void serialQueueSyncKnowsItsQueueWhenNested();
     void serialQueueDelayedTasksRunByDeadline();
     void serialQueueDestructionRunsDueTasksAndDropsDelayed();
     void dispatchTimerTicksAndStopsOnCancel();
@@ -54,6 +57,70 @@ void TestPlatformBasics::serialQueueSyncFromItsOwnThreadRunsInline()
     int value = 0;
     queue.sync([&] { queue.sync([&] { value = 42; }); });
     QCOMPARE(value, 42);
+}
+
+void TestPlatformBasics::serialQueueSyncRunsAloneAndAfterEarlierTasks()
+{
+    // Callers that find the queue idle run their task on their own thread:
+    // never beside another of its tasks, never before one posted earlier.
+    SerialQueue queue(QStringLiteral("quorvel.test"));
+    constexpr int callers = 4;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> overtook{false};
+    int ran[callers] = {}; // touched by the queue's tasks only
+    auto alone = [&](auto &&work) {
+        if (inside.fetch_add(1) != 0)
+            overlapped = true;
+        work();
+        std::this_thread::yield(); // room for another to start meanwhile
+        inside.fetch_sub(1);
+    };
+    std::vector<std::thread> threads;
+    for (int caller = 0; caller < callers; ++caller)
+        threads.emplace_back([&, caller] {
+            int posted = 0;
+            for (int i = 0; i < 3000; ++i) {
+                if (i % 3 == 0) {
+                    ++posted;
+                    queue.async([&, caller] { alone([&] { ++ran[caller]; }); });
+                } else if (i % 7 == 0) {
+                    queue.asyncAfter(0.0005, [&] { alone([] {}); });
+                } else {
+                    queue.sync([&, caller, posted] {
+                        alone([&] {
+                            if (ran[caller] != posted)
+                                overtook = true;
+                        });
+                    });
+                }
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    queue.sync([] {});
+    QVERIFY(!overlapped);
+    QVERIFY(!overtook);
+    for (int caller = 0; caller < callers; ++caller)
+        QCOMPARE(ran[caller], 1000);
+}
+
+void TestPlatformBasics::serialQueueSyncKnowsItsQueueWhenNested()
+{
+    SerialQueue outer(QStringLiteral("quorvel.outer"));
+    SerialQueue inner(QStringLiteral("quorvel.inner"));
+    bool seen = false;
+    outer.sync([&] {
+        QVERIFY(outer.isCurrent());
+        inner.sync([&] {
+            seen = SerialQueue::current() == &inner && !outer.isCurrent();
+            inner.sync([] {}); // its own queue again: inline, no deadlock
+        });
+        QCOMPARE(SerialQueue::current(), &outer);
+    });
+    QVERIFY(seen);
+    QVERIFY(!outer.isCurrent());
+    QCOMPARE(SerialQueue::current(), nullptr);
 }
 
 void TestPlatformBasics::serialQueueDelayedTasksRunByDeadline()
